@@ -1,0 +1,26 @@
+// The subcommands of t16c. Each takes the arguments after its name and
+// returns the process exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace t16::cli {
+
+using Args = std::vector<std::string>;
+
+// Exit statuses shared by the subcommands (sysexits.h).
+inline constexpr int kExitUsage = 64;
+inline constexpr int kExitDataError = 65;
+
+int RunCompile(const Args& args);
+int RunDump(const Args& args);
+int RunSimulate(const Args& args);
+int RunPorts(const Args& args);
+int RunWrite(const Args& args);
+int RunRead(const Args& args);
+
+// Prints the usage to standard error and returns kExitUsage.
+int UsageError(const std::string& problem);
+
+}  // namespace t16::cli

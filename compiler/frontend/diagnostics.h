@@ -1,0 +1,53 @@
+// The diagnostics channel of the compiler: the Diagnostic record, the
+// numbered message list the message pane shows, and the one reporting routine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace t16 {
+
+struct CompilerState;
+
+enum DiagnosticKind : std::uint8_t { kWarning = 0, kError = 1 };
+
+struct Diagnostic {
+  std::string text;  // UTF-8, already formatted
+  std::uint8_t kind = kError;
+  std::uint16_t line = 0;
+};
+
+// 1 000 slots of UTF-8 text; slot 0 is empty, an unused slot holds "FFFF".
+class MessageList {
+ public:
+  static constexpr std::size_t kSlots = 1000;
+  static constexpr std::string_view kUnused = "FFFF";
+
+  MessageList() { Clear(); }
+  void Clear();
+  const std::string& operator[](std::size_t slot) const { return slots_[slot]; }
+  std::uint16_t counter() const { return counter_; }
+
+  std::uint16_t NextMessageSlot();
+  void AppendMessage(std::string_view text);
+
+ private:
+  std::array<std::string, kSlots> slots_;
+  std::uint16_t counter_ = 0;
+};
+
+// printf-style formatting for the compiler's message texts (%s, %d, %c, %u).
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void ReportDiagnostic(CompilerState& state, const Diagnostic& diagnostic);
+// Shorthands: a report at the current line.
+void ReportError(CompilerState& state, std::string text);
+void ReportWarning(CompilerState& state, std::string text);
+
+// Working directory + file name, never longer than 254 characters; a longer
+// join is reported as an error.
+std::string MakeWorkPath(CompilerState& state, std::string_view fileName);
+
+}  // namespace t16

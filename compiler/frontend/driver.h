@@ -1,0 +1,40 @@
+// The compilation driver: the one entry point of the compiler.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "compiler_state.h"
+
+namespace t16 {
+
+enum CompileStatus : int {
+  kCompiledOk = 0,
+  kCompiledNotSimulatable = 2,
+  kCompileFailed = 3,
+  kSourceNotOpened = 5,
+};
+
+// What the preprocessor hands on: the expanded text with its #line markers,
+// held in memory; failed says it reported an error and the parser must not run.
+struct PreprocessedSource {
+  bool failed = false;
+  bool opened = true;  // false: there is no text to parse at all (status 5)
+  std::string text;    // Windows-1251
+};
+
+// The stages Compile calls. The defaults are the real preprocessor and parser;
+// tests replace them to drive the driver's own steps.
+struct CompileStages {
+  std::function<PreprocessedSource(CompilerState&, const std::string& sourcePath)> preprocess;
+  std::function<void(CompilerState&, const std::string& text)> parse;
+  // Called with the sealed image after an error-free compilation.
+  std::function<void(const CompilerState&)> loadSimulatorModel;
+};
+
+CompileStages DefaultCompileStages();
+
+int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulation,
+            const CompileStages& stages = DefaultCompileStages());
+
+}  // namespace t16
