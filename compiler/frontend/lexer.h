@@ -1,0 +1,62 @@
+// The lexical analyser: the parser pulls one token at a time from the
+// preprocessed text held in the compiler state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "token_codes.h"
+#include "vocabulary.h"
+
+namespace t16 {
+
+struct CompilerState;
+struct DatasType;
+
+// The value handed to the parser with a token. Trivially copyable: the
+// parser's stacks move it with memcpy. Which member is set depends on the
+// token: text for keywords, new names, string contents and bad characters
+// (it points into the compilation's storage), number for NUMBER, constant
+// for CONSTANT, element for VARIABLE and PARAMETER.
+struct TokenValue {
+  const char* text;
+  std::int32_t number;
+  const ValuesEndCodeWords* constant;
+  const DatasType* element;
+};
+
+inline constexpr std::size_t kMaxTokenLength = 90;
+inline constexpr std::size_t kMaxNumberDigits = 8;
+inline constexpr std::size_t kMaxMarkerNameLength = 254;
+
+// Starts the lexer on a new text (the preprocessor's output); keeps the rest
+// of the lexer state as the reset left it.
+void SetLexerInput(CompilerState& state, std::string text);
+
+// The next token code; sets value.
+int NextToken(CompilerState& state, TokenValue& value);
+
+// Position of a one-character string in the separator list, or -1.
+int SeparatorIndex(std::string_view character);
+
+bool IsLetter(unsigned char c);
+bool IsDigit(unsigned char c);
+
+// Directives, shared with the preprocessor. ReadDirectiveWord is called with
+// position just after a "#"; it leaves position after the word it found, or
+// just after the "#" when there is none.
+enum class Directive { kNone, kInclude, kDefine, kLine };
+Directive ReadDirectiveWord(std::string_view text, std::size_t& position);
+
+// Reads the arguments of a #line marker from position; on success sets the
+// current line and file of the state, stores the name as written in
+// markerName and leaves position after the closing quote. On failure returns
+// false with position where the reading stopped.
+bool ReadLineMarker(CompilerState& state, std::string_view text, std::size_t& position, std::string* markerName = nullptr);
+
+// The file-system name (UTF-8) of a name carried by a #line marker.
+std::string MarkerFileName(const CompilerState& state, const std::string& markerName);
+
+}  // namespace t16

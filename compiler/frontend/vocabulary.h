@@ -1,0 +1,42 @@
+// The language's vocabulary: the keyword table and the named-constant table.
+// Both are searched in table order, byte for byte, first match wins, and end
+// with a terminator row spelled "end" that no search ever matches.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace t16 {
+
+// One row of either table. Spellings are Windows-1251 bytes. In the keyword
+// table value is the token code and group is 0; in the named-constant table
+// group tells the checks what kind of state or option the constant denotes
+// and value is what goes into the image.
+struct ValuesEndCodeWords {
+  std::int32_t group;
+  const char* code;
+  std::int32_t value;
+};
+
+inline constexpr std::size_t kKeywordRows = 164;
+inline constexpr std::size_t kNamedConstantRows = 154;
+
+// The tables with their terminator row (so kKeywordRows + 1 rows).
+std::span<const ValuesEndCodeWords> KeywordTable();
+std::span<const ValuesEndCodeWords> NamedConstantTable();
+
+// Index of the first row spelled text, or -1 when the terminator comes first.
+int GetValuesIndex(std::span<const ValuesEndCodeWords> table, std::string_view text);
+
+// A named constant by either of its spellings, or nullptr. The first form
+// takes Windows-1251 bytes, the second UTF-8 (a command line, a dialog).
+const ValuesEndCodeWords* FindNamedConstant(std::string_view spelling);
+const ValuesEndCodeWords* FindNamedConstantUtf8(std::string_view spelling);
+
+// The spellings of a constant of the given group and value, English first,
+// for showing a state back to the user; nullptr when there is none.
+const ValuesEndCodeWords* EnglishNamedConstant(std::int32_t group, std::int32_t value);
+const ValuesEndCodeWords* RussianNamedConstant(std::int32_t group, std::int32_t value);
+
+}  // namespace t16
