@@ -1,26 +1,20 @@
 #include "compiler_state.h"
 
+#include <memory>
+
 namespace t16 {
 
 void ResetCompilerState(CompilerState& state, const std::string& sourcePath) {
   const std::uint16_t lastChecksum = state.lastChecksum;
-  ConfigImage& image = state.image;
-  state.currentLine = 1;
-  state.currentFileName = sourcePath;
-  state.errorFlag = false;
-  state.warningFlag = false;
-  state.simulatableFlag = true;
-  state.forSimulation = false;
-  const auto slash = sourcePath.find_last_of("/\\");
-  state.workingDirectory = slash == std::string::npos ? std::string() : sourcePath.substr(0, slash + 1);
-  state.messages.Clear();
+  // A fresh object on the heap: the state is too large for the stack, and
+  // assigning it whole resets every stage's members, including ones added
+  // later, to their initialisers.
+  state = std::move(*std::make_unique<CompilerState>());
   state.lastChecksum = lastChecksum;
-  InitImage(image);
-  state.CurrentCommandNumber = 1;
-  state.currentListStart = 1;
-  state.encoder = EncoderState{};
-  state.lexer = LexerState{};
-  state.symbols = SymbolTables{};
+  state.currentFileName = sourcePath;
+  const auto separator = sourcePath.find_last_of('/');
+  state.workingDirectory = separator == std::string::npos ? std::string() : sourcePath.substr(0, separator + 1);
+  InitImage(state.image);
 }
 
 }  // namespace t16

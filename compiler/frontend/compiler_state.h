@@ -9,25 +9,32 @@
 #include "diagnostics.h"
 #include "image.h"
 #include "lexer_state.h"
+#include "parser_state.h"
 #include "symbol_table.h"
 
 namespace t16 {
 
+// The bookkeeping of the IF levels open in the current function body.
 struct EncoderState {
-  std::uint8_t NestingDepth = 0;
+  std::uint8_t NestingDepth = 0;  // 0..24
+  // Entry d: the skip command that the open level at depth d patches.
   std::array<std::uint16_t, 25> CommandNumberSaver{};
+  // Levels opened past the 24th: reported, never recorded, closed unpatched.
+  std::uint8_t refusedLevels = 0;
 };
 
+// Every member's initialiser is its value after the reset that starts each
+// compilation (ResetCompilerState), except where ResetCompilerState says.
 struct CompilerState {
   std::uint16_t currentLine = 1;
-  std::string currentFileName;  // UTF-8, as the file system names it
+  std::string currentFileName;  // UTF-8, as the file system names it; the file line of a diagnostic
   bool errorFlag = false;
   bool warningFlag = false;
   bool simulatableFlag = true;
   bool forSimulation = false;
   std::string workingDirectory;  // with its trailing separator
   MessageList messages;
-  std::uint16_t lastChecksum = 0;
+  std::uint16_t lastChecksum = 0;  // kept from the last good compilation
 
   ConfigImage image;  // the image the code generator writes (MyConfig)
   std::uint16_t CurrentCommandNumber = 1;
@@ -37,10 +44,13 @@ struct CompilerState {
 
   LexerState lexer;
   SymbolTables symbols;
+  ParserState parser;
 };
 
-// Resets everything but the working directory's previous value and the last
-// checksum; initialises the image.
+// Starts a compilation of sourcePath: every member back to its initialiser,
+// the last checksum kept, the image initialised, the current file and the
+// working directory (the directory of sourcePath, with its trailing
+// separator) taken from sourcePath.
 void ResetCompilerState(CompilerState& state, const std::string& sourcePath);
 
 }  // namespace t16

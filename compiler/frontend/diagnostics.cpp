@@ -19,6 +19,12 @@ std::uint16_t MessageList::NextMessageSlot() {
   return counter_;
 }
 
+std::size_t MessageList::FirstUnusedSlot() const {
+  std::size_t slot = 1;
+  while (slot < kSlots && slots_[slot] != kUnused) ++slot;
+  return slot;
+}
+
 void MessageList::AppendMessage(std::string_view text) { slots_[NextMessageSlot()] = text; }
 
 std::string FormatText(const char* format, ...) {
@@ -39,11 +45,12 @@ std::string FormatText(const char* format, ...) {
 }
 
 void ReportDiagnostic(CompilerState& state, const Diagnostic& diagnostic) {
-  const char* form = diagnostic.kind == kWarning ? "%d(warning): %s" : diagnostic.kind == kError ? "%d(error): %s" : nullptr;
+  const char* form = diagnostic.kind == kWarning ? "(warning): " : diagnostic.kind == kError ? "(error): " : nullptr;
   if (!form) return;
   state.messages.AppendMessage(state.currentFileName);
-  state.messages.AppendMessage(FormatText(form, static_cast<int>(diagnostic.line), diagnostic.text.c_str()));
-  state.messages.AppendMessage("     ");
+  // Joined rather than printf-formatted: the text may hold any byte.
+  state.messages.AppendMessage(std::to_string(diagnostic.line) + form + diagnostic.text);
+  state.messages.AppendMessage(kMessageSeparator);
   if (diagnostic.kind == kWarning) {
     state.warningFlag = true;
   } else {
@@ -59,13 +66,34 @@ void ReportWarning(CompilerState& state, std::string text) {
   ReportDiagnostic(state, Diagnostic{std::move(text), kWarning, state.currentLine});
 }
 
-std::string MakeWorkPath(CompilerState& state, std::string_view fileName) {
-  constexpr std::size_t kMaxPath = 254;
-  if (state.workingDirectory.size() + fileName.size() > kMaxPath) {
-    ReportError(state, "Слишком большая длина пути к рабочей директории");
-    return (state.workingDirectory + std::string(fileName)).substr(0, kMaxPath);
+namespace {
+
+// Paths are UTF-8; the limit counts characters, as it did where paths were
+// one byte a character.
+std::size_t CharacterCount(std::string_view utf8) {
+  std::size_t n = 0;
+  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// The longest prefix of at most `limit` characters, never cutting a character.
+std::string_view FirstCharacters(std::string_view utf8, std::size_t limit) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && n++ == limit) return utf8.substr(0, i);
   }
-  return state.workingDirectory + std::string(fileName);
+  return utf8;
+}
+
+}  // namespace
+
+std::string MakeWorkPath(CompilerState& state, std::string_view fileName) {
+  std::string path = state.workingDirectory + std::string(fileName);
+  if (CharacterCount(path) > kMaxWorkPath) {
+    ReportError(state, "Слишком большая длина пути к рабочей директории");
+    path.resize(FirstCharacters(path, kMaxWorkPath).size());
+  }
+  return path;
 }
 
 }  // namespace t16

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@ struct CompilerState;
 
 enum DiagnosticKind : std::uint8_t { kWarning = 0, kError = 1 };
 
+// The file a diagnostic names is the compiler's current file at the moment of
+// the report. A kind other than warning or error makes the report do nothing.
 struct Diagnostic {
   std::string text;  // UTF-8, already formatted
   std::uint8_t kind = kError;
@@ -20,6 +23,7 @@ struct Diagnostic {
 };
 
 // 1 000 slots of UTF-8 text; slot 0 is empty, an unused slot holds "FFFF".
+// Once slot 999 has been written, every further line overwrites it.
 class MessageList {
  public:
   static constexpr std::size_t kSlots = 1000;
@@ -29,6 +33,9 @@ class MessageList {
   void Clear();
   const std::string& operator[](std::size_t slot) const { return slots_[slot]; }
   std::uint16_t counter() const { return counter_; }
+  // Where a reader of the list stops: the first slot after 0 that holds
+  // "FFFF", or kSlots when every slot is in use.
+  std::size_t FirstUnusedSlot() const;
 
   std::uint16_t NextMessageSlot();
   void AppendMessage(std::string_view text);
@@ -46,8 +53,12 @@ void ReportDiagnostic(CompilerState& state, const Diagnostic& diagnostic);
 void ReportError(CompilerState& state, std::string text);
 void ReportWarning(CompilerState& state, std::string text);
 
-// Working directory + file name, never longer than 254 characters; a longer
-// join is reported as an error.
+// The line that ends the three lines of every diagnostic: five blanks.
+inline constexpr std::string_view kMessageSeparator = "     ";
+
+// Working directory + file name. A join of more than kMaxWorkPath characters
+// is reported as an error and cut to its first kMaxWorkPath characters.
+inline constexpr std::size_t kMaxWorkPath = 254;
 std::string MakeWorkPath(CompilerState& state, std::string_view fileName);
 
 }  // namespace t16

@@ -6,17 +6,22 @@ namespace t16 {
 
 namespace {
 
-// The trace files are not produced by this build, but their paths are still
-// built so that a working directory too long for them fails the compilation.
+// This build writes no trace files, but their paths are still built, so that
+// a working directory too long for the compiler's files fails the compilation
+// as it always has.
 constexpr const char* kTraceFiles[] = {"out.t16", "res.t16", "inf.t16"};
 
 }  // namespace
 
+// The preprocessor keeps its intermediate texts in memory and there are no
+// trace files: a compilation creates nothing in the source's folder and
+// therefore deletes nothing there either. A file of the user's that happens to
+// bear one of the old temporary names is never touched.
 int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulation, const CompileStages& stages) {
   ResetCompilerState(state, sourcePath);
   for (const char* name : kTraceFiles) MakeWorkPath(state, name);
 
-  state.messages.AppendMessage(FormatText("Обрабатываемый файл %s...... ", sourcePath.c_str()));
+  state.messages.AppendMessage("Обрабатываемый файл " + sourcePath + "...... ");
   state.messages.AppendMessage("Препроцессор...... ");
   const PreprocessedSource source = stages.preprocess(state, sourcePath);
   if (!source.opened) return kSourceNotOpened;
@@ -24,7 +29,7 @@ int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulat
   state.messages.AppendMessage("Компилятор...... ");
   state.forSimulation = forSimulation;
   if (source.failed) {
-    state.errorFlag = true;
+    state.errorFlag = true;  // the preprocessor has said why
   } else {
     stages.parse(state, source.text);
   }

@@ -1,0 +1,246 @@
+#include "image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "command_writer.h"
+#include "compiler_state.h"
+#include "crc16.h"
+#include "image_layout.h"
+#include "opcodes.h"
+
+namespace t16 {
+namespace {
+
+using namespace layout;
+
+// The map of the image, every named offset and size once, against the
+// panel's numbers.
+TEST(ImageLayout, EveryOffsetAndSizeOfTheMap) {
+  struct Row {
+    const char* name;
+    std::size_t value;
+    std::size_t expected;
+  };
+  const Row rows[] = {
+      {"CONFIG_IMAGE_SIZE", CONFIG_IMAGE_SIZE, 57344},
+      {"VERSION_MAJOR_OFFSET", VERSION_MAJOR_OFFSET, 0},
+      {"VERSION_MINOR_OFFSET", VERSION_MINOR_OFFSET, 1},
+      {"CONFIG_NAME_OFFSET", CONFIG_NAME_OFFSET, 2},
+      {"CONFIG_NAME_SIZE", CONFIG_NAME_SIZE, 16},
+      {"MESSAGE_COUNT", MESSAGE_COUNT, 16},
+      {"MESSAGES_OFFSET", MESSAGES_OFFSET, 18},
+      {"MESSAGE_RECORD_SIZE", MESSAGE_RECORD_SIZE, 34},
+      {"MESSAGE_TEXT1_OFFSET", MESSAGE_TEXT1_OFFSET, 0},
+      {"MESSAGE_TEXT1_SIZE", MESSAGE_TEXT1_SIZE, 16},
+      {"MESSAGE_TEXT2_OFFSET", MESSAGE_TEXT2_OFFSET, 16},
+      {"MESSAGE_TEXT2_SIZE", MESSAGE_TEXT2_SIZE, 13},
+      {"MESSAGE_RESERVED_OFFSET", MESSAGE_RESERVED_OFFSET, 29},
+      {"MESSAGE_NUMBER_OFFSET", MESSAGE_NUMBER_OFFSET, 30},
+      {"MESSAGE_SOUND_OFFSET", MESSAGE_SOUND_OFFSET, 32},
+      {"MESSAGE_TYPE_OFFSET", MESSAGE_TYPE_OFFSET, 33},
+      {"MESSAGE_TYPE_NONE", MESSAGE_TYPE_NONE, 3},
+      {"EVENT_COUNT", EVENT_COUNT, 4},
+      {"EVENTS_OFFSET", EVENTS_OFFSET, 562},
+      {"EVENT_RECORD_SIZE", EVENT_RECORD_SIZE, 71},
+      {"EVENT_TEXT2_OFFSET", EVENT_TEXT2_OFFSET, 0},
+      {"EVENT_TEXT2_SIZE", EVENT_TEXT2_SIZE, 11},
+      {"EVENT_TEXT1_OFFSET", EVENT_TEXT1_OFFSET, 11},
+      {"EVENT_TEXT1_SIZE", EVENT_TEXT1_SIZE, 60},
+      {"GLOBAL_TIMER_COUNT_OFFSET", GLOBAL_TIMER_COUNT_OFFSET, 846},
+      {"GLOBAL_FLAG_COUNT_OFFSET", GLOBAL_FLAG_COUNT_OFFSET, 848},
+      {"BEFORE_START_OFFSET", BEFORE_START_OFFSET, 850},
+      {"AFTER_START_OFFSET", AFTER_START_OFFSET, 852},
+      {"RAY_FUNCTION_COUNT", RAY_FUNCTION_COUNT, 10},
+      {"RAY_FUNCTIONS_OFFSET", RAY_FUNCTIONS_OFFSET, 854},
+      {"RAY_FUNCTION_BLOCK_SIZE", RAY_FUNCTION_BLOCK_SIZE, 3026},
+      {"RAY_TYPE_NAME_OFFSET", RAY_TYPE_NAME_OFFSET, 0},
+      {"RAY_TYPE_NAME_SIZE", RAY_TYPE_NAME_SIZE, 22},
+      {"PARAMETERS_OFFSET", PARAMETERS_OFFSET, 22},
+      {"PARAMETER_COUNT", PARAMETER_COUNT, 40},
+      {"PARAMETER_RECORD_SIZE", PARAMETER_RECORD_SIZE, 75},
+      {"PARAMETER_TITLE_OFFSET", PARAMETER_TITLE_OFFSET, 0},
+      {"PARAMETER_TITLE_SIZE", PARAMETER_TITLE_SIZE, 14},
+      {"PARAMETER_DESCRIPTION_OFFSET", PARAMETER_DESCRIPTION_OFFSET, 14},
+      {"PARAMETER_DESCRIPTION_SIZE", PARAMETER_DESCRIPTION_SIZE, 60},
+      {"PARAMETER_TYPE_OFFSET", PARAMETER_TYPE_OFFSET, 74},
+      {"LOCAL_TIMER_COUNT_OFFSET", LOCAL_TIMER_COUNT_OFFSET, 3022},
+      {"LOCAL_FLAG_COUNT_OFFSET", LOCAL_FLAG_COUNT_OFFSET, 3023},
+      {"RAY_START_OFFSET", RAY_START_OFFSET, 3024},
+      {"RESERVED1_OFFSET", RESERVED1_OFFSET, 31114},
+      {"COMMANDS_OFFSET", COMMANDS_OFFSET, 31116},
+      {"COMMAND_RECORD_SIZE", COMMAND_RECORD_SIZE, 8},
+      {"COMMAND_OPCODE_OFFSET", COMMAND_OPCODE_OFFSET, 0},
+      {"COMMAND_DATA_OFFSET", COMMAND_DATA_OFFSET, 4},
+      {"COMMAND_RECORD_COUNT", COMMAND_RECORD_COUNT, 3278},
+      {"LAST_COMMAND_INDEX", LAST_COMMAND_INDEX, 3277},
+      {"RESERVED2_OFFSET", RESERVED2_OFFSET, 57340},
+      {"CRC_OFFSET", CRC_OFFSET, 57342},
+      {"CRC_COVERED_SIZE", CRC_COVERED_SIZE, 57342},
+      {"MessageRecordOffset(15)", MessageRecordOffset(15), 528},
+      {"EventRecordOffset(3)", EventRecordOffset(3), 775},
+      {"RayBlockOffset(9)", RayBlockOffset(9), 28088},
+      {"ParameterRecordOffset(9, 39)", ParameterRecordOffset(9, 39), 31035},
+      {"CommandRecordOffset(3277)", CommandRecordOffset(3277), 57332},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.value, row.expected) << row.name;
+}
+
+ConfigImage FreshImage() {
+  ConfigImage image;
+  image.bytes.fill(0xA5);  // whatever the last compilation left
+  InitImage(image);
+  return image;
+}
+
+// The bytes that the panel's firmware reads as "empty".
+TEST(InitImage, NamedBytesHoldTheirEmptyValues) {
+  const ConfigImage image = FreshImage();
+  struct Span {
+    std::size_t offset;
+    std::size_t size;
+    std::uint8_t value;
+  };
+  const Span spans[] = {
+      {0, 2, 0xFF},          // version
+      {2, 16, 0x00},         // configuration name
+      {47, 1, 0xFF},         // reserved byte of message record 0
+      {48, 3, 0x00},         // its number and terminal sound
+      {51, 1, 3},            // its type: no message
+      {561, 1, 3},           // type of message record 15
+      {562, 284, 0x00},      // the four event records
+      {846, 4, 0xFF},        // global timer and flag counts
+      {850, 4, 0x00},        // Before and After starts
+      {854 + 3022, 2, 0xFF}, // local counts of block 0
+      {854 + 3024, 2, 0x00}, // start of block 0
+      {28088, 3022, 0x00},   // block 9: name and parameter records
+      {31110, 2, 0xFF},      // local counts of block 9
+      {31112, 2, 0x00},      // start of block 9
+      {31114, 2, 0xFF},      // reserved
+      {31116, 4, 0x00},      // opcode of command record 0: end of list
+      {31120, 4, 0xFF},      // its data
+      {31124, 57344 - 31124, 0xFF},  // commands 1..3277, reserved, CRC
+  };
+  for (const Span& span : spans) {
+    for (std::size_t i = span.offset; i < span.offset + span.size; ++i) {
+      ASSERT_EQ(image.bytes[i], span.value) << "byte " << i;
+    }
+  }
+}
+
+// Counts every byte that differs from the fill: a stray write anywhere in the
+// image, or a field left out, changes the count.
+TEST(InitImage, WritesExactlyTheEmptyRecords) {
+  const ConfigImage image = FreshImage();
+  std::size_t notFill = 0;
+  for (std::uint8_t b : image.bytes) notFill += b != 0xFF;
+  const std::size_t perMessage = 16 + 13 + 2 + 1 + 1;  // texts, number, sound, type
+  const std::size_t perBlock = 22 + 40 * 75 + 2;        // name, parameters, start
+  EXPECT_EQ(notFill, 16 + 16 * perMessage + 4 * 71 + 2 + 2 + 10 * perBlock + 4);
+}
+
+TEST(ConfigImage, RecordAccessorsAreLittleEndian) {
+  ConfigImage image = FreshImage();
+  image.SetOpcode(5, SetGlobalTimer);
+  image.SetW1(5, 0x0102);
+  image.SetW2(5, 0x0A0B);
+  const std::size_t r = 31116 + 8 * 5;
+  EXPECT_EQ(std::vector<std::uint8_t>(&image.bytes[r], &image.bytes[r + 8]),
+            (std::vector<std::uint8_t>{68, 0, 0, 0, 0x02, 0x01, 0x0B, 0x0A}));
+  EXPECT_EQ(image.A(5), 0x02);
+  EXPECT_EQ(image.B(5), 0x01);
+  EXPECT_EQ(image.C(5), 0x0B);
+  EXPECT_EQ(image.D(5), 0x0A);
+  EXPECT_EQ(image.L(5), 0x0A0B0102u);
+  image.SetL(6, 999999);
+  EXPECT_EQ(image.W1(6), 999999 & 0xFFFF);
+  EXPECT_EQ(image.W2(6), 999999 >> 16);
+}
+
+TEST(ConfigImage, TextFields) {
+  struct Case {
+    std::string text;
+    std::string stored;  // the field's bytes
+  };
+  const Case cases[] = {
+      {"ABC", std::string("ABC\0\0\0", 6)},
+      {"ABCDEF", "ABCDEF"},   // exactly the width: no terminator
+      {"ABCDEFGH", "ABCDEF"}, // longer: cut to the field
+      {"", std::string(6, '\0')},
+      {"\xCF\xEE\xE6\xE0\xF0", std::string("\xCF\xEE\xE6\xE0\xF0\0", 6)},  // Windows-1251 bytes as they are
+  };
+  for (const Case& c : cases) {
+    ConfigImage image = FreshImage();
+    image.SetText(2, 6, c.text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image.bytes[2]), 6), c.stored) << c.text;
+    EXPECT_EQ(image.bytes[8], 0x00) << "the next byte is not part of the field";
+    EXPECT_EQ(image.Text(2, 6), c.stored.substr(0, c.stored.find('\0'))) << c.text;
+  }
+}
+
+TEST(SealImage, StoresTheCrcOfEverythingBeforeItLowByteFirst) {
+  ConfigImage image = FreshImage();
+  image.SetText(CONFIG_NAME_OFFSET, CONFIG_NAME_SIZE, "Zone");
+  const std::uint16_t crc = SealImage(image);
+  EXPECT_EQ(crc, Crc16(image.bytes.data(), 57342));
+  EXPECT_EQ(image.bytes[57342], crc & 0xFF);
+  EXPECT_EQ(image.bytes[57343], crc >> 8);
+  EXPECT_TRUE(image.HasValidCrc());
+
+  image.bytes[57341] ^= 1;  // the reserved bytes are covered too
+  EXPECT_FALSE(image.HasValidCrc());
+}
+
+class CommandArea : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetCompilerState(state, "/home/user/zone.t16"); }
+
+  void PutCommand() {
+    BeginCommand(state, FlagConst).SetA(1);
+    AdvanceCommand(state);
+  }
+
+  CompilerState state;
+};
+
+TEST_F(CommandArea, HoldsRecords1To3277AndRefusesThe3278th) {
+  for (int n = 1; n <= 3277; ++n) PutCommand();
+  EXPECT_EQ(state.CurrentCommandNumber, 3278);
+  EXPECT_EQ(state.messages.counter(), 0);
+  EXPECT_EQ(state.image.Opcode(3277), FlagConst);
+  EXPECT_EQ(state.image.A(3277), 1);
+  EXPECT_FALSE(state.lexer.stopFlag);
+
+  const ConfigImage before = state.image;
+  state.currentLine = 412;
+  BeginCommand(state, FlagConst).SetA(1);
+  EXPECT_FALSE(AdvanceCommand(state));
+  EXPECT_EQ(state.CurrentCommandNumber, 3278);
+  EXPECT_TRUE(state.lexer.stopFlag);
+  EXPECT_TRUE(state.errorFlag);
+  EXPECT_EQ(state.messages[1], "/home/user/zone.t16");
+  EXPECT_EQ(state.messages[2], "412(error): размер системной конфигурации превысил 57344 байт");
+  EXPECT_EQ(state.messages[3], "     ");
+  EXPECT_TRUE(before.bytes == state.image.bytes) << "the refused command reached the image";
+
+  // Every further attempt is refused the same way, still outside the image.
+  PutCommand();
+  EXPECT_EQ(state.messages.counter(), 6);
+  EXPECT_EQ(state.messages[5], "412(error): размер системной конфигурации превысил 57344 байт");
+  EXPECT_TRUE(before.bytes == state.image.bytes);
+}
+
+TEST_F(CommandArea, FirstCommandIsRecord1) {
+  EXPECT_EQ(state.CurrentCommandNumber, 1);
+  PutCommand();
+  EXPECT_EQ(state.image.Opcode(0), EndOfCommandSet);
+  EXPECT_EQ(state.image.Opcode(1), FlagConst);
+  EXPECT_EQ(state.image.B(1), 0xFF) << "unused operand bytes keep the fill";
+  EXPECT_EQ(state.CurrentCommandNumber, 2);
+}
+
+}  // namespace
+}  // namespace t16
