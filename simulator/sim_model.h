@@ -1,0 +1,126 @@
+// The simulator's picture of one compiled configuration: globals, the ten ray
+// function templates, 128 ray slots with their private copies, the texts the
+// program can show and the run settings. One object, owned by whoever runs the
+// simulator (the application, t16c), alive across recompilations so that an
+// unchanged program keeps its system configuration.
+//
+// Every field that a cycle touches comes first in its record and the names
+// last, so that a cycle over 128 rays stays within a few cache lines per ray.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "image.h"
+#include "sim_states.h"
+
+namespace t16::sim {
+
+inline constexpr std::size_t kRayCount = 128;
+inline constexpr std::size_t kFunctionCount = 10;
+inline constexpr std::size_t kParameterCount = 40;
+inline constexpr std::size_t kVariableCount = 20;  // flags, timers and saved flags per scope
+inline constexpr std::size_t kRayFlagCount = 8;
+inline constexpr std::size_t kMessageCount = 16;
+inline constexpr std::size_t kEventCount = 4;
+inline constexpr std::size_t kNameSize = 91;          // 90 characters and the terminator
+inline constexpr std::size_t kFunctionNameSize = 92;
+inline constexpr std::size_t kMessageTextSize = 13 + 1;
+inline constexpr std::size_t kEventTextSize = 11 + 1;
+
+// A zero-terminated Windows-1251 text in a fixed field.
+template <std::size_t N>
+struct FixedName {
+  std::array<char, N> bytes{};
+
+  std::string_view view() const {
+    std::size_t n = 0;
+    while (n < N && bytes[n] != 0) ++n;
+    return {bytes.data(), n};
+  }
+  void assign(std::string_view text) {
+    bytes.fill(0);
+    for (std::size_t i = 0; i < text.size() && i + 1 < N; ++i) bytes[i] = text[i];
+  }
+  void clear() { bytes.fill(0); }
+  bool empty() const { return bytes[0] == 0; }
+};
+
+struct SimSettings {
+  std::uint32_t cycleTime = 100;       // ms of simulated time per cycle
+  std::uint32_t displayPeriod = 1000;  // ms between window-timer ticks
+  std::uint32_t cycleCount = 0;
+  std::uint32_t simulatedTime = 0;  // ms
+  std::int32_t shownRay = -1;
+  std::int32_t rayListSelection = 0;
+  std::uint8_t configured = 0;
+  std::uint8_t reloaded = 0;
+  std::uint16_t lastChecksum = 0;
+};
+
+struct SimVariable {
+  std::uint8_t used = 0;
+  std::uint8_t value = 0;       // FLAG_OFF/FLAG_ON, or TIMER_OFF/TIMER_ON
+  std::uint16_t row = 0;        // row in the simulator window's list
+  std::uint32_t remaining = 0;  // timers: ms until the timer stops
+  FixedName<kNameSize> name;
+};
+
+struct SimParameter {
+  std::uint8_t state = 0;  // state code; a flag parameter's value
+  std::uint8_t previousState = 0;
+  std::uint8_t selectedThisCycle = 0;  // OutSelected; OUT_SELECTED_NOTHING at the start of each cycle
+  std::uint8_t selected = 0;           // last commanded mode
+  std::uint8_t sound = 0;              // VkSound
+  std::uint8_t deviceKind = 0;         // DeviceKind
+  std::uint8_t type = 0;               // ParamType
+  std::uint8_t used = 0;
+  std::uint8_t deviceNumber = 0;
+  std::uint32_t value = 0;  // number on the device (low byte), a code, or seconds (low 16 bits)
+  std::uint16_t parameterRow = 0;
+  std::uint16_t outputRow = 0;
+  FixedName<kNameSize> name;
+};
+
+struct RayFunctionTemplate {
+  std::uint16_t codeStart = 0;
+  // One past the highest used parameter and local timer: the bounds of the
+  // per-cycle passes (the compiler numbers both from 0).
+  std::uint8_t parameterLimit = 0;
+  std::uint8_t localTimerLimit = 0;
+  std::array<SimParameter, kParameterCount> parameters{};
+  std::array<SimVariable, kVariableCount> localTimers{};
+  std::array<SimVariable, kVariableCount> localFlags{};
+  std::array<SimVariable, kVariableCount> localSavedFlags{};
+  FixedName<kFunctionNameSize> name;  // empty: no such function
+};
+
+struct RayStateFlag {
+  std::uint8_t value = 0;
+  std::uint16_t row = 0;
+};
+
+struct RaySlot {
+  std::uint8_t registered = 0;
+  std::int32_t functionIndex = 0;
+  std::array<RayStateFlag, kRayFlagCount> rayFlags{};
+  RayFunctionTemplate function;  // the private copy made at registration
+};
+
+struct SimModel {
+  SimSettings settings;
+  bool loadedOnce = false;
+  ConfigImage image;  // the commands the interpreter runs: a copy of the last loaded image
+  std::uint16_t beforeStart = 0;
+  std::uint16_t afterStart = 0;
+  std::array<FixedName<kMessageTextSize>, kMessageCount> messageTexts{};
+  std::array<FixedName<kEventTextSize>, kEventCount> eventTexts{};
+  std::array<SimVariable, kVariableCount> globalFlags{};
+  std::array<SimVariable, kVariableCount> globalTimers{};
+  std::array<RayFunctionTemplate, kFunctionCount> templates{};
+  std::array<RaySlot, kRayCount> rays{};
+};
+
+}  // namespace t16::sim

@@ -1,0 +1,275 @@
+#include "system_config.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
+#include "diagnostics.h"
+
+namespace t16::sim {
+namespace {
+
+constexpr std::size_t kRayRecordSize = 4 + kParameterCount * 12;
+constexpr std::size_t kParameterEntrySize = 12;
+constexpr std::size_t kRecordsOffset = 8;
+
+bool IsBindable(std::uint8_t type) { return type == kParamLoop || type == kParamKey || type == kParamOutput; }
+
+// The fields that travel with a parameter when a ray is copied or loaded.
+void CopyConfiguredFields(SimParameter& to, const SimParameter& from) {
+  to.used = from.used;
+  to.type = from.type;
+  to.deviceKind = from.deviceKind;
+  to.state = from.state;
+  to.deviceNumber = from.deviceNumber;
+  to.value = from.value;
+}
+
+bool FunctionExists(const SimModel& model, std::size_t function) {
+  return function < kFunctionCount && !model.templates[function].name.empty();
+}
+
+void PutU32(std::uint8_t* at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+std::uint32_t GetU32(const std::uint8_t* at) {
+  return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
+         (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+}
+
+void EncodeParameter(std::uint8_t* entry, const SimParameter& p) {
+  entry[0] = p.used;
+  entry[1] = p.type;
+  entry[2] = p.deviceKind;
+  entry[3] = p.state;
+  entry[4] = p.deviceNumber;
+  PutU32(entry + 8, p.value);
+}
+
+SimParameter DecodeParameter(const std::uint8_t* entry) {
+  SimParameter p;
+  p.used = entry[0];
+  p.type = entry[1];
+  p.deviceKind = entry[2];
+  p.state = entry[3];
+  p.deviceNumber = entry[4];
+  p.value = GetU32(entry + 8);
+  return p;
+}
+
+// Applies one ray record; false when it could not be applied whole.
+bool ApplyRayRecord(SimModel& model, std::size_t ray, const std::uint8_t* record) {
+  model.rays[ray].registered = 0;
+  if (record[1] == 0) return true;
+  if (!RegisterRay(model, ray, record[0])) return false;
+  bool complete = true;
+  auto& parameters = model.rays[ray].function.parameters;
+  for (std::size_t k = 0; k < kParameterCount; ++k) {
+    const SimParameter entry = DecodeParameter(record + 4 + k * kParameterEntrySize);
+    if (entry.used == parameters[k].used && entry.type == parameters[k].type) {
+      CopyConfiguredFields(parameters[k], entry);
+    } else {
+      complete = false;
+    }
+  }
+  return complete;
+}
+
+std::string ClampMessage(const char* format, std::uint32_t& value) {
+  if (value >= kMinRunTime && value <= kMaxRunTime) return {};
+  value = value < kMinRunTime ? kMinRunTime : kMaxRunTime;
+  return FormatText(format, static_cast<int>(kMinRunTime), static_cast<int>(kMaxRunTime));
+}
+
+// A name beside the target that no one else is writing: the process id and a
+// counter, created exclusively.
+int CreateTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& temporary) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = path;
+    temporary += ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RegisterRay(SimModel& model, std::size_t ray, std::size_t function) {
+  if (ray >= kRayCount || !FunctionExists(model, function)) return false;
+  RaySlot& slot = model.rays[ray];
+  slot.registered = 1;
+  slot.functionIndex = static_cast<std::int32_t>(function);
+  slot.function = model.templates[function];
+  return true;
+}
+
+void DeleteRay(SimModel& model, std::size_t ray) {
+  if (ray < kRayCount) model.rays[ray].registered = 0;
+}
+
+bool CopyRay(SimModel& model, std::size_t source, std::size_t target) {
+  if (source >= kRayCount || target >= kRayCount || !model.rays[source].registered) return false;
+  if (source == target) return true;
+  if (!RegisterRay(model, target, static_cast<std::size_t>(model.rays[source].functionIndex))) return false;
+  for (std::size_t k = 0; k < kParameterCount; ++k) {
+    CopyConfiguredFields(model.rays[target].function.parameters[k], model.rays[source].function.parameters[k]);
+  }
+  return true;
+}
+
+SimParameter* FindParameter(SimModel& model, std::size_t ray, std::size_t parameter) {
+  if (ray >= kRayCount || parameter >= kParameterCount || !model.rays[ray].registered) return nullptr;
+  SimParameter& p = model.rays[ray].function.parameters[parameter];
+  return p.used ? &p : nullptr;
+}
+
+std::optional<std::size_t> FindParameterByName(const SimModel& model, std::size_t ray, std::string_view name) {
+  if (ray >= kRayCount || !model.rays[ray].registered) return std::nullopt;
+  const auto& parameters = model.rays[ray].function.parameters;
+  for (std::size_t k = 0; k < kParameterCount; ++k) {
+    if (parameters[k].used && parameters[k].name.view() == name) return k;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> FindFunctionByName(const SimModel& model, std::string_view name) {
+  for (std::size_t k = 0; k < kFunctionCount && !model.templates[k].name.empty(); ++k) {
+    if (model.templates[k].name.view() == name) return k;
+  }
+  return std::nullopt;
+}
+
+bool ChangeParameterState(SimModel& model, std::size_t ray, std::size_t parameter, std::uint8_t state) {
+  SimParameter* p = FindParameter(model, ray, parameter);
+  if (!p || p->state == state) return false;
+  p->previousState = p->state;
+  p->state = state;
+  return true;
+}
+
+ParameterSetting SettingOf(const SimParameter& parameter) {
+  ParameterSetting setting;
+  setting.deviceKind = parameter.deviceKind;
+  if (parameter.type == kParamKey && parameter.deviceKind == kKeyCode) {
+    setting.code = parameter.value;
+  } else {
+    setting.deviceNumber = parameter.deviceNumber;
+    setting.number = static_cast<std::uint8_t>(parameter.value & 0xFF);
+  }
+  setting.flagValue = parameter.state;
+  setting.seconds = static_cast<std::uint16_t>(parameter.value & 0xFFFF);
+  return setting;
+}
+
+bool ApplySetting(SimModel& model, std::size_t ray, std::size_t parameter, const ParameterSetting& setting) {
+  SimParameter* p = FindParameter(model, ray, parameter);
+  if (!p) return false;
+  if (IsBindable(p->type)) {
+    p->deviceKind = setting.deviceKind;
+    if (p->type == kParamKey && setting.deviceKind == kKeyCode) {
+      p->value = setting.code;
+    } else {
+      p->deviceNumber = setting.deviceNumber;
+      p->value = setting.number;
+    }
+  } else if (p->type == kParamFlag) {
+    p->state = setting.flagValue;
+  } else if (p->type == kParamTime) {
+    p->value = setting.seconds;
+  }
+  return true;
+}
+
+std::vector<std::string> ClampRunTimes(std::uint32_t& cycleTime, std::uint32_t& displayPeriod) {
+  std::vector<std::string> messages;
+  std::string cycle =
+      ClampMessage("Продолжительность одного цикла опроса должна \nбыть в диапазоне от %d до %d мс", cycleTime);
+  std::string display = ClampMessage(
+      "Продолжительность отображения цикла опроса должна \nбыть в диапазоне от %d до %d мс", displayPeriod);
+  if (!cycle.empty()) messages.push_back(std::move(cycle));
+  if (!display.empty()) messages.push_back(std::move(display));
+  return messages;
+}
+
+UserConfigurationBytes EncodeUserConfiguration(const SimModel& model) {
+  UserConfigurationBytes bytes{};
+  PutU32(&bytes[0], model.settings.cycleTime);
+  PutU32(&bytes[4], model.settings.displayPeriod);
+  for (std::size_t r = 0; r < kRayCount; ++r) {
+    const RaySlot& slot = model.rays[r];
+    std::uint8_t* record = &bytes[kRecordsOffset + r * kRayRecordSize];
+    record[0] = static_cast<std::uint8_t>(slot.functionIndex & 0xFF);
+    record[1] = slot.registered ? 1 : 0;
+    for (std::size_t k = 0; k < kParameterCount; ++k) {
+      EncodeParameter(record + 4 + k * kParameterEntrySize, slot.function.parameters[k]);
+    }
+  }
+  return bytes;
+}
+
+bool ApplyUserConfiguration(SimModel& model, const UserConfigurationBytes& bytes) {
+  model.settings.cycleTime = GetU32(&bytes[0]);
+  model.settings.displayPeriod = GetU32(&bytes[4]);
+  bool complete = true;
+  for (std::size_t r = 0; r < kRayCount; ++r) {
+    complete = ApplyRayRecord(model, r, &bytes[kRecordsOffset + r * kRayRecordSize]) && complete;
+  }
+  return complete;
+}
+
+std::string_view MessageOf(ConfigFileStatus status) {
+  switch (status) {
+    case ConfigFileStatus::kOk: return {};
+    case ConfigFileStatus::kCannotCreate: return "Не могу создать файл";
+    case ConfigFileStatus::kWriteFailed: return "Ошибка при записи файла";
+    case ConfigFileStatus::kCannotOpen: return "Не могу открыть файл";
+    case ConfigFileStatus::kReadFailed: return "Ошибка при чтении файла";
+  }
+  return {};
+}
+
+ConfigFileStatus SaveUserConfiguration(const SimModel& model, const std::filesystem::path& path) {
+  std::filesystem::path temporary;
+  const int fd = CreateTemporaryBeside(path, temporary);
+  if (fd < 0) return ConfigFileStatus::kCannotCreate;
+  const UserConfigurationBytes bytes = EncodeUserConfiguration(model);
+  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return ConfigFileStatus::kWriteFailed;
+  }
+  return ConfigFileStatus::kOk;
+}
+
+LoadResult LoadUserConfiguration(SimModel& model, const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {ConfigFileStatus::kCannotOpen, false};
+  UserConfigurationBytes bytes{};
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const bool whole = file.gcount() == static_cast<std::streamsize>(bytes.size());
+  // One byte more means a file of another layout; applying it would corrupt the configuration.
+  const bool longer = whole && file.peek() != std::ifstream::traits_type::eof();
+  if (!whole || longer || file.bad()) return {ConfigFileStatus::kReadFailed, false};
+  return {ConfigFileStatus::kOk, ApplyUserConfiguration(model, bytes)};
+}
+
+}  // namespace t16::sim

@@ -1,0 +1,90 @@
+// The system configuration: which ray runs which function, what each
+// parameter is bound to, and the UserConfiguration file that keeps it. The
+// dialogs ask their questions and call these; the rules live here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim_model.h"
+
+namespace t16::sim {
+
+// Binds `function` to `ray` with a fresh copy of its template: every parameter
+// unbound with its initial value, every local variable cleared. Replaces an
+// earlier registration (the dialog asks first). False when the ray or the
+// function does not exist.
+bool RegisterRay(SimModel& model, std::size_t ray, std::size_t function);
+
+// The slot keeps its contents until the next registration.
+void DeleteRay(SimModel& model, std::size_t ray);
+
+// Registers `target` with the function of `source` and copies the bindings,
+// states and values of every parameter. Copying a ray onto itself does
+// nothing; false when source is not registered or either ray does not exist.
+bool CopyRay(SimModel& model, std::size_t source, std::size_t target);
+
+// The parameter of a registered ray by number; nullptr when there is none.
+SimParameter* FindParameter(SimModel& model, std::size_t ray, std::size_t parameter);
+// The used parameter of a registered ray by its declared name (Windows-1251).
+std::optional<std::size_t> FindParameterByName(const SimModel& model, std::size_t ray, std::string_view name);
+// The defined ray function by its name (Windows-1251).
+std::optional<std::size_t> FindFunctionByName(const SimModel& model, std::string_view name);
+
+// A user's change of a state while the simulation runs: the old state becomes
+// the previous state. False when nothing changed.
+bool ChangeParameterState(SimModel& model, std::size_t ray, std::size_t parameter, std::uint8_t state);
+
+// What the binding dialogs edit, preset from a parameter and written back to it.
+struct ParameterSetting {
+  std::uint8_t deviceKind = kNotBound;  // loops, keys, outputs
+  std::uint8_t deviceNumber = 0;
+  std::uint8_t number = 0;  // loop, key or output number on the device
+  std::uint32_t code = 0;   // keys bound to a code
+  std::uint8_t flagValue = 0;
+  std::uint16_t seconds = 0;
+};
+
+ParameterSetting SettingOf(const SimParameter& parameter);
+// Writes the fields that the parameter's type uses; false when there is no
+// such used parameter.
+bool ApplySetting(SimModel& model, std::size_t ray, std::size_t parameter, const ParameterSetting& setting);
+
+// The range both run times must lie in when the configuration is closed or saved.
+inline constexpr std::uint32_t kMinRunTime = 50;
+inline constexpr std::uint32_t kMaxRunTime = 50000;
+// Brings both times into range; one message per time that was out of range.
+std::vector<std::string> ClampRunTimes(std::uint32_t& cycleTime, std::uint32_t& displayPeriod);
+
+// UserConfiguration: the two run times and 128 ray records, little-endian.
+inline constexpr std::size_t kUserConfigurationSize = 8 + kRayCount * (4 + kParameterCount * 12);
+using UserConfigurationBytes = std::array<std::uint8_t, kUserConfigurationSize>;
+
+UserConfigurationBytes EncodeUserConfiguration(const SimModel& model);
+// Applies a whole file; returns false when it was applied only in part (a
+// function or a parameter that this program no longer has).
+bool ApplyUserConfiguration(SimModel& model, const UserConfigurationBytes& bytes);
+
+enum class ConfigFileStatus { kOk, kCannotCreate, kWriteFailed, kCannotOpen, kReadFailed };
+// The message box text of a failed file operation.
+std::string_view MessageOf(ConfigFileStatus status);
+inline constexpr std::string_view kIncompleteLoadMessage = "Конфигурирование выполнено не полностью.";
+
+// Written to a temporary file that replaces the old one only when complete.
+ConfigFileStatus SaveUserConfiguration(const SimModel& model, const std::filesystem::path& path);
+
+struct LoadResult {
+  ConfigFileStatus status = ConfigFileStatus::kOk;
+  bool complete = true;
+};
+// A file that cannot be read whole, or is not exactly of the size above,
+// changes nothing.
+LoadResult LoadUserConfiguration(SimModel& model, const std::filesystem::path& path);
+
+}  // namespace t16::sim
