@@ -2,6 +2,7 @@
 // returns the process exit status.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ using Args = std::vector<std::string>;
 // Exit statuses shared by the subcommands (sysexits.h).
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitDataError = 65;
+inline constexpr int kExitCantCreate = 73;
 
 int RunCompile(const Args& args);
 int RunDump(const Args& args);
@@ -22,5 +24,11 @@ int RunRead(const Args& args);
 
 // Prints the usage to standard error and returns kExitUsage.
 int UsageError(const std::string& problem);
+
+// Writes the bytes to a temporary file beside path and renames it into place,
+// so that path holds either its old contents or all of the new ones. A
+// replaced file keeps its permissions. On failure the temporary file is
+// removed, path is untouched, and error says why.
+bool WriteFileReplacing(const std::string& path, const void* data, std::size_t size, std::string& error);
 
 }  // namespace t16::cli

@@ -1,0 +1,152 @@
+// t16c compile [--simulate] [-o FILE] SOURCE
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "commands.h"
+#include "driver.h"
+
+namespace t16::cli {
+namespace {
+
+constexpr const char* kCompileUsage = "usage: t16c compile [--simulate] [-o FILE] SOURCE\n";
+
+struct CompileOptions {
+  bool simulate = false;
+  std::optional<std::string> output;
+  std::string source;
+};
+
+// nullopt after a usage error has been printed; `help` set for --help.
+std::optional<CompileOptions> ParseCompileArgs(const Args& args, bool& help, int& status) {
+  CompileOptions options;
+  bool haveSource = false;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+      help = true;
+      return std::nullopt;
+    } else if (!optionsEnded && arg == "--simulate") {
+      options.simulate = true;
+    } else if (!optionsEnded && arg == "-o") {
+      if (i + 1 == args.size()) {
+        status = UsageError("-o needs a file name");
+        return std::nullopt;
+      }
+      if (options.output) {
+        status = UsageError("-o given twice");
+        return std::nullopt;
+      }
+      options.output = args[++i];
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      status = UsageError("unknown option '" + arg + "'");
+      return std::nullopt;
+    } else if (haveSource) {
+      status = UsageError("more than one SOURCE");
+      return std::nullopt;
+    } else {
+      options.source = arg;
+      haveSource = true;
+    }
+  }
+  if (!haveSource) {
+    status = UsageError("no SOURCE given");
+    return std::nullopt;
+  }
+  if (options.output && options.output->empty()) {
+    status = UsageError("-o needs a file name");
+    return std::nullopt;
+  }
+  return options;
+}
+
+// The mode a new file gets from open(2) with 0666: the umask applied.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::string& path, const void* data, std::size_t size, std::string& error) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  // A file that is replaced keeps its permissions; a new one gets the usual.
+  struct stat existing {};
+  const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
+  int err = ::fchmod(fd, mode) == 0 ? 0 : errno;
+  const auto* bytes = static_cast<const char*>(data);
+  for (std::size_t done = 0; err == 0 && done < size;) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      err = n == 0 ? EIO : errno;
+    }
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  const bool ok = err == 0;
+  if (!ok) error = std::strerror(err);
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+int RunCompile(const Args& args) {
+  bool help = false;
+  int status = kExitUsage;
+  const auto options = ParseCompileArgs(args, help, status);
+  if (help) {
+    std::fputs(kCompileUsage, stdout);
+    return 0;
+  }
+  if (!options) return status;
+
+  const std::string sourcePath = std::filesystem::absolute(options->source).lexically_normal().string();
+  // The image would replace the program it came from.
+  if (options->output && SameFile(*options->output, sourcePath)) {
+    return UsageError("-o names the source file '" + options->source + "'");
+  }
+
+  auto state = std::make_unique<CompilerState>();  // too large for the stack
+  status = Compile(*state, sourcePath, options->simulate);
+
+  // The message list exactly as stored, up to the first unused slot.
+  for (std::size_t slot = 1; slot < state->messages.FirstUnusedSlot(); ++slot) {
+    std::fwrite(state->messages[slot].data(), 1, state->messages[slot].size(), stdout);
+    std::fputc('\n', stdout);
+  }
+  std::fflush(stdout);
+
+  if (options->output && (status == kCompiledOk || status == kCompiledNotSimulatable)) {
+    std::string error;
+    if (!WriteFileReplacing(*options->output, state->image.bytes.data(), state->image.bytes.size(), error)) {
+      std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->output->c_str(), error.c_str());
+      return kExitCantCreate;
+    }
+  }
+  return status;
+}
+
+}  // namespace t16::cli

@@ -1,0 +1,187 @@
+// t16c compile, run as the installer runs it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cp1251.h"
+#include "crc16.h"
+#include "run_tool.h"
+
+namespace t16 {
+namespace {
+
+using testing::ReadFile;
+using testing::RunTool;
+using testing::TempDir;
+using testing::ToolResult;
+
+const std::string kT16c = T16C_PATH;
+
+// Sources are Windows-1251 files with CR LF line ends, as the installer's are.
+std::string Source(const std::vector<std::string>& utf8Lines) {
+  std::string text;
+  for (const std::string& line : utf8Lines) text += Utf8ToCp1251(line) + "\r\n";
+  return text;
+}
+
+// Line 7 is the statement each case varies.
+std::string Program(const std::string& line7) {
+  return Source({
+      "VERSION = 1.0;",                             // 1
+      "NAME = \"Зона\";",                           // 2
+      "FLAG f;",                                    // 3
+      "function Zone ({SHL, z, \"Loop\", \"The loop\"})",  // 4
+      "{",                                          // 5
+      "    NAME = \"Zone\";",                       // 6
+      line7,                                        // 7
+      "}",                                          // 8
+  });
+}
+
+std::vector<std::string> Progress(const std::string& path) {
+  return {"Обрабатываемый файл " + path + "...... ", "Препроцессор...... ", "Компилятор...... "};
+}
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const std::string kDone = "...Компиляция файла успешно завершена.";
+const std::string kFailed = "...Компиляция файла не выполнена.";
+
+class CompileCommand : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(CompileCommand, GoodProgramPrintsProgressAndWritesTheImage) {
+  const std::string source = dir.Write("zone.t16", Program("    f = FLAG_ON;")).string();
+  const std::string image = (dir.path() / "code.dat").string();
+  const ToolResult r = RunTool(kT16c, {"compile", "-o", image, source});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.OutLines(), Concat(Progress(source), {kDone}));
+  EXPECT_EQ(r.err, "");
+
+  const std::string bytes = ReadFile(image);
+  ASSERT_EQ(bytes.size(), 57344u);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::uint16_t crc = Crc16(data, 57342);
+  EXPECT_EQ(data[57342], crc & 0xFF);
+  EXPECT_EQ(data[57343], crc >> 8);
+  EXPECT_EQ(bytes.substr(2, 5), Utf8ToCp1251("Зона") + '\0');
+  // Nothing but the image was left beside the source.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"code.dat", "zone.t16"}));
+}
+
+// A relative SOURCE is compiled, and named, by its absolute path; paths are
+// printed in UTF-8 as the file system has them.
+TEST_F(CompileCommand, RelativeSourceInACyrillicFolder) {
+  dir.Write("объект/зона.t16", Program("    f = FLAG_ON;"));
+  const ToolResult r = RunTool(kT16c, {"compile", "./зона.t16"}, (dir.path() / "объект").string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.OutLines(), Concat(Progress((dir.path() / "объект" / "зона.t16").string()), {kDone}));
+}
+
+TEST_F(CompileCommand, ErrorFailsAndLeavesTheOutputAlone) {
+  const std::string source = dir.Write("zone.t16", Program("    x = FLAG_ON;")).string();
+  const std::filesystem::path kept = dir.Write("kept.dat", "the user's file");
+  const std::filesystem::path absent = dir.path() / "absent.dat";
+  for (const std::filesystem::path& output : {kept, absent}) {
+    const ToolResult r = RunTool(kT16c, {"compile", "-o", output.string(), source});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.OutLines(), Concat(Progress(source), {source, "7(error): элемент 'x' не уместен", "     ", kFailed}));
+  }
+  EXPECT_EQ(ReadFile(kept), "the user's file");
+  EXPECT_FALSE(std::filesystem::exists(absent));
+}
+
+TEST_F(CompileCommand, SimulateWarnsOfCommandsTheSimulatorCannotRun) {
+  const std::string source = dir.Write("zone.t16", Program("    SetDirectZrState(5, OUT_SET_OFF);")).string();
+  const std::string image = (dir.path() / "code.dat").string();
+
+  ToolResult r = RunTool(kT16c, {"compile", source});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.OutLines(), Concat(Progress(source), {kDone}));
+
+  r = RunTool(kT16c, {"compile", "--simulate", "-o", image, source});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.OutLines(),
+            Concat(Progress(source),
+                   {source, "7(warning): симуляция команды SetDirectZrState не возможна", "     ", kDone}));
+  EXPECT_EQ(ReadFile(image).size(), 57344u) << "status 2 still writes the image";
+}
+
+TEST_F(CompileCommand, MissingSourceIsStatus5) {
+  const std::string source = (dir.path() / "missing.t16").string();
+  const std::string image = (dir.path() / "code.dat").string();
+  const ToolResult r = RunTool(kT16c, {"compile", "-o", image, source});
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.OutLines(), (std::vector<std::string>{
+                              Progress(source)[0],
+                              Progress(source)[1],
+                              source,
+                              "0(error): Preprocessor: ошибка открытия файла \"" + source + "\"",
+                              "     ",
+                          }));
+  EXPECT_FALSE(std::filesystem::exists(image));
+}
+
+TEST_F(CompileCommand, OutputIntoAMissingFolderIsReported) {
+  const std::string source = dir.Write("zone.t16", Program("    f = FLAG_ON;")).string();
+  const std::string image = (dir.path() / "no" / "code.dat").string();
+  const ToolResult r = RunTool(kT16c, {"compile", "-o", image, source});
+  EXPECT_EQ(r.status, 73);
+  EXPECT_EQ(r.OutLines().back(), kDone);
+  EXPECT_EQ(r.err, "t16c: cannot write '" + image + "': No such file or directory\n");
+}
+
+// The command line itself, before anything is compiled.
+TEST_F(CompileCommand, CommandLine) {
+  const std::string source = dir.Write("zone.t16", Program("    f = FLAG_ON;")).string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string errFirstLine;  // empty: nothing on standard error
+  };
+  const Case cases[] = {
+      {{}, 64, "t16c: no command given"},
+      {{"frobnicate"}, 64, "t16c: unknown command 'frobnicate'"},
+      {{"compile"}, 64, "t16c: no SOURCE given"},
+      {{"compile", "-o"}, 64, "t16c: -o needs a file name"},
+      {{"compile", "-o", "a.dat", "-o", "b.dat", source}, 64, "t16c: -o given twice"},
+      {{"compile", "--fast", source}, 64, "t16c: unknown option '--fast'"},
+      {{"compile", source, source}, 64, "t16c: more than one SOURCE"},
+      {{"compile", "-o", source, source}, 64, "t16c: -o names the source file '" + source + "'"},
+      {{"--help"}, 0, ""},
+      {{"compile", "--help"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const ToolResult r = RunTool(kT16c, c.args);
+    std::string what;
+    for (const std::string& a : c.args) what += a + ' ';
+    EXPECT_EQ(r.status, c.status) << what;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.errFirstLine) << what;
+    if (c.status == 64) {
+      EXPECT_NE(r.err.find("usage: t16c"), std::string::npos) << what;
+      EXPECT_EQ(r.out, "") << what;
+    } else {
+      EXPECT_NE(r.out.find("compile [--simulate] [-o FILE] SOURCE"), std::string::npos) << what;
+    }
+  }
+  EXPECT_EQ(ReadFile(source), Program("    f = FLAG_ON;")) << "-o naming the source left it alone";
+
+  const ToolResult version = RunTool(kT16c, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "t16c 0.1.0\n");
+}
+
+}  // namespace
+}  // namespace t16
