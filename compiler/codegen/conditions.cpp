@@ -1,0 +1,297 @@
+#include "conditions.h"
+
+#include "command_writer.h"
+#include "check_codes.h"
+#include "cp1251.h"
+#include "diagnostics.h"
+#include "opcodes.h"
+#include "symbol_table.h"
+#include "vocabulary.h"
+
+namespace t16::codegen {
+
+namespace {
+
+enum OperandLayout : std::uint8_t { kUnitIndex, kCircuit, kByte, kLong };
+
+struct DeviceQueryRow {
+  std::uint32_t firstLimit;
+  std::uint32_t secondLimit;  // 0: the query takes one number
+  std::int32_t group;
+  Opcode push;
+  Opcode query;
+  OperandLayout layout;
+};
+
+constexpr DeviceQueryRow kDeviceQueries[] = {
+#define T16_QUERY_N_N(name, first, second, group, push, query, layout) {first, second, group, push, query, layout},
+#define T16_QUERY_N(name, limit, group, push, query, layout) {limit, 0, group, push, query, layout},
+#include "device_queries.def"
+};
+
+std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
+
+// Pushes the constant, then what fills the second record, then the operator.
+template <typename FillQuery>
+bool EncodeComparison(CompilerState& state, Opcode push, const ValuesEndCodeWords& constant, Opcode query,
+                      FillQuery fillQuery, std::string_view op) {
+  BeginCommand(state, push).SetA(static_cast<std::uint8_t>(constant.value));
+  if (!AdvanceCommand(state)) return false;
+  CommandRecordRef record = BeginCommand(state, query);
+  fillQuery(record);
+  if (!AdvanceCommand(state)) return false;
+  if (!EncodeCompareOperator(state, op)) {
+    ReportError(state, FormatText("непонятный оператор %s в логическом выражении", Utf8(op).c_str()));
+    return false;
+  }
+  return true;
+}
+
+bool EncodeParameterComparison(CompilerState& state, Opcode push, const ValuesEndCodeWords& constant, Opcode query,
+                               std::int32_t number, std::string_view op) {
+  return EncodeComparison(
+      state, push, constant, query, [&](CommandRecordRef& r) { r.SetA(static_cast<std::uint8_t>(number)); }, op);
+}
+
+bool EncodeVariableComparison(CompilerState& state, Opcode push, const ValuesEndCodeWords& constant, Opcode query,
+                              std::int32_t number, std::string_view op) {
+  return EncodeComparison(
+      state, push, constant, query, [&](CommandRecordRef& r) { r.SetW1(static_cast<std::uint16_t>(number)); }, op);
+}
+
+void ReportIncompatibleConstant(CompilerState& state, const ValuesEndCodeWords& constant, std::string_view keyword) {
+  ReportError(state, FormatText("не совместимые тип операнда %s и команды %s", Utf8(constant.code).c_str(),
+                                Utf8(keyword).c_str()));
+}
+
+// What one assignment writes, or nothing when the pair makes no sense.
+bool WriteAssignment(CompilerState& state, const DatasType& element, const ValuesEndCodeWords& constant) {
+  const auto number = static_cast<std::uint16_t>(element.number);
+  const auto value = static_cast<std::uint8_t>(constant.value);
+  auto set = [&](Opcode opcode) {
+    CommandRecordRef r = BeginCommand(state, opcode);
+    r.SetW1(number);
+    r.SetC(value);
+    return AdvanceCommand(state);
+  };
+  switch (element.type) {
+    case kSavedFlag:
+      if (constant.group == kGroupFlagValue) return set(Opcode::SetSavedFlag);
+      break;
+    case kFlag:
+      // No command sets a flag parameter: SetLocalFlag with its number would
+      // change whichever local flag happens to share it.
+      if (constant.group == kGroupFlagValue && !element.fItIsParameter)
+        return set(element.local == 0 ? Opcode::SetGlobalFlag : Opcode::SetLocalFlag);
+      break;
+    case kTimer:
+      if (constant.group == kGroupTimerOff) {
+        CommandRecordRef r = BeginCommand(state, element.local == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer);
+        r.SetW1(number);
+        r.SetW2(0);
+        return AdvanceCommand(state);
+      }
+      break;
+    case kOutput:
+      if (constant.group == kGroupOutputState) {
+        CommandRecordRef r = BeginCommand(state, Opcode::SetOutParam);
+        r.SetA(static_cast<std::uint8_t>(element.number));
+        r.SetB(value);
+        return AdvanceCommand(state);
+      }
+      break;
+    default:
+      break;
+  }
+  ReportError(state,
+              FormatText("не допустимая операция <%s = %s;>", Utf8(element.name).c_str(), Utf8(constant.code).c_str()));
+  return false;
+}
+
+}  // namespace
+
+bool ControlPrivate(CompilerState& state, const DatasType& element, const ValuesEndCodeWords& constant) {
+  return WriteAssignment(state, element, constant);
+}
+
+bool CompareControl(CompilerState& state, std::string_view /*keyword*/, const DatasType& element, std::string_view op,
+                    const ValuesEndCodeWords& constant, int kind) {
+  const std::int32_t group = constant.group;
+  const std::int32_t number = element.number;
+  const bool current = kind == kCompareValue;
+  const bool currentOrPrevious = current || kind == kComparePrevious;
+  switch (element.type) {
+    case kSavedFlag:
+      if (current && group == kGroupFlagValue)
+        return EncodeVariableComparison(state, Opcode::FlagConst, constant, Opcode::SavedFlagValue, number, op);
+      break;
+    case kFlag:
+      if (current && group == kGroupFlagValue) {
+        const Opcode query = element.fItIsParameter ? Opcode::ParamFlagValue
+                             : element.local == 0   ? Opcode::GlobalFlagValue
+                                                    : Opcode::LocalFlagValue;
+        return EncodeVariableComparison(state, Opcode::FlagConst, constant, query, number, op);
+      }
+      break;
+    case kTimer:
+      if (current && (group == kGroupTimerOn || group == kGroupTimerOff)) {
+        const Opcode query = element.local == 0 ? Opcode::GlobalTimerState : Opcode::LocalTimerState;
+        return EncodeVariableComparison(state, Opcode::TimerConst, constant, query, number, op);
+      }
+      break;
+    case kLoop:
+      if (currentOrPrevious && group == kGroupLoopState)
+        return EncodeParameterComparison(state, Opcode::ShlStateConst, constant,
+                                         current ? Opcode::ShlParamState : Opcode::ShlParamPrevState, number, op);
+      break;
+    case kKey:
+      if (currentOrPrevious && group == kGroupKeyState)
+        return EncodeParameterComparison(state, Opcode::KeyStateConst, constant,
+                                         current ? Opcode::KeyParamState : Opcode::KeyParamPrevState, number, op);
+      break;
+    case kOutput:
+      if (currentOrPrevious && group == kGroupOutputCondition)
+        return EncodeParameterComparison(state, Opcode::OutStateConst, constant,
+                                         current ? Opcode::OutParamState : Opcode::OutParamPrevState, number, op);
+      if (kind == kCompareSound && group == kGroupSound)
+        return EncodeParameterComparison(state, Opcode::VkSoundConst, constant, Opcode::OutParamSoundState, number,
+                                         op);
+      if (kind == kCompareSelected && group == kGroupSelectedOutput)
+        return EncodeParameterComparison(state, Opcode::OutSelectedConst, constant, Opcode::OutParamSelectedState,
+                                         number, op);
+      break;
+    default:
+      break;
+  }
+  ReportError(state, FormatText("не совместимые типы операндов %s и %s  в логическом выражении",
+                                Utf8(element.name).c_str(), Utf8(constant.code).c_str()));
+  return false;
+}
+
+bool DeviceStateCompare(CompilerState& state, DeviceQuery query, std::string_view keyword, std::uint32_t first,
+                        std::uint32_t second, std::string_view op, const ValuesEndCodeWords& constant) {
+  const DeviceQueryRow& row = kDeviceQueries[static_cast<std::size_t>(query)];
+  const bool twoNumbers = row.secondLimit != 0;
+  WarnNotSimulatable(state, keyword);
+  if (first >= row.firstLimit) {
+    ReportError(state, FormatText(twoNumbers ? "в команде %s параметр №1 превышает максимально допустимое значение"
+                                             : "в команде %s параметр превышает максимально допустимое значение",
+                                  Utf8(keyword).c_str()));
+    return false;
+  }
+  if (twoNumbers && second >= row.secondLimit) {
+    ReportError(state,
+                FormatText("в команде %s параметр №2 превышает максимально допустимое значение", Utf8(keyword).c_str()));
+    return false;
+  }
+  if (constant.group != row.group) {
+    ReportIncompatibleConstant(state, constant, keyword);
+    return false;
+  }
+  auto fill = [&](CommandRecordRef& r) {
+    switch (row.layout) {
+      case kUnitIndex:
+        r.SetA(static_cast<std::uint8_t>(first));
+        r.SetB(static_cast<std::uint8_t>(second));
+        break;
+      case kCircuit:
+        r.SetA(static_cast<std::uint8_t>(4 * first + second));
+        break;
+      case kByte:
+        r.SetA(static_cast<std::uint8_t>(first));
+        break;
+      case kLong:
+        r.SetL(first);
+        break;
+    }
+  };
+  return EncodeComparison(state, row.push, constant, row.query, fill, op);
+}
+
+namespace {
+
+bool ParameterTypeCompare(CompilerState& state, std::string_view keyword, const DatasType& parameter,
+                          std::string_view op, const ValuesEndCodeWords& constant, std::int32_t type,
+                          std::int32_t group, Opcode push, Opcode query) {
+  if (parameter.type != type) {
+    ReportError(state, FormatText("неверный тип параметра %s в команде %s", Utf8(parameter.name).c_str(),
+                                  Utf8(keyword).c_str()));
+    return false;
+  }
+  if (constant.group != group) {
+    ReportIncompatibleConstant(state, constant, keyword);
+    return false;
+  }
+  return EncodeParameterComparison(state, push, constant, query, parameter.number, op);
+}
+
+}  // namespace
+
+bool KeyTypeCompare(CompilerState& state, std::string_view keyword, const DatasType& parameter, std::string_view op,
+                    const ValuesEndCodeWords& constant) {
+  return ParameterTypeCompare(state, keyword, parameter, op, constant, kKey, kGroupKeyType, Opcode::KeyTypeConst,
+                              Opcode::KeyType);
+}
+
+bool OutTypeCompare(CompilerState& state, std::string_view keyword, const DatasType& parameter, std::string_view op,
+                    const ValuesEndCodeWords& constant) {
+  return ParameterTypeCompare(state, keyword, parameter, op, constant, kOutput, kGroupOutputType, Opcode::OutTypeConst,
+                              Opcode::OutType);
+}
+
+bool GetCurrentRayFlagStateCompare(CompilerState& state, std::string_view keyword, const ValuesEndCodeWords& flag,
+                                   std::string_view op, const ValuesEndCodeWords& value) {
+  if (flag.group != kGroupRayFlag) {
+    ReportError(state, FormatText("неверное имя флага в параметре команды %s", Utf8(keyword).c_str()));
+    return false;
+  }
+  if (value.group != kGroupFlagValue) {
+    ReportIncompatibleConstant(state, value, keyword);
+    return false;
+  }
+  return EncodeVariableComparison(state, Opcode::FlagConst, value, Opcode::GetCurrentRayFlagState, flag.value, op);
+}
+
+bool GetDirectRayFlagState(CompilerState& state, std::string_view keyword, std::uint32_t ray,
+                           const ValuesEndCodeWords& flag, std::string_view op, const ValuesEndCodeWords& value) {
+  if (ray >= kRayCount) {
+    ReportError(state,
+                FormatText("в команде %s параметр №1 превышает максимально допустимое значение", Utf8(keyword).c_str()));
+    return false;
+  }
+  if (flag.group != kGroupRayFlag) {
+    ReportError(state, FormatText("неверное имя флага в параметре №2 команды %s", Utf8(keyword).c_str()));
+    return false;
+  }
+  if (value.group != kGroupFlagValue) {
+    ReportIncompatibleConstant(state, value, keyword);
+    return false;
+  }
+  auto fill = [&](CommandRecordRef& r) {
+    r.SetW1(static_cast<std::uint16_t>(flag.value));
+    r.SetD(static_cast<std::uint8_t>(ray));
+  };
+  return EncodeComparison(state, Opcode::FlagConst, value, Opcode::GetDirectRayFlagState, fill, op);
+}
+
+bool EncodeCompareOperator(CompilerState& state, std::string_view op) {
+  Opcode opcode;
+  if (op == "==") {
+    opcode = Opcode::EqualOperation;
+  } else if (op == "!=") {
+    opcode = Opcode::NotEqualOperation;
+  } else {
+    return false;
+  }
+  BeginCommand(state, opcode);
+  AdvanceCommand(state);
+  return true;
+}
+
+void WarnNotSimulatable(CompilerState& state, std::string_view keyword) {
+  if (!state.forSimulation) return;
+  state.simulatableFlag = false;
+  ReportWarning(state, FormatText("симуляция команды %s не возможна", Utf8(keyword).c_str()));
+}
+
+}  // namespace t16::codegen
