@@ -81,6 +81,20 @@ TEST_F(CompileCommand, GoodProgramPrintsProgressAndWritesTheImage) {
   EXPECT_EQ(names, (std::vector<std::string>{"code.dat", "zone.t16"}));
 }
 
+// Files of the user's that bear the names of the old temporary and trace
+// files are neither read nor replaced nor deleted by a compilation.
+TEST_F(CompileCommand, UsersFilesWithTheCompilersOldFileNamesSurvive) {
+  const char* names[] = {"out.t16", "res.t16", "inf.t16", "OutIncludeFile.prp", "OutDefineFile.prp",
+                         "InpCommentsFile.prp", "IncCommentsFile.prp", "BufferFile.buf"};
+  for (const char* name : names) dir.Write(name, std::string("user's ") + name);
+  for (const char* line7 : {"    f = FLAG_ON;", "    x = FLAG_ON;"}) {
+    const std::string source = dir.Write("zone.t16", Program(line7)).string();
+    const ToolResult r = RunTool(kT16c, {"compile", source});
+    EXPECT_EQ(r.OutLines().back(), std::string(line7)[4] == 'f' ? kDone : kFailed);
+    for (const char* name : names) EXPECT_EQ(ReadFile(dir.path() / name), std::string("user's ") + name) << line7;
+  }
+}
+
 // A relative SOURCE is compiled, and named, by its absolute path; paths are
 // printed in UTF-8 as the file system has them.
 TEST_F(CompileCommand, RelativeSourceInACyrillicFolder) {
