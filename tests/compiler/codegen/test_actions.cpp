@@ -1,0 +1,189 @@
+#include "actions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check_fixture.h"
+
+// Inside codegen: most actions share their names with opcodes of t16.
+namespace t16::codegen {
+namespace {
+
+using checktest::Constant;
+using checktest::Cp;
+using checktest::Element;
+using checktest::Parameter;
+
+using Case = checktest::CheckCase;
+
+class Actions : public checktest::CheckTest {};
+
+const DatasType gTimer2 = Element(kTimer, 2, "t");
+const DatasType lTimer4 = Element(kTimer, 4, "lt", 1);
+const DatasType flag1 = Element(kFlag, 1, "f");
+const DatasType loop5 = Parameter(kLoop, 5, "shl");
+const DatasType key2 = Parameter(kKey, 2, "k");
+const DatasType out4 = Parameter(kOutput, 4, "o");
+const DatasType time6 = Parameter(kTime, 6, "tm");
+
+const ValuesEndCodeWords& K(const char* spelling) { return Constant(spelling); }
+
+// The statements that address devices by their numbers, which the simulator
+// cannot run.
+std::vector<Case> DeviceActions() {
+  return {
+      {"SetDirectZrState(127, OUT_SET_GENER)", [](CompilerState& s) { return SetDirectZrState(s, "SetDirectZrState", 127, K("OUT_SET_GENER")); },
+       "58:7f 02 ff ff", {}},
+      {"SetDirectZrState(128, OUT_SET_GENER)", [](CompilerState& s) { return SetDirectZrState(s, "SetDirectZrState", 128, K("OUT_SET_GENER")); },
+       "", {"7(error): в команде SetDirectZrState параметр №1 превышает максимально допустимое значение 127"}},
+      {"SetDirectZrState(0, OUTSTATE_ON)", [](CompilerState& s) { return SetDirectZrState(s, "SetDirectZrState", 0, K("OUTSTATE_ON")); },
+       "", {"7(error): неверный тип параметра OUTSTATE_ON в команде SetDirectZrState"}},
+      // The English spelling is the group-20 constant; only the Russian one reaches group 17.
+      {"SetDirectOutKM2State(5, OUT_SELECTED_ON)", [](CompilerState& s) { return SetDirectOutKm2State(s, "SetDirectOutKM2State", 5, K("OUT_SELECTED_ON")); },
+       "", {"7(error): неверный тип параметра OUT_SELECTED_ON в команде SetDirectOutKM2State"}},
+      {"SetDirectOutKM2State(5, ВКЛЮЧИТЬ_ВЫХОД)", [](CompilerState& s) { return SetDirectOutKm2State(s, "SetDirectOutKM2State", 5, K("ВКЛЮЧИТЬ_ВЫХОД")); },
+       "59:05 01 ff ff", {}},
+      {"SetDirectOutKM2State(64, OUT_SET_OFF)", [](CompilerState& s) { return SetDirectOutKm2State(s, "SetDirectOutKM2State", 64, K("OUT_SET_OFF")); },
+       "", {"7(error): в команде SetDirectOutKM2State параметр №1 превышает максимально допустимое значение 63"}},
+      {"SetDirectOutKM6State(63.1, МИГАТЬ)", [](CompilerState& s) { return SetDirectOutKm6State(s, "SetDirectOutKM6State", 63, 1, K("МИГАТЬ")); },
+       "60:3f 01 02 ff", {}},
+      {"SetDirectOutKM6State(64.0, МИГАТЬ)", [](CompilerState& s) { return SetDirectOutKm6State(s, "SetDirectOutKM6State", 64, 0, K("МИГАТЬ")); },
+       "", {"7(error): в команде SetDirectOutKM6State параметр №1 превышает максимально допустимое значение 63"}},
+      {"SetDirectOutKM6State(0.2, МИГАТЬ)", [](CompilerState& s) { return SetDirectOutKm6State(s, "SetDirectOutKM6State", 0, 2, K("МИГАТЬ")); },
+       "", {"7(error): в команде SetDirectOutKM6State параметр №2 превышает максимально допустимое значение 1"}},
+      {"УстановитьВыходКМ6(0.2, SHL_NORMA)", [](CompilerState& s) { return SetDirectOutKm6State(s, Cp("УстановитьВыходКМ6"), 0, 2, K("SHL_NORMA")); },
+       "", {"7(error): в команде УстановитьВыходКМ6 параметр №2 превышает максимально допустимое значение 1"}},
+      {"SetDirectOutKM6State(0.0, SHL_NORMA)", [](CompilerState& s) { return SetDirectOutKm6State(s, "SetDirectOutKM6State", 0, 0, K("SHL_NORMA")); },
+       "", {"7(error): неверный тип параметра SHL_NORMA в команде SetDirectOutKM6State"}},
+      {"SetDirectCeppState(31.3, OUTSTATE_ON, 255, 0)", [](CompilerState& s) { return SetDirectCeppState(s, "SetDirectCeppState", 31, 3, K("OUTSTATE_ON"), 255, 0); },
+       "61:7f 01 ff 00", {}},
+      {"SetDirectCeppState(32.0, …)", [](CompilerState& s) { return SetDirectCeppState(s, "SetDirectCeppState", 32, 0, K("OUTSTATE_ON"), 0, 0); },
+       "", {"7(error): в команде SetDirectCeppState параметр №1 превышает максимально допустимое значение"}},
+      {"SetDirectCeppState(0.4, …)", [](CompilerState& s) { return SetDirectCeppState(s, "SetDirectCeppState", 0, 4, K("OUTSTATE_ON"), 0, 0); },
+       "", {"7(error): в команде SetDirectCeppState параметр №2 превышает максимально допустимое значение"}},
+      {"SetDirectCeppState(0.0, OUT_SET_OFF, …)", [](CompilerState& s) { return SetDirectCeppState(s, "SetDirectCeppState", 0, 0, K("OUT_SET_OFF"), 0, 0); },
+       "", {"7(error): неверный тип параметра 'OUT_SET_OFF' в команде SetDirectCeppState"}},
+      {"SetDirectCeppState(0.0, OUTSTATE_ON, 256, 0)", [](CompilerState& s) { return SetDirectCeppState(s, "SetDirectCeppState", 0, 0, K("OUTSTATE_ON"), 256, 0); },
+       "", {"7(error): в команде SetDirectCeppState параметр №4 превышает максимально допустимое значение 255"}},
+      {"SetDirectCeppState(0.0, OUTSTATE_ON, 0, 256)", [](CompilerState& s) { return SetDirectCeppState(s, "SetDirectCeppState", 0, 0, K("OUTSTATE_ON"), 0, 256); },
+       "", {"7(error): в команде SetDirectCeppState параметр №5 превышает максимально допустимое значение 255"}},
+      {"SetDirectVkLedState(7.31, OUT_SET_GENER_SLOW)", [](CompilerState& s) { return SetDirectVkLedState(s, "SetDirectVkLedState", 7, 31, K("OUT_SET_GENER_SLOW")); },
+       "62:07 1f 03 ff", {}},
+      {"SetDirectVkLedState(8.0, …)", [](CompilerState& s) { return SetDirectVkLedState(s, "SetDirectVkLedState", 8, 0, K("OUT_SET_OFF")); },
+       "", {"7(error): в команде SetDirectVkLedState параметр №1 превышает максимально допустимое значение 7"}},
+      {"SetDirectVkLedState(0.32, …)", [](CompilerState& s) { return SetDirectVkLedState(s, "SetDirectVkLedState", 0, 32, K("OUT_SET_OFF")); },
+       "", {"7(error): в команде SetDirectVkLedState параметр №2 превышает максимально допустимое значение 31"}},
+      {"SetDirectVkSoundState(7, VKSOUND_HORN)", [](CompilerState& s) { return SetDirectVkSoundState(s, "SetDirectVkSoundState", 7, K("VKSOUND_HORN")); },
+       "63:07 02 ff ff", {}},
+      {"SetDirectVkSoundState(8, VKSOUND_HORN)", [](CompilerState& s) { return SetDirectVkSoundState(s, "SetDirectVkSoundState", 8, K("VKSOUND_HORN")); },
+       "", {"7(error): неверное значение параметра №1 в команде SetDirectVkSoundState"}},
+      {"SetDirectVkSoundState(0, OUT_SET_OFF)", [](CompilerState& s) { return SetDirectVkSoundState(s, "SetDirectVkSoundState", 0, K("OUT_SET_OFF")); },
+       "", {"7(error): неверный тип параметра OUT_SET_OFF в команде SetDirectVkSoundState"}},
+      {"SetTermLedState(ALL_TERMINALS, TERMLEDTYPE_ALARM, TERMLEDSTATE_FLASH)", [](CompilerState& s) { return SetTermLedState(s, "SetTermLedState", 255, K("TERMLEDTYPE_ALARM"), K("TERMLEDSTATE_FLASH")); },
+       "64:ff 03 02 ff", {}},
+      {"SetTermLedState(7, TERMLEDTYPE_NORMA, TERMLEDSTATE_ON)", [](CompilerState& s) { return SetTermLedState(s, "SetTermLedState", 7, K("TERMLEDTYPE_NORMA"), K("TERMLEDSTATE_ON")); },
+       "64:07 00 01 ff", {}},
+      {"SetTermLedState(8, …)", [](CompilerState& s) { return SetTermLedState(s, "SetTermLedState", 8, K("TERMLEDTYPE_ALARM"), K("TERMLEDSTATE_FLASH")); },
+       "", {"7(error): неверное значение параметра №1 в команде SetTermLedState"}},
+      {"SetTermLedState(254, …)", [](CompilerState& s) { return SetTermLedState(s, "SetTermLedState", 254, K("TERMLEDTYPE_ALARM"), K("TERMLEDSTATE_FLASH")); },
+       "", {"7(error): неверное значение параметра №1 в команде SetTermLedState"}},
+      {"SetTermLedState(0, TERMLEDSTATE_ON, TERMLEDSTATE_ON)", [](CompilerState& s) { return SetTermLedState(s, "SetTermLedState", 0, K("TERMLEDSTATE_ON"), K("TERMLEDSTATE_ON")); },
+       "", {"7(error): неверный тип параметра TERMLEDSTATE_ON в команде SetTermLedState"}},
+      {"SetTermLedState(0, TERMLEDTYPE_BAD, TERMLEDTYPE_BAD)", [](CompilerState& s) { return SetTermLedState(s, "SetTermLedState", 0, K("TERMLEDTYPE_BAD"), K("TERMLEDTYPE_BAD")); },
+       "", {"7(error): неверный тип параметра TERMLEDTYPE_BAD в команде SetTermLedState"}},
+      {"SaveEventShlKm2ChangeDirect(63.1)", [](CompilerState& s) { return SaveEventShlKm2ChangeDirect(s, "SaveEventShlKm2ChangeDirect", 63, 1); },
+       "74:3f 01 ff ff", {}},
+      {"SaveEventShlKm2ChangeDirect(64.0)", [](CompilerState& s) { return SaveEventShlKm2ChangeDirect(s, "SaveEventShlKm2ChangeDirect", 64, 0); },
+       "", {"7(error): в команде SaveEventShlKm2ChangeDirect параметр №1 превышает максимально допустимое значение 63"}},
+      {"SaveEventShlKm2ChangeDirect(0.2)", [](CompilerState& s) { return SaveEventShlKm2ChangeDirect(s, "SaveEventShlKm2ChangeDirect", 0, 2); },
+       "", {"7(error): в команде SaveEventShlKm2ChangeDirect параметр №2 превышает максимально допустимое значение 1"}},
+      {"SaveEventShlKm6ChangeDirect(63.5)", [](CompilerState& s) { return SaveEventShlKm6ChangeDirect(s, "SaveEventShlKm6ChangeDirect", 63, 5); },
+       "75:3f 05 ff ff", {}},
+      {"SaveEventShlKm6ChangeDirect(0.6)", [](CompilerState& s) { return SaveEventShlKm6ChangeDirect(s, "SaveEventShlKm6ChangeDirect", 0, 6); },
+       "", {"7(error): в команде SaveEventShlKm6ChangeDirect параметр №2 превышает максимально допустимое значение 5"}},
+  };
+}
+
+TEST_F(Actions, DeviceActions) { RunCases(DeviceActions()); }
+
+// Compiling for the simulator, each of them warns first, also when its own
+// checks then fail.
+TEST_F(Actions, DeviceActionsWarnWhenCompilingForTheSimulator) {
+  for (Case c : DeviceActions()) {
+    const std::string keyword = std::string(c.statement).substr(0, std::string(c.statement).find('('));
+    c.messages.insert(c.messages.begin(), "7(warning): симуляция команды " + keyword + " не возможна");
+    RunCases({c}, true);
+    EXPECT_FALSE(state.simulatableFlag) << c.statement;
+  }
+}
+
+TEST_F(Actions, ParameterAndVariableActions) {
+  const std::vector<Case> cases = {
+      {"SetParamVkSound(o, VKSOUND_PISK)", [](CompilerState& s) { return SetParamVkSoundState(s, "SetParamVkSound", out4, K("VKSOUND_PISK")); },
+       "57:04 01 ff ff", {}},
+      {"SetParamVkSound(k, VKSOUND_PISK)", [](CompilerState& s) { return SetParamVkSoundState(s, "SetParamVkSound", key2, K("VKSOUND_PISK")); },
+       "", {"7(error): неверный тип параметра k в команде SetParamVkSound"}},
+      {"SetParamVkSound(o, OUT_SET_OFF)", [](CompilerState& s) { return SetParamVkSoundState(s, "SetParamVkSound", out4, K("OUT_SET_OFF")); },
+       "", {"7(error): неверный тип параметра OUT_SET_OFF в команде SetParamVkSound"}},
+      {"SetTimerParam(t, tm)", [](CompilerState& s) { return SetTimerParam(s, "SetTimerParam", gTimer2, time6); },
+       "66:02 00 06 00", {}},
+      {"SetTimerParam(lt, tm)", [](CompilerState& s) { return SetTimerParam(s, "SetTimerParam", lTimer4, time6); },
+       "65:04 00 06 00", {}},
+      {"SetTimerParam(f, tm)", [](CompilerState& s) { return SetTimerParam(s, "SetTimerParam", flag1, time6); },
+       "", {"7(error): неверный тип параметра f в команде SetTimerParam"}},
+      {"SetTimerParam(t, k)", [](CompilerState& s) { return SetTimerParam(s, "SetTimerParam", gTimer2, key2); },
+       "", {"7(error): неверный тип параметра k в команде SetTimerParam"}},
+      {"SaveEventShlChangeParam(shl)", [](CompilerState& s) { return SaveEventShlChangeParam(s, "SaveEventShlChangeParam", loop5); },
+       "72:05 ff ff ff", {}},
+      {"SaveEventShlChangeParam(k)", [](CompilerState& s) { return SaveEventShlChangeParam(s, "SaveEventShlChangeParam", key2); },
+       "", {"7(error): неверный тип параметра k в команде SaveEventShlChangeParam"}},
+      {"SaveEventKeyChangeParam(k)", [](CompilerState& s) { return SaveEventKeyChangeParam(s, "SaveEventKeyChangeParam", key2); },
+       "73:02 ff ff ff", {}},
+      {"SaveEventKeyChangeParam(shl)", [](CompilerState& s) { return SaveEventKeyChangeParam(s, "SaveEventKeyChangeParam", loop5); },
+       "", {"7(error): неверный тип параметра shl в команде SaveEventKeyChangeParam"}},
+      {"SetTmr(t, 65535)", [](CompilerState& s) { return TimerSettingControl(s, "SetTmr", gTimer2, 65535); },
+       "68:02 00 ff ff", {}},
+      {"SetTmr(lt, 0)", [](CompilerState& s) { return TimerSettingControl(s, "SetTmr", lTimer4, 0); },
+       "67:04 00 00 00", {}},
+      {"SetTmr(t, 65536)", [](CompilerState& s) { return TimerSettingControl(s, "SetTmr", gTimer2, 65536); },
+       "", {"7(error): в команде SetTmr параметр №2 превышает максимально допустимое значение 65535"}},
+      {"SetTmr(f, 65536): the range comes first", [](CompilerState& s) { return TimerSettingControl(s, "SetTmr", flag1, 65536); },
+       "", {"7(error): в команде SetTmr параметр №2 превышает максимально допустимое значение 65535"}},
+      {"ЗапускТаймера(f, 10)", [](CompilerState& s) { return TimerSettingControl(s, Cp("ЗапускТаймера"), flag1, 10); },
+       "", {"7(error): неправильный тип параметра f в команде ЗапускТаймера"}},
+      {"SetCurrentRayFlagState(FLAG_ALARM, FLAG_ON)", [](CompilerState& s) { return SetCurrentRayFlagState(s, "SetCurrentRayFlagState", K("FLAG_ALARM"), K("FLAG_ON")); },
+       "78:00 00 01 ff", {}},
+      {"SetCurrentRayFlagState(FLAG_STATE_3, FLAG_OFF)", [](CompilerState& s) { return SetCurrentRayFlagState(s, "SetCurrentRayFlagState", K("FLAG_STATE_3"), K("FLAG_OFF")); },
+       "78:06 00 00 ff", {}},
+      {"SetCurrentRayFlagState(FLAG_RAY_USED, FLAG_ON)", [](CompilerState& s) { return SetCurrentRayFlagState(s, "SetCurrentRayFlagState", K("FLAG_RAY_USED"), K("FLAG_ON")); },
+       "", {"7(error): флаг состояния луча FLAG_RAY_USED в параметре №1 команды SetCurrentRayFlagState для изменения не доступен"}},
+      {"SetCurrentRayFlagState(FLAG_ON, FLAG_ON)", [](CompilerState& s) { return SetCurrentRayFlagState(s, "SetCurrentRayFlagState", K("FLAG_ON"), K("FLAG_ON")); },
+       "", {"7(error): неверное имя флага в параметре №1 команды SetCurrentRayFlagState"}},
+      {"SetCurrentRayFlagState(FLAG_BAD, PCN_ON)", [](CompilerState& s) { return SetCurrentRayFlagState(s, "SetCurrentRayFlagState", K("FLAG_BAD"), K("PCN_ON")); },
+       "", {"7(error): неверный тип параметра PCN_ON в команде SetCurrentRayFlagState"}},
+      {"SetDirectRayFlagState(127, FLAG_AUTOMATIC_ON, FLAG_ON)", [](CompilerState& s) { return SetDirectRayFlagState(s, "SetDirectRayFlagState", 127, K("FLAG_AUTOMATIC_ON"), K("FLAG_ON")); },
+       "80:03 00 01 7f", {}},
+      {"SetDirectRayFlagState(128, FLAG_BAD, FLAG_ON)", [](CompilerState& s) { return SetDirectRayFlagState(s, "SetDirectRayFlagState", 128, K("FLAG_BAD"), K("FLAG_ON")); },
+       "", {"7(error): в команде SetDirectRayFlagState параметр №1 превышает максимально допустимое значение 127"}},
+      {"SetDirectRayFlagState(0, SHL_NORMA, FLAG_ON)", [](CompilerState& s) { return SetDirectRayFlagState(s, "SetDirectRayFlagState", 0, K("SHL_NORMA"), K("FLAG_ON")); },
+       "", {"7(error): неверное имя флага в параметре №2 команды SetDirectRayFlagState"}},
+      {"УстанФлагСостЛучаЯвно(0, ФЛАГ_ЛУЧ_ИСПОЛЬЗУЕТСЯ, ФЛАГ_1)", [](CompilerState& s) { return SetDirectRayFlagState(s, Cp("УстанФлагСостЛучаЯвно"), 0, K("ФЛАГ_ЛУЧ_ИСПОЛЬЗУЕТСЯ"), K("ФЛАГ_1")); },
+       "", {"7(error): флаг состояния луча ФЛАГ_ЛУЧ_ИСПОЛЬЗУЕТСЯ в параметре №2 команды УстанФлагСостЛучаЯвно для изменения не доступен"}},
+      {"SetDirectRayFlagState(0, FLAG_BAD, TIMER_ON)", [](CompilerState& s) { return SetDirectRayFlagState(s, "SetDirectRayFlagState", 0, K("FLAG_BAD"), K("TIMER_ON")); },
+       "", {"7(error): неверный тип параметра TIMER_ON в команде SetDirectRayFlagState"}},
+      {"SetPcnState(PCN_TYPE_BAD, PCN_ON)", [](CompilerState& s) { return SetPcnFlagState(s, "SetPcnState", K("PCN_TYPE_BAD"), K("PCN_ON")); },
+       "82:01 01 ff ff", {}},
+      {"SetPcnState(PCN_ON, PCN_ON)", [](CompilerState& s) { return SetPcnFlagState(s, "SetPcnState", K("PCN_ON"), K("PCN_ON")); },
+       "", {"7(error): неверный тип параметра PCN_ON в команде SetPcnState"}},
+      {"SetPcnState(PCN_TYPE_ALARM, PCN_TYPE_ALARM)", [](CompilerState& s) { return SetPcnFlagState(s, "SetPcnState", K("PCN_TYPE_ALARM"), K("PCN_TYPE_ALARM")); },
+       "", {"7(error): неверный тип параметра PCN_TYPE_ALARM в команде SetPcnState"}},
+  };
+  // These run in the simulator: no warning, the compilation stays simulatable.
+  RunCases(cases, true);
+  EXPECT_TRUE(state.simulatableFlag);
+}
+
+}  // namespace
+}  // namespace t16::codegen
