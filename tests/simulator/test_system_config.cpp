@@ -1,0 +1,238 @@
+// The system configuration's rules and its UserConfiguration file.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "sim_fixture.h"
+#include "system_config.h"
+
+namespace t16::sim {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::SimFixture;
+
+// Function 0 "zone": loop, key, output, flag and time parameters; function 1
+// "door": one key.
+class ZoneProgram : public SimFixture {
+ public:
+  ZoneProgram() {
+    auto& zone = Function(0, "zone", 0);
+    Param(zone, 0, kParamLoop, "loop");
+    Param(zone, 1, kParamKey, "key");
+    Param(zone, 2, kParamOutput, "siren");
+    Param(zone, 3, kParamFlag, "armed");
+    Param(zone, 4, kParamTime, "delay");
+    Param(Function(1, "door", 0), 0, kParamKey, "button");
+  }
+
+  void ConfigureZone(std::size_t ray) {
+    ASSERT_TRUE(RegisterRay(model(), ray, 0));
+    ApplySetting(model(), ray, 0, {kLoopKm6, 12, 5});
+    ApplySetting(model(), ray, 1, {kKeyCode, 0, 0, 123456});
+    ApplySetting(model(), ray, 2, {kOutSb, 31, 3});
+    ApplySetting(model(), ray, 3, {0, 0, 0, 0, FLAG_ON});
+    ApplySetting(model(), ray, 4, {0, 0, 0, 0, 0, 65535});
+  }
+};
+
+class SystemConfig : public ZoneProgram, public ::testing::Test {
+ protected:
+
+  fs::path dir = fs::path(::testing::TempDir()) / ("t16_sysconf_" + std::to_string(::getpid()));
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static std::vector<char> Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+};
+
+TEST_F(SystemConfig, RegisteringAgainReplacesTheFunctionWithAFreshCopy) {
+  ConfigureZone(5);
+  ASSERT_TRUE(RegisterRay(model(), 5, 0));
+  const SimParameter& loop = RayParam(5, 0);
+  EXPECT_EQ(loop.deviceKind, kNotBound);
+  EXPECT_EQ(loop.deviceNumber, 0);
+  EXPECT_EQ(loop.value, 0u);
+  ASSERT_TRUE(RegisterRay(model(), 5, 1));
+  EXPECT_EQ(model().rays[5].functionIndex, 1);
+  EXPECT_EQ(RayParam(5, 0).name.view(), "button");
+  EXPECT_FALSE(RegisterRay(model(), 5, 2)) << "no function 2";
+  EXPECT_FALSE(RegisterRay(model(), 128, 0));
+}
+
+TEST_F(SystemConfig, CopyTakesTheFunctionAndEveryParameterSetting) {
+  ConfigureZone(3);
+  ASSERT_TRUE(ChangeParameterState(model(), 3, 0, SHL_ZAM));
+  ASSERT_TRUE(RegisterRay(model(), 7, 1));
+  ASSERT_TRUE(CopyRay(model(), 3, 7));
+  EXPECT_EQ(model().rays[7].functionIndex, 0);
+  for (std::size_t k = 0; k < 5; ++k) {
+    const SimParameter& from = RayParam(3, k);
+    const SimParameter& to = RayParam(7, k);
+    EXPECT_EQ(std::tie(to.used, to.type, to.deviceKind, to.state, to.deviceNumber, to.value),
+              std::tie(from.used, from.type, from.deviceKind, from.state, from.deviceNumber, from.value))
+        << k;
+  }
+  EXPECT_EQ(RayParam(7, 0).previousState, 0) << "the copy starts from the template";
+  EXPECT_TRUE(CopyRay(model(), 3, 3));
+  EXPECT_EQ(RayParam(3, 0).state, SHL_ZAM);
+  EXPECT_FALSE(CopyRay(model(), 4, 8)) << "ray 4 is not registered";
+  EXPECT_FALSE(model().rays[8].registered);
+}
+
+TEST_F(SystemConfig, SettingsWriteOnlyWhatTheParameterTypeUses) {
+  ConfigureZone(0);
+  EXPECT_EQ(RayParam(0, 0).deviceNumber, 12);
+  EXPECT_EQ(RayParam(0, 0).value, 5u);
+  EXPECT_EQ(RayParam(0, 1).value, 123456u);
+  EXPECT_EQ(RayParam(0, 3).state, FLAG_ON);
+  EXPECT_EQ(RayParam(0, 4).value, 65535u);
+  EXPECT_EQ(SettingOf(RayParam(0, 1)).code, 123456u);
+  EXPECT_EQ(SettingOf(RayParam(0, 1)).number, 0);
+  EXPECT_EQ(SettingOf(RayParam(0, 2)).number, 3);
+  EXPECT_EQ(SettingOf(RayParam(0, 4)).seconds, 65535);
+  // Rebinding a key from a code to a loop leaves no trace of the code.
+  ApplySetting(model(), 0, 1, {kKeyShlKm2, 4, 1});
+  EXPECT_EQ(RayParam(0, 1).value, 1u);
+  EXPECT_FALSE(ApplySetting(model(), 0, 5, {}));
+}
+
+TEST(RunTimes, AreBroughtIntoRangeWithOneMessageEach) {
+  std::uint32_t cycle = 20, display = 60000;
+  EXPECT_EQ(ClampRunTimes(cycle, display),
+            (std::vector<std::string>{
+                "Продолжительность одного цикла опроса должна \nбыть в диапазоне от 50 до 50000 мс",
+                "Продолжительность отображения цикла опроса должна \nбыть в диапазоне от 50 до 50000 мс"}));
+  EXPECT_EQ(cycle, 50u);
+  EXPECT_EQ(display, 50000u);
+  EXPECT_TRUE(ClampRunTimes(cycle, display).empty());
+}
+
+TEST_F(SystemConfig, TheFileLaysOutEveryFieldLittleEndian) {
+  model().settings.cycleTime = 0x01020304;
+  model().settings.displayPeriod = 1000;
+  ConfigureZone(5);
+  const UserConfigurationBytes bytes = EncodeUserConfiguration(model());
+  ASSERT_EQ(bytes.size(), 61960u);
+  const std::vector<std::uint8_t> head(bytes.begin(), bytes.begin() + 8);
+  EXPECT_EQ(head, (std::vector<std::uint8_t>{4, 3, 2, 1, 0xE8, 3, 0, 0}));
+  const std::size_t record = 8 + 5 * 484;
+  EXPECT_EQ(bytes[record], 0);
+  EXPECT_EQ(bytes[record + 1], 1);
+  const std::size_t key = record + 4 + 1 * 12;
+  const std::vector<std::uint8_t> entry(bytes.begin() + key, bytes.begin() + key + 12);
+  EXPECT_EQ(entry, (std::vector<std::uint8_t>{1, kParamKey, kKeyCode, 0, 0, 0, 0, 0, 0x40, 0xE2, 0x01, 0}));
+}
+
+TEST_F(SystemConfig, SaveAndLoadRoundTripByteForByte) {
+  model().settings.cycleTime = 300;
+  model().settings.displayPeriod = 500;
+  ConfigureZone(5);
+  ConfigureZone(100);
+  ASSERT_TRUE(RegisterRay(model(), 0, 1));
+  const fs::path first = dir / "UserConfiguration.t16";
+  ASSERT_EQ(SaveUserConfiguration(model(), first), ConfigFileStatus::kOk);
+  EXPECT_EQ(fs::file_size(first), 61960u);
+
+  ZoneProgram fresh;
+  const LoadResult loaded = LoadUserConfiguration(fresh.model(), first);
+  EXPECT_EQ(loaded.status, ConfigFileStatus::kOk);
+  EXPECT_TRUE(loaded.complete);
+  EXPECT_EQ(fresh.model().settings.cycleTime, 300u);
+  EXPECT_TRUE(fresh.model().rays[100].registered);
+  EXPECT_EQ(fresh.RayParam(100, 1).value, 123456u);
+  const fs::path second = dir / "again.t16";
+  ASSERT_EQ(SaveUserConfiguration(fresh.model(), second), ConfigFileStatus::kOk);
+  EXPECT_EQ(Bytes(first), Bytes(second));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "no temporary file left";
+}
+
+TEST_F(SystemConfig, AConfigurationWithoutRaysIsStillAWholeFile) {
+  const fs::path path = dir / "empty";
+  ASSERT_EQ(SaveUserConfiguration(model(), path), ConfigFileStatus::kOk);
+  EXPECT_EQ(fs::file_size(path), 61960u);
+}
+
+TEST_F(SystemConfig, AProgramThatLostAParameterLoadsTheRestAndSaysSo) {
+  ConfigureZone(2);
+  ASSERT_TRUE(RegisterRay(model(), 9, 1));
+  ApplySetting(model(), 9, 0, {kKeyVk, 7, 16});
+  const UserConfigurationBytes saved = EncodeUserConfiguration(model());
+
+  ZoneProgram changed;  // "zone" without its time parameter
+  changed.model().templates[0].parameters[4] = SimParameter{};
+  EXPECT_FALSE(ApplyUserConfiguration(changed.model(), saved));
+  EXPECT_TRUE(changed.model().rays[2].registered);
+  EXPECT_EQ(changed.RayParam(2, 0).deviceKind, kLoopKm6);
+  EXPECT_EQ(changed.RayParam(2, 1).value, 123456u);
+  EXPECT_FALSE(changed.RayParam(2, 4).used);
+  EXPECT_EQ(changed.RayParam(9, 0).deviceKind, kKeyVk);
+  EXPECT_EQ(changed.RayParam(9, 0).value, 16u);
+}
+
+TEST_F(SystemConfig, AFunctionNumberThatDoesNotExistLeavesTheRayUnregistered) {
+  ConfigureZone(4);
+  ConfigureZone(6);
+  UserConfigurationBytes bytes = EncodeUserConfiguration(model());
+  bytes[8 + 4 * 484] = 12;
+  bytes[8 + 6 * 484] = 2;  // below 10, but this program has only two functions
+  ZoneProgram other;
+  ASSERT_TRUE(RegisterRay(other.model(), 4, 1));
+  EXPECT_FALSE(ApplyUserConfiguration(other.model(), bytes));
+  EXPECT_FALSE(other.model().rays[4].registered);
+  EXPECT_FALSE(other.model().rays[6].registered);
+}
+
+TEST_F(SystemConfig, AFileOfAnotherSizeIsRefusedAndChangesNothing) {
+  ConfigureZone(5);
+  const UserConfigurationBytes valid = EncodeUserConfiguration(model());
+  const fs::path shorter = dir / "short", longer = dir / "long";
+  std::ofstream(shorter, std::ios::binary).write(reinterpret_cast<const char*>(valid.data()), 61959);
+  std::ofstream(longer, std::ios::binary).write(reinterpret_cast<const char*>(valid.data()), 61960).put('\0');
+
+  ZoneProgram other;
+  other.ConfigureZone(1);
+  other.model().settings.cycleTime = 250;
+  ASSERT_TRUE(RegisterRay(other.model(), 3, 1));
+  const UserConfigurationBytes before = EncodeUserConfiguration(other.model());
+  for (const fs::path& path : {shorter, longer}) {
+    const LoadResult result = LoadUserConfiguration(other.model(), path);
+    EXPECT_EQ(result.status, ConfigFileStatus::kReadFailed) << path;
+    EXPECT_EQ(MessageOf(result.status), "Ошибка при чтении файла");
+    EXPECT_EQ(EncodeUserConfiguration(other.model()), before);
+  }
+  const LoadResult missing = LoadUserConfiguration(other.model(), dir / "missing");
+  EXPECT_EQ(MessageOf(missing.status), "Не могу открыть файл");
+}
+
+// A file-size limit makes the write itself fail half-way, as a full disk would.
+TEST_F(SystemConfig, AFailedSaveKeepsThePreviousFile) {
+  const fs::path path = dir / "conf";
+  std::ofstream(path) << "previous";
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const ConfigFileStatus status = SaveUserConfiguration(model(), path);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(MessageOf(status), "Ошибка при записи файла");
+  EXPECT_EQ(Bytes(path), (std::vector<char>{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
+  EXPECT_EQ(MessageOf(SaveUserConfiguration(model(), dir / "no such dir" / "conf")), "Не могу создать файл");
+}
+
+}  // namespace
+}  // namespace t16::sim
