@@ -1,0 +1,257 @@
+#include "protocol.h"
+
+#include <algorithm>
+#include <new>
+
+#include "crc16.h"
+
+namespace t16 {
+namespace {
+
+constexpr std::size_t kReadChunk = 16;
+constexpr std::size_t kStatusReadSize = 64;
+constexpr int kEraseReplyDelayMs = 500;
+constexpr int kWriteReplyDelayMs = 40;
+constexpr int kBusyRetryPauseMs = 500;
+constexpr int kEnterPolls = 200;
+constexpr int kLeavePolls = 100;
+constexpr int kBusyPolls = 100;
+constexpr int kAttempts = 2;
+
+constexpr std::uint8_t MODE_REQUESTED = 0x01;
+constexpr std::uint8_t MODE_CONFIG = 0x02;
+constexpr std::uint8_t MODE_REFUSED = 0x04;
+
+bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t count) { return std::equal(a, a + count, b); }
+
+// An answer of six bytes that repeats the first five of the frame sent.
+bool EchoesHeader(const std::uint8_t* answer, std::size_t received, const Bytes& sent) {
+  return received == kCommandFrameSize && SameBytes(answer, sent.data(), 5);
+}
+
+std::uint8_t QueryStatus(LinkState& link, std::uint8_t command, std::uint8_t limit) {
+  const Bytes frame = CommandFrame(link.panelAddress, command);
+  WritePort(link, frame);
+  std::uint8_t answer[kStatusReadSize];
+  const std::size_t received = ReadPort(link, answer, sizeof answer, 0);
+  if (EchoesHeader(answer, received, frame) && answer[5] < limit) return answer[5];
+  return kNoStatus;
+}
+
+// One poll: the query, repeated once when it got no valid answer.
+template <typename Query>
+std::uint8_t Poll(Query query, int pauseBeforeRepeatMs, Clock& clock) {
+  const std::uint8_t status = query();
+  if (status != kNoStatus) return status;
+  clock.SleepMs(pauseBeforeRepeatMs);
+  return query();
+}
+
+int SendModeCommandTwice(LinkState& link, std::uint8_t command) {
+  if (SendModeCommand(link, command) == 0) return LINK_OK;
+  return SendModeCommand(link, command) == 0 ? LINK_OK : LINK_NO_ANSWER;
+}
+
+int JudgeFetchAnswer(const std::uint8_t* answer, std::size_t r, const Bytes& sent, std::size_t capacity,
+                     std::uint8_t* out, std::size_t& received) {
+  if (r < kCommandFrameSize) return LINK_NO_ANSWER;
+  if (!SameBytes(answer, sent.data(), 4) || (answer[4] & 0x07) != (sent[4] & 0x07)) return LINK_BAD_ADDRESS;
+  const std::uint8_t kind = answer[4] & kKindMask;
+  if (r == kCommandFrameSize) {
+    if (kind == KIND_COMMAND && answer[5] == 0) {
+      received = 0;
+      return LINK_OK;
+    }
+    return LINK_BAD_FRAME;
+  }
+  if (r < kDataFrameOverhead || kind != KIND_DATA || answer[5] >= 0x80 || answer[6] >= 0x80) return LINK_BAD_FRAME;
+  const std::size_t length = answer[5] + 128 * static_cast<std::size_t>(answer[6]);
+  if (r != 2 * length + 7) return LINK_BAD_FRAME;
+  Bytes decoded(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto value = DecodeBytePair(answer[7 + 2 * i], answer[8 + 2 * i]);
+    if (!value) return LINK_BAD_FRAME;
+    decoded[i] = *value;
+  }
+  if (length < 2 || Crc16(decoded.data(), length) != 0) return LINK_CRC_ERROR;
+  // More than was asked for is not stored; the count tells the caller.
+  received = length - 2;
+  std::copy_n(decoded.begin(), std::min(received, capacity), out);
+  return LINK_OK;
+}
+
+// The one-byte result of an erase or a block write: 0x00 is success.
+int FetchOperationResult(LinkState& link) {
+  std::uint8_t result = 0xFF;
+  std::size_t received = 0;
+  if (const int r = FetchDataFrame(link, 1, &result, received); r != LINK_OK) return r;
+  return received == 1 && result == 0x00 ? LINK_OK : LINK_FAILED;
+}
+
+}  // namespace
+
+std::size_t WritePort(LinkState& link, const Bytes& frame) {
+  const std::size_t written = link.port.Write(frame.data(), frame.size());
+  link.port.DiscardInput();
+  link.clock.SleepMs(static_cast<int>(frame.size() * 12 / 10));
+  link.port.DrainOutput();
+  return written;
+}
+
+std::size_t ReadPort(LinkState& link, std::uint8_t* buffer, std::size_t maximum, int delayMs) {
+  if (delayMs > 0) link.clock.SleepMs(delayMs);
+  std::size_t got = 0;
+  while (got < maximum) {
+    const std::size_t n = link.port.Read(buffer + got, std::min(maximum - got, kReadChunk));
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
+int OpenPort(LinkState& link, int portNumber) {
+  if (portNumber == 0 || portNumber > 255) portNumber = 1;
+  return OpenPort(link, ComPortName(portNumber));
+}
+
+int OpenPort(LinkState& link, const std::string& portName) {
+  return link.port.Open(portName) ? LINK_OK : LINK_NO_ANSWER;
+}
+
+void ClosePort(LinkState& link) { link.port.Close(); }
+
+std::uint32_t IdentifyPanel(LinkState& link) {
+  WritePort(link, IdentifyRequest());
+  std::uint8_t answer[8];
+  const std::size_t received = ReadPort(link, answer, sizeof answer, 0);
+  std::uint32_t address = 0;
+  if (received == kIdentifyFrameSize && answer[0] == kFrameStart && answer[1] < 0x80 && answer[2] < 0x80 &&
+      answer[3] < 0x80 && answer[4] < 8) {
+    address = FieldAddress(answer + 1);
+  }
+  if (address == kUnsetPanelAddress) address = 0;
+  link.panelAddress = address;
+  return address;
+}
+
+int SendModeCommand(LinkState& link, std::uint8_t command) {
+  const Bytes frame = CommandFrame(link.panelAddress, command);
+  WritePort(link, frame);
+  std::uint8_t answer[kStatusReadSize];
+  const std::size_t maximum = command == CMD_ENTER_CONFIG ? kCommandFrameSize : kStatusReadSize;
+  const std::size_t received = ReadPort(link, answer, maximum, 0);
+  return received == kCommandFrameSize && SameBytes(answer, frame.data(), kCommandFrameSize) ? 0 : 1;
+}
+
+std::uint8_t QueryModeStatus(LinkState& link) { return QueryStatus(link, CMD_QUERY_MODE, 8); }
+
+std::uint8_t QueryBusyStatus(LinkState& link) { return QueryStatus(link, CMD_QUERY_BUSY, 2); }
+
+int EnterConfigMode(LinkState& link) {
+  if (SendModeCommandTwice(link, CMD_ENTER_CONFIG) != LINK_OK) return LINK_NO_ANSWER;
+  for (int poll = 0; poll < kEnterPolls; ++poll) {
+    const std::uint8_t status = Poll([&] { return QueryModeStatus(link); }, 0, link.clock);
+    if (status == kNoStatus) return LINK_NO_ANSWER;
+    if (status & MODE_REFUSED) return LINK_REFUSED;
+    if (!(status & MODE_REQUESTED)) return LINK_FAILED;
+    if (status & MODE_CONFIG) return LINK_OK;
+  }
+  return LINK_FAILED;
+}
+
+int LeaveConfigMode(LinkState& link) {
+  if (SendModeCommandTwice(link, CMD_LEAVE_CONFIG) != LINK_OK) return LINK_NO_ANSWER;
+  for (int poll = 0; poll < kLeavePolls; ++poll) {
+    const std::uint8_t status = Poll([&] { return QueryModeStatus(link); }, 0, link.clock);
+    if (status == kNoStatus) return LINK_NO_ANSWER;
+    if (status & MODE_REFUSED) return LINK_REFUSED;
+    if (status & MODE_REQUESTED) return LINK_FAILED;
+    if (!(status & MODE_CONFIG)) return LINK_OK;
+  }
+  return LINK_FAILED;
+}
+
+int WaitOperationDone(LinkState& link) {
+  for (int poll = 0; poll < kBusyPolls; ++poll) {
+    const std::uint8_t status = Poll([&] { return QueryBusyStatus(link); }, kBusyRetryPauseMs, link.clock);
+    if (status == kNoStatus) return LINK_NO_ANSWER;
+    if (status == 0) return LINK_OK;
+  }
+  return LINK_FAILED;
+}
+
+int SendDataFrame(LinkState& link, const std::uint8_t* data, std::size_t count, int replyDelayMs) {
+  Bytes frame;
+  try {
+    frame = DataFrame(link.panelAddress, data, count);
+  } catch (const std::bad_alloc&) {
+    return LINK_IO_ERROR;
+  }
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (WritePort(link, frame) < frame.size()) return LINK_IO_ERROR;
+    std::uint8_t answer[kStatusReadSize];
+    const std::size_t received = ReadPort(link, answer, sizeof answer, replyDelayMs);
+    if (!EchoesHeader(answer, received, frame)) continue;
+    const std::uint8_t status = answer[5];
+    if (status == ACCEPT_OK) return LINK_OK;
+    if (status == ACCEPT_REFUSED || status == ACCEPT_REFUSED_2) return LINK_REFUSED;
+  }
+  return LINK_FAILED;
+}
+
+int FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* out, std::size_t& received) {
+  received = 0;
+  Bytes answer;
+  try {
+    answer.resize(2 * capacity + 75);
+  } catch (const std::bad_alloc&) {
+    return LINK_IO_ERROR;
+  }
+  const Bytes frame = CommandFrame(link.panelAddress, CMD_FETCH);
+  int result = LINK_NO_ANSWER;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (WritePort(link, frame) < frame.size()) return LINK_IO_ERROR;
+    const std::size_t r = ReadPort(link, answer.data(), answer.size(), 0);
+    result = JudgeFetchAnswer(answer.data(), r, frame, capacity, out, received);
+    if (result == LINK_OK) return LINK_OK;
+  }
+  return result;
+}
+
+int EraseConfiguration(LinkState& link) {
+  const std::uint8_t erase = OP_ERASE;
+  if (const int r = SendDataFrame(link, &erase, 1, kEraseReplyDelayMs); r != LINK_OK) return r;
+  if (const int r = WaitOperationDone(link); r != LINK_OK) return r;
+  return FetchOperationResult(link);
+}
+
+int WriteConfiguration(LinkState& link, const std::uint8_t* image, const ProgressCallback& onBlock) {
+  std::uint8_t data[4 + kBlockSize];
+  for (std::size_t block = 0; block < kBlockCount; ++block) {
+    data[0] = OP_WRITE_BLOCK;
+    data[1] = static_cast<std::uint8_t>(block);
+    data[2] = 0x00;
+    data[3] = 0x00;
+    std::copy_n(image + block * kBlockSize, kBlockSize, data + 4);
+    if (const int r = SendDataFrame(link, data, sizeof data, kWriteReplyDelayMs); r != LINK_OK) return r;
+    if (const int r = WaitOperationDone(link); r != LINK_OK) return r;
+    if (const int r = FetchOperationResult(link); r != LINK_OK) return r;
+    if (onBlock && onBlock()) return LINK_CANCELLED;
+  }
+  return LINK_OK;
+}
+
+int ReadConfiguration(LinkState& link, std::uint8_t* image, const ProgressCallback& onBlock) {
+  for (std::size_t block = 0; block < kBlockCount; ++block) {
+    const std::uint8_t request[2] = {OP_READ_BLOCK, static_cast<std::uint8_t>(block)};
+    if (const int r = SendDataFrame(link, request, sizeof request, 0); r != LINK_OK) return r;
+    if (const int r = WaitOperationDone(link); r != LINK_OK) return r;
+    std::size_t received = 0;
+    if (const int r = FetchDataFrame(link, kBlockSize, image + block * kBlockSize, received); r != LINK_OK) return r;
+    if (received != kBlockSize) return LINK_FAILED;
+    if (onBlock && onBlock()) return LINK_CANCELLED;
+  }
+  return LINK_OK;
+}
+
+}  // namespace t16

@@ -1,0 +1,62 @@
+// The computer's side of the panel's configuration protocol: find the panel,
+// switch it into configuration mode, erase it, move the image in 112 blocks of
+// 512 bytes, and return it to working mode. Every operation returns a link
+// result code; all waiting goes through the state's clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "clock.h"
+#include "frames.h"
+#include "serial_port.h"
+
+namespace t16 {
+
+enum LinkResult : int {
+  LINK_OK = 0,
+  LINK_NO_ANSWER = 1,
+  LINK_REFUSED = 2,
+  LINK_FAILED = 3,
+  LINK_IO_ERROR = 4,
+  LINK_CRC_ERROR = 5,
+  LINK_BAD_ADDRESS = 7,
+  LINK_BAD_FRAME = 8,
+  LINK_CANCELLED = 11,
+};
+
+// One transfer's link: the port, the clock that paces it, the panel's address.
+struct LinkState {
+  SerialPort& port;
+  Clock& clock;
+  std::uint32_t panelAddress = 0;
+};
+
+// Called after every block transferred; true stops the transfer.
+using ProgressCallback = std::function<bool()>;
+
+inline constexpr std::uint8_t kNoStatus = 0xFF;
+
+// Port N the Windows way: 0 or above 255 means COM1.
+int OpenPort(LinkState& link, int portNumber);
+int OpenPort(LinkState& link, const std::string& portName);
+void ClosePort(LinkState& link);
+std::uint32_t IdentifyPanel(LinkState& link);
+int EnterConfigMode(LinkState& link);
+int LeaveConfigMode(LinkState& link);
+int EraseConfiguration(LinkState& link);
+int WriteConfiguration(LinkState& link, const std::uint8_t* image, const ProgressCallback& onBlock);
+int ReadConfiguration(LinkState& link, std::uint8_t* image, const ProgressCallback& onBlock);
+
+// The primitives the operations are made of.
+std::size_t WritePort(LinkState& link, const Bytes& frame);
+std::size_t ReadPort(LinkState& link, std::uint8_t* buffer, std::size_t maximum, int delayMs);
+int SendModeCommand(LinkState& link, std::uint8_t command);
+std::uint8_t QueryModeStatus(LinkState& link);
+std::uint8_t QueryBusyStatus(LinkState& link);
+int WaitOperationDone(LinkState& link);
+int SendDataFrame(LinkState& link, const std::uint8_t* data, std::size_t count, int replyDelayMs);
+int FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* out, std::size_t& received);
+
+}  // namespace t16

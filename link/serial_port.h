@@ -1,0 +1,51 @@
+// The serial-port seam of the link. The protocol sees only this interface;
+// the platform's port, and the tests' fake, implement it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace t16 {
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+
+  // Opens the named port exclusively and applies the panel's line settings
+  // (9600 baud, 8 data bits, even parity with checking, 1 stop bit, raw, no
+  // flow control, DTR and RTS off) and the read time-outs. False when any of
+  // that fails; the port is then closed.
+  virtual bool Open(const std::string& name) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+
+  // One synchronous write; the number of bytes written.
+  virtual std::size_t Write(const std::uint8_t* bytes, std::size_t count) = 0;
+  // Returns when the buffer is full, 5 ms after the last byte of a burst, or
+  // 30 ms after the call began when nothing arrives; the number of bytes read.
+  virtual std::size_t Read(std::uint8_t* buffer, std::size_t capacity) = 0;
+  // Throws away everything received and not yet read.
+  virtual void DiscardInput() = 0;
+  // Returns once everything written has left the port.
+  virtual void DrainOutput() = 0;
+};
+
+// Read time-outs of the link, in milliseconds.
+inline constexpr int kReadIntervalTimeoutMs = 5;
+inline constexpr int kReadTotalTimeoutMs = 30;
+
+// The port's own name for COM port N ("COM%d"). The platform port accepts it
+// besides its device paths, so a port number chosen the Windows way still
+// opens the corresponding device.
+std::string ComPortName(int number);
+
+// The serial devices present on this computer, by the names Open takes.
+std::vector<std::string> EnumerateComPorts();
+
+// The platform's serial port.
+std::unique_ptr<SerialPort> MakeSystemSerialPort();
+
+}  // namespace t16

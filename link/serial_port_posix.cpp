@@ -1,0 +1,201 @@
+// The serial port on Linux: a termios device opened raw, its read time-outs
+// kept with ppoll so that a read behaves as the panel's protocol expects.
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <tuple>
+
+#include "posix_tty.h"
+#include "serial_port.h"
+
+namespace t16 {
+namespace {
+
+using MonoClock = std::chrono::steady_clock;
+
+// COM1 is the first UART, as on every Linux system.
+std::string DevicePath(const std::string& name) {
+  int number = 0;
+  char rest = 0;
+  if (std::sscanf(name.c_str(), "COM%d%c", &number, &rest) == 1 && number >= 1) {
+    return "/dev/ttyS" + std::to_string(number - 1);
+  }
+  return name;
+}
+
+}  // namespace
+
+bool ApplyPanelLineSettings(int fd) {
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) return false;
+  tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
+                                        IXANY | IGNPAR);
+  tio.c_iflag |= INPCK;
+  tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARODD | CSTOPB | CRTSCTS);
+  tio.c_cflag |= CS8 | PARENB | CREAD | CLOCAL;
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  if (cfsetispeed(&tio, B9600) != 0 || cfsetospeed(&tio, B9600) != 0) return false;
+  return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+namespace {
+
+// A pseudo-terminal has no modem lines; a real port gets DTR and RTS off.
+void HoldModemLinesOff(int fd) {
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  (void)ioctl(fd, TIOCMBIC, &lines);
+}
+
+class TermiosSerialPort : public SerialPort {
+ public:
+  ~TermiosSerialPort() override { Close(); }
+
+  bool Open(const std::string& name) override {
+    Close();
+    const std::string path = DevicePath(name);
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    // Exclusive, as the port is on Windows: another program of ours holding it
+    // shows as a failure to open, not as a garbled transfer.
+    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || !ApplyPanelLineSettings(fd)) {
+      ::close(fd);
+      return false;
+    }
+    (void)ioctl(fd, TIOCEXCL);
+    HoldModemLinesOff(fd);
+    tcflush(fd, TCIOFLUSH);
+    fd_ = fd;
+    return true;
+  }
+
+  void Close() override {
+    if (fd_ < 0) return;
+    // The exclusive flag belongs to the terminal, not to our descriptor: a
+    // pseudo-terminal kept open by its master would stay locked for the next run.
+    (void)ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+  bool IsOpen() const override { return fd_ >= 0; }
+
+  std::size_t Write(const std::uint8_t* bytes, std::size_t count) override {
+    std::size_t done = 0;
+    while (fd_ >= 0 && done < count) {
+      const ssize_t n = ::write(fd_, bytes + done, count - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+      pollfd pfd{fd_, POLLOUT, 0};
+      if (::poll(&pfd, 1, 1000) <= 0 && errno != EINTR) break;
+    }
+    return done;
+  }
+
+  std::size_t Read(std::uint8_t* buffer, std::size_t capacity) override {
+    if (fd_ < 0 || capacity == 0) return 0;
+    const auto deadline = MonoClock::now() + std::chrono::milliseconds(kReadTotalTimeoutMs);
+    auto until = deadline;
+    std::size_t got = 0;
+    while (got < capacity) {
+      const auto left = until - MonoClock::now();
+      if (left <= MonoClock::duration::zero()) break;
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+      const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+      pollfd pfd{fd_, POLLIN, 0};
+      const int ready = ::ppoll(&pfd, 1, &timeout, nullptr);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) break;
+      if (!(pfd.revents & POLLIN)) break;  // hang-up or error: nothing more will come
+      const ssize_t n = ::read(fd_, buffer + got, capacity - got);
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+      until = std::min(deadline, MonoClock::now() + std::chrono::milliseconds(kReadIntervalTimeoutMs));
+    }
+    return got;
+  }
+
+  void DiscardInput() override {
+    if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
+  }
+
+  void DrainOutput() override {
+    if (fd_ >= 0) tcdrain(fd_);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A ttyS device is listed only when a UART answers behind it: the kernel
+// creates ttyS0..ttyS31 whether or not the hardware exists. A port we may not
+// open is listed, as it may well be in use by another program.
+bool HasUart(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES || errno == EBUSY;
+  serial_struct info{};
+  const bool present = ioctl(fd, TIOCGSERIAL, &info) != 0 || info.type != PORT_UNKNOWN;
+  ::close(fd);
+  return present;
+}
+
+struct PortName {
+  std::string prefix;
+  int number;
+};
+
+bool ParsePortName(const std::string& name, PortName& out) {
+  for (const char* prefix : {"ttyS", "ttyUSB", "ttyACM"}) {
+    const std::string p = prefix;
+    if (name.size() > p.size() && name.compare(0, p.size(), p) == 0 &&
+        std::all_of(name.begin() + static_cast<std::ptrdiff_t>(p.size()), name.end(),
+                    [](char c) { return c >= '0' && c <= '9'; })) {
+      out = {p, std::stoi(name.substr(p.size()))};
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string ComPortName(int number) { return "COM" + std::to_string(number); }
+
+std::vector<std::string> EnumerateComPorts() {
+  std::vector<PortName> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/tty", ec)) {
+    PortName port;
+    const std::string name = entry.path().filename().string();
+    if (!ParsePortName(name, port)) continue;
+    if (!std::filesystem::exists(entry.path() / "device", ec)) continue;
+    if (port.prefix == "ttyS" && !HasUart("/dev/" + name)) continue;
+    found.push_back(port);
+  }
+  std::sort(found.begin(), found.end(), [](const PortName& a, const PortName& b) {
+    return std::tie(a.prefix, a.number) < std::tie(b.prefix, b.number);
+  });
+  std::vector<std::string> names;
+  for (const auto& port : found) names.push_back("/dev/" + port.prefix + std::to_string(port.number));
+  return names;
+}
+
+std::unique_ptr<SerialPort> MakeSystemSerialPort() { return std::make_unique<TermiosSerialPort>(); }
+
+}  // namespace t16

@@ -1,0 +1,287 @@
+// t16-panel: a Торнал-16 panel on a pseudo-terminal (or on a serial device),
+// for trying a transfer without the panel itself and for the link's tests.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "clock.h"
+#include "panel_emulator.h"
+#include "posix_tty.h"
+
+namespace t16 {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: t16-panel [OPTIONS]\n"
+    "\n"
+    "  --device PATH       answer on this serial device instead of a new pseudo-terminal\n"
+    "  --address A         the panel's address (decimal or 0x hex, 24 bits; default 0x012345)\n"
+    "  --image FILE        keep the configuration memory in FILE (created when missing)\n"
+    "  --overwrite         let the panel change an existing FILE\n"
+    "  --busy-ms MS        each erase, block write and read keeps the panel busy MS ms\n"
+    "faults:\n"
+    "  --silent            never answer\n"
+    "  --refuse-config     refuse configuration mode\n"
+    "  --wrong-address     answer with another address\n"
+    "  --corrupt-crc N     the next N fetched data frames carry a wrong CRC\n"
+    "  --busy-forever      every data operation stays busy\n"
+    "  --refuse-data       refuse every data frame\n"
+    "  --not-accept N      do not accept the next N data frames (status 1)\n";
+
+// 11 bits a byte at 9600 baud: the panel cannot answer a frame before it has
+// come in over the line.
+constexpr std::int64_t kLineByteUs = 11 * 1000000 / 9600;
+
+volatile sig_atomic_t gStop = 0;
+void OnSignal(int) { gStop = 1; }
+
+struct Options {
+  PanelSettings settings;
+  std::string device;
+  std::string imagePath;
+  bool overwrite = false;
+};
+
+int Fail(const std::string& problem) {
+  std::fprintf(stderr, "t16-panel: %s\n", problem.c_str());
+  return 2;
+}
+
+std::optional<long> ParseNumber(const std::string& text, long limit) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0' || value < 0 || value > limit) return std::nullopt;
+  return value;
+}
+
+// Returns an error text, or empty when the command line is good.
+std::string ParseOptions(int argc, char** argv, Options& options) {
+  PanelFaults& faults = options.settings.faults;
+  const std::pair<std::string_view, bool*> flags[] = {
+      {"--overwrite", &options.overwrite},      {"--silent", &faults.silent},
+      {"--refuse-config", &faults.refuseConfig}, {"--wrong-address", &faults.wrongAddress},
+      {"--busy-forever", &faults.busyForever},   {"--refuse-data", &faults.refuseData},
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    bool matched = false;
+    for (const auto& [name, flag] : flags) {
+      if (arg == name) *flag = matched = true;
+    }
+    if (matched) continue;
+    if (i + 1 >= argc) return "unknown option or missing value: " + std::string(arg);
+    const std::string value = argv[++i];
+    if (arg == "--device") {
+      options.device = value;
+    } else if (arg == "--image") {
+      options.imagePath = value;
+    } else if (arg == "--address") {
+      const auto n = ParseNumber(value, 0xFFFFFF);
+      if (!n || *n == 0 || *n == kUnsetPanelAddress) return "the address must be a 24-bit number other than 0 and 0x30C";
+      options.settings.address = static_cast<std::uint32_t>(*n);
+    } else if (arg == "--busy-ms" || arg == "--corrupt-crc" || arg == "--not-accept") {
+      const auto n = ParseNumber(value, 1000000);
+      if (!n) return "bad number for " + std::string(arg) + ": " + value;
+      int& target = arg == "--busy-ms" ? options.settings.busyMs
+                    : arg == "--corrupt-crc" ? faults.corruptCrc
+                                             : faults.notAccept;
+      target = static_cast<int>(*n);
+    } else {
+      return "unknown option: " + std::string(arg);
+    }
+  }
+  return {};
+}
+
+// The memory is written as a whole to a temporary file beside the image,
+// which then replaces it: a crash never leaves half an image.
+bool SaveImage(const std::string& path, const PanelEmulator::Memory& memory) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  bool ok = ::write(fd, memory.data(), memory.size()) == static_cast<ssize_t>(memory.size()) && fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+
+enum class ImageLoad { kMissing, kLoaded, kBad };
+
+ImageLoad LoadImage(const std::string& path, PanelEmulator::Memory& memory) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) return ImageLoad::kMissing;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ImageLoad::kBad;
+  in.read(reinterpret_cast<char*>(memory.data()), static_cast<std::streamsize>(memory.size()));
+  if (in.gcount() != static_cast<std::streamsize>(memory.size()) || in.peek() != EOF) return ImageLoad::kBad;
+  return ImageLoad::kLoaded;
+}
+
+struct Line {
+  int fd = -1;
+  int slaveFd = -1;  // held open so that the line survives between the computer's runs
+  std::string path;
+};
+
+bool MakeRaw(int fd) {
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) return false;
+  cfmakeraw(&tio);
+  return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+std::optional<Line> OpenLine(const std::string& device) {
+  Line line;
+  if (!device.empty()) {
+    line.fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (line.fd < 0 || !ApplyPanelLineSettings(line.fd)) return std::nullopt;
+    line.path = device;
+    return line;
+  }
+  line.fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (line.fd < 0 || grantpt(line.fd) != 0 || unlockpt(line.fd) != 0) return std::nullopt;
+  const char* name = ptsname(line.fd);
+  if (!name) return std::nullopt;
+  line.path = name;
+  line.slaveFd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // The computer sets its end raw as it opens it; until then nothing may be echoed.
+  if (line.slaveFd < 0 || !MakeRaw(line.slaveFd)) return std::nullopt;
+  fcntl(line.fd, F_SETFL, fcntl(line.fd, F_GETFL) | O_NONBLOCK);
+  return line;
+}
+
+void WriteAll(int fd, const Bytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return;
+    } else {
+      pollfd pfd{fd, POLLOUT, 0};
+      ::poll(&pfd, 1, 100);
+    }
+  }
+}
+
+struct Pending {
+  std::int64_t dueUs;
+  Bytes bytes;
+};
+
+int Serve(const Line& line, PanelEmulator& panel) {
+  SteadyClock clock;
+  std::deque<Pending> pending;
+  std::uint8_t buffer[4096];
+  while (!gStop) {
+    int timeoutMs = 200;
+    if (!pending.empty()) {
+      const std::int64_t wait = pending.front().dueUs - clock.NowUs();
+      timeoutMs = wait <= 0 ? 0 : static_cast<int>((wait + 999) / 1000);
+    }
+    pollfd pfd{line.fd, POLLIN, 0};
+    const int ready = ::poll(&pfd, 1, timeoutMs);
+    if (ready > 0 && (pfd.revents & POLLIN)) {
+      const ssize_t n = ::read(line.fd, buffer, sizeof buffer);
+      if (n > 0) {
+        for (auto& answer : panel.Receive(buffer, static_cast<std::size_t>(n), clock.NowUs())) {
+          const std::int64_t due =
+              answer.frameStartUs + static_cast<std::int64_t>(answer.frameSize) * kLineByteUs;
+          pending.push_back({due, std::move(answer.bytes)});
+        }
+      }
+    } else if (ready > 0) {
+      usleep(20000);  // nobody on the other end yet
+    }
+    while (!pending.empty() && pending.front().dueUs <= clock.NowUs()) {
+      WriteAll(line.fd, pending.front().bytes);
+      pending.pop_front();
+    }
+  }
+  return 0;
+}
+
+int Main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+  Options options;
+  if (const std::string problem = ParseOptions(argc, argv, options); !problem.empty()) {
+    std::fprintf(stderr, "t16-panel: %s\n%s", problem.c_str(), kUsage);
+    return 64;
+  }
+
+  PanelEmulator panel(options.settings);
+  bool saveImage = false;
+  if (!options.imagePath.empty()) {
+    switch (LoadImage(options.imagePath, panel.memory())) {
+      case ImageLoad::kBad:
+        return Fail(options.imagePath + ": not a configuration image of 57344 bytes");
+      case ImageLoad::kMissing:
+        saveImage = SaveImage(options.imagePath, panel.memory());
+        if (!saveImage) return Fail(options.imagePath + ": cannot create the file");
+        break;
+      case ImageLoad::kLoaded:
+        saveImage = options.overwrite;
+        if (!saveImage) {
+          std::fprintf(stderr, "t16-panel: %s exists; what is written stays in memory (--overwrite keeps it in the file)\n",
+                       options.imagePath.c_str());
+        }
+        break;
+    }
+  }
+  bool saveFailed = false;
+  panel.onMemoryChanged = [&] {
+    if (saveImage && !SaveImage(options.imagePath, panel.memory()) && !saveFailed) {
+      saveFailed = true;
+      std::fprintf(stderr, "t16-panel: %s: cannot save the configuration memory\n", options.imagePath.c_str());
+    }
+  };
+  panel.onEvent = [](const std::string& event) {
+    std::printf("%s\n", event.c_str());
+    std::fflush(stdout);
+  };
+
+  const auto line = OpenLine(options.device);
+  if (!line) return Fail("cannot open " + (options.device.empty() ? std::string("a pseudo-terminal") : options.device) +
+                         ": " + std::strerror(errno));
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  std::printf("%s\n", line->path.c_str());
+  std::fflush(stdout);
+  const int status = Serve(*line, panel);
+  if (line->slaveFd >= 0) ::close(line->slaveFd);
+  ::close(line->fd);
+  return saveFailed ? 1 : status;
+}
+
+}  // namespace
+}  // namespace t16
+
+int main(int argc, char** argv) { return t16::Main(argc, argv); }

@@ -1,0 +1,101 @@
+#include "transfer.h"
+
+#include <chrono>
+#include <thread>
+
+namespace t16 {
+
+TransferWorker::TransferWorker(SerialPort& port, Clock& clock, TransferRequest request, TransferCallbacks callbacks)
+    : link_{port, clock}, request_(std::move(request)), callbacks_(std::move(callbacks)) {}
+
+void TransferWorker::Stage(const char* text) {
+  if (callbacks_.stage) callbacks_.stage(text);
+}
+
+void TransferWorker::Message(const char* text) {
+  if (callbacks_.message) callbacks_.message(text);
+}
+
+bool TransferWorker::OnBlockDone() {
+  if (cancel.load()) return true;
+  ++blockCounter_;
+  if (callbacks_.progress) callbacks_.progress(blockCounter_, kTransferProgressRange);
+  return false;
+}
+
+int TransferWorker::Run() {
+  while (!started.load() && !cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  int result = LINK_CANCELLED;
+  if (!cancel.load()) result = RunStages();
+  if (callbacks_.finished) callbacks_.finished(result);
+  return result;
+}
+
+int TransferWorker::FindPanel() {
+  const std::int64_t begin = link_.clock.NowUs();
+  for (;;) {
+    if (cancel.load()) return LINK_CANCELLED;
+    if (request_.findTimeoutMs > 0 && link_.clock.NowUs() - begin >= std::int64_t{request_.findTimeoutMs} * 1000) {
+      Message(kMessageNoPanel);
+      return LINK_NO_ANSWER;
+    }
+    if (IdentifyPanel(link_) != 0) return LINK_OK;
+  }
+}
+
+int TransferWorker::Transfer() {
+  const ProgressCallback onBlock = [this] { return OnBlockDone(); };
+  if (request_.mode == TransferMode::kRead) {
+    Stage(kStageRead);
+    const int result = ReadConfiguration(link_, request_.image, onBlock);
+    if (result != LINK_OK && result != LINK_CANCELLED) Message(kMessageReadFailed);
+    return result;
+  }
+  Stage(kStageErase);
+  if (const int result = EraseConfiguration(link_); result != LINK_OK) {
+    Message(kMessageEraseFailed);
+    return result;
+  }
+  Stage(kStageWrite);
+  const int result = WriteConfiguration(link_, request_.image, onBlock);
+  if (result != LINK_OK) {
+    if (result != LINK_CANCELLED) Message(kMessageWriteFailed);
+    return result;
+  }
+  if (!request_.verifyImage) return LINK_OK;
+  if (cancel.load()) return LINK_CANCELLED;
+  Stage(kStageRead);
+  blockCounter_ = 0;
+  const int verify = ReadConfiguration(link_, request_.verifyImage, onBlock);
+  if (verify != LINK_OK && verify != LINK_CANCELLED) Message(kMessageReadFailed);
+  return verify;
+}
+
+int TransferWorker::RunStages() {
+  Stage(kStageOpenPort);
+  if (OpenPort(link_, request_.portName) != LINK_OK) {
+    Message(kMessagePortNotOpened);
+    return LINK_NO_ANSWER;
+  }
+  Stage(kStageFindPanel);
+  int result = FindPanel();
+  if (result == LINK_OK) {
+    Stage(kStageEnterConfig);
+    result = EnterConfigMode(link_);
+    if (result == LINK_OK) {
+      enteredConfig_ = true;
+    } else {
+      Message(kMessageEnterFailed);
+    }
+    if (cancel.load()) result = LINK_CANCELLED;
+    if (result == LINK_OK) result = Transfer();
+  }
+  if (enteredConfig_) {
+    Stage(kStageLeaveConfig);
+    LeaveConfigMode(link_);
+  }
+  ClosePort(link_);
+  return result;
+}
+
+}  // namespace t16

@@ -1,0 +1,90 @@
+// A transfer to or from the panel, run on a thread of its own: the stages
+// open the port, find the panel, enter configuration mode, erase and write
+// (or read) the image, and return the panel to working mode. The user
+// interface sees it through callbacks and stops it through the cancel flag,
+// which the worker looks at between steps.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "clock.h"
+#include "protocol.h"
+#include "serial_port.h"
+
+namespace t16 {
+
+enum class TransferMode : int { kRead = 0, kWrite = 1 };
+
+// The bar's range: 112 blocks leave it at 96 %.
+inline constexpr int kTransferProgressRange = 116;
+
+inline constexpr const char* kStageOpenPort = "Открытие порта";
+inline constexpr const char* kStageFindPanel = "Установка связи с прибором";
+inline constexpr const char* kStageEnterConfig = "Переход в режим конфигурирования";
+inline constexpr const char* kStageErase = "Стирание конфигурации";
+inline constexpr const char* kStageWrite = "Запись конфигурации";
+inline constexpr const char* kStageRead = "Чтение конфигурации";
+inline constexpr const char* kStageLeaveConfig = "Переход в рабочий режим";
+
+inline constexpr const char* kMessagePortNotOpened = "Не могу открыть порт";
+inline constexpr const char* kMessageEnterFailed = "Не удается перейти\nв режим конфигурирования";
+inline constexpr const char* kMessageEraseFailed = "Ошибка при стирании\nконфигурации";
+inline constexpr const char* kMessageWriteFailed = "Ошибка записи";
+inline constexpr const char* kMessageReadFailed = "Ошибка чтения";
+inline constexpr const char* kMessageNoPanel = "Прибор не отвечает";
+
+struct TransferCallbacks {
+  std::function<void(const std::string& stage)> stage;            // UTF-8
+  std::function<void(int position, int range)> progress;           // blocks done, kTransferProgressRange
+  std::function<void(const std::string& message)> message;         // UTF-8; the dialog's message boxes
+  std::function<void(int result)> finished;                        // the worker's last act
+};
+
+struct TransferRequest {
+  std::string portName;
+  TransferMode mode = TransferMode::kWrite;
+  std::uint8_t* image = nullptr;  // 57 344 bytes: the source of a write, the destination of a read
+  // After a good write, read the image back into this buffer (57 344 bytes)
+  // before leaving configuration mode; null for none.
+  std::uint8_t* verifyImage = nullptr;
+  // Give up finding the panel after this long (LINK_NO_ANSWER); 0 waits
+  // until cancelled, as the dialog does.
+  int findTimeoutMs = 0;
+};
+
+class TransferWorker {
+ public:
+  TransferWorker(SerialPort& port, Clock& clock, TransferRequest request, TransferCallbacks callbacks);
+
+  // Set by the user-interface side, read by the worker without a lock.
+  std::atomic<bool> started{false};
+  std::atomic<bool> cancel{false};
+
+  // The thread function: waits for started or cancel, runs the stages and
+  // returns the transfer's result (a link result code).
+  int Run();
+
+  // The progress callback of the block transfers.
+  bool OnBlockDone();
+
+  int blockCounter() const { return blockCounter_; }
+  bool enteredConfigMode() const { return enteredConfig_; }
+
+ private:
+  int RunStages();
+  int FindPanel();
+  int Transfer();
+  void Stage(const char* text);
+  void Message(const char* text);
+
+  LinkState link_;
+  TransferRequest request_;
+  TransferCallbacks callbacks_;
+  int blockCounter_ = 0;
+  bool enteredConfig_ = false;
+};
+
+}  // namespace t16

@@ -1,0 +1,231 @@
+// The transfer worker against the in-process panel: stages, messages, results
+// and cancel points, with the whole protocol run on a fake clock.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "fake_link.h"
+#include "image.h"
+#include "panel_emulator.h"
+#include "transfer.h"
+
+namespace t16 {
+namespace {
+
+using testing::FakeClock;
+using testing::FakePort;
+using testing::PanelEnd;
+
+ConfigImage RandomImage(unsigned seed) {
+  ConfigImage image;
+  std::mt19937 random(seed);
+  for (auto& b : image.bytes) b = static_cast<std::uint8_t>(random());
+  SealImage(image);
+  return image;
+}
+
+std::size_t CountWriteBlockFrames(const std::vector<Bytes>& frames) {
+  std::size_t count = 0;
+  for (const auto& f : frames) count += f.size() == 2 * 516 + kDataFrameOverhead;
+  return count;
+}
+
+// One transfer against a model panel, with everything the worker reported.
+struct Transfer {
+  explicit Transfer(PanelSettings settings, TransferMode mode = TransferMode::kWrite)
+      : panel(settings), port(clock, PanelEnd(panel)), image(RandomImage(7)) {
+    request.portName = "/dev/ttyUSB0";
+    request.mode = mode;
+    request.image = image.bytes.data();
+    callbacks.stage = [this](const std::string& s) { stages.push_back(s); };
+    callbacks.progress = [this](int position, int range) {
+      positions.push_back(position);
+      EXPECT_EQ(range, 116);
+      if (onProgress) onProgress(position);
+    };
+    callbacks.message = [this](const std::string& m) { messages.push_back(m); };
+    callbacks.finished = [this](int r) { finished.push_back(r); };
+    panel.onEvent = [this](const std::string& e) { events.push_back(e); };
+  }
+
+  int Go() {
+    worker = std::make_unique<TransferWorker>(port, clock, request, callbacks);
+    if (cancelAtStart) worker->cancel = true;
+    worker->started = true;
+    return worker->Run();
+  }
+
+  FakeClock clock;
+  PanelEmulator panel;
+  FakePort port;
+  ConfigImage image;
+  TransferRequest request;
+  TransferCallbacks callbacks;
+  std::unique_ptr<TransferWorker> worker;
+  bool cancelAtStart = false;
+  std::function<void(int)> onProgress;
+  std::vector<std::string> stages, messages, events;
+  std::vector<int> positions, finished;
+};
+
+const std::vector<std::string> kWriteStages = {kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase,
+                                               kStageWrite,    kStageLeaveConfig};
+
+TEST(TransferWorker, WritesTheWholeImage) {
+  Transfer run({});
+  EXPECT_EQ(run.Go(), LINK_OK);
+  EXPECT_EQ(run.stages, kWriteStages);
+  EXPECT_TRUE(run.messages.empty());
+  EXPECT_EQ(run.finished, std::vector<int>{LINK_OK});
+  ASSERT_EQ(run.positions.size(), 112u);
+  EXPECT_EQ(run.positions.back(), 112);
+  EXPECT_EQ(run.panel.memory(), run.image.bytes);
+  EXPECT_FALSE(run.panel.inConfigMode());
+  EXPECT_EQ(run.port.closeCount, 1);
+  EXPECT_EQ(CountWriteBlockFrames(run.port.written), 112u);
+}
+
+TEST(TransferWorker, ReadsTheWholeImage) {
+  Transfer run({}, TransferMode::kRead);
+  const ConfigImage held = RandomImage(11);
+  run.panel.memory() = held.bytes;
+  EXPECT_EQ(run.Go(), LINK_OK);
+  EXPECT_EQ(run.stages, (std::vector<std::string>{kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageRead,
+                                                  kStageLeaveConfig}));
+  EXPECT_TRUE(run.messages.empty());
+  EXPECT_EQ(run.image.bytes, held.bytes);
+  EXPECT_EQ(run.positions.size(), 112u);
+}
+
+TEST(TransferWorker, WriteWithVerifyReadsBackBeforeLeaving) {
+  Transfer run({});
+  ConfigImage readBack;
+  run.request.verifyImage = readBack.bytes.data();
+  EXPECT_EQ(run.Go(), LINK_OK);
+  EXPECT_EQ(run.stages, (std::vector<std::string>{kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase,
+                                                  kStageWrite, kStageRead, kStageLeaveConfig}));
+  EXPECT_EQ(readBack.bytes, run.image.bytes);
+  EXPECT_EQ(run.positions.size(), 224u);
+}
+
+TEST(TransferWorker, PanelFaults) {
+  struct Case {
+    const char* name;
+    PanelFaults faults;
+    int result;
+    std::vector<std::string> messages;
+    bool leaves;  // the working-mode stage ran
+  };
+  const std::vector<std::string> none;
+  const Case cases[] = {
+      {"silent", {.silent = true}, LINK_NO_ANSWER, {kMessageNoPanel}, false},
+      {"refuses configuration mode", {.refuseConfig = true}, LINK_REFUSED, {kMessageEnterFailed}, false},
+      {"another address", {.wrongAddress = true}, LINK_NO_ANSWER, {kMessageEnterFailed}, false},
+      {"one corrupt CRC", {.corruptCrc = 1}, LINK_OK, none, true},
+      {"two corrupt CRCs", {.corruptCrc = 2}, LINK_CRC_ERROR, {kMessageEraseFailed}, true},
+      {"busy forever", {.busyForever = true}, LINK_FAILED, {kMessageEraseFailed}, true},
+      {"refuses data", {.refuseData = true}, LINK_REFUSED, {kMessageEraseFailed}, true},
+      {"one frame not accepted", {.notAccept = 1}, LINK_OK, none, true},
+      {"two frames not accepted", {.notAccept = 2}, LINK_FAILED, {kMessageEraseFailed}, true},
+  };
+  for (const auto& c : cases) {
+    Transfer run({.faults = c.faults});
+    run.request.findTimeoutMs = 2000;
+    EXPECT_EQ(run.Go(), c.result) << c.name;
+    EXPECT_EQ(run.messages, c.messages) << c.name;
+    EXPECT_EQ(run.finished, std::vector<int>{c.result}) << c.name;
+    EXPECT_EQ(!run.stages.empty() && run.stages.back() == kStageLeaveConfig, c.leaves) << c.name;
+    EXPECT_FALSE(run.panel.inConfigMode()) << c.name;
+    EXPECT_EQ(run.port.closeCount, 1) << c.name;
+    if (c.result != LINK_OK) {
+      EXPECT_EQ(CountWriteBlockFrames(run.port.written), 0u) << c.name;
+    }
+  }
+}
+
+TEST(TransferWorker, FailedBlockWriteStopsTheTransfer) {
+  Transfer run({});
+  run.onProgress = [&](int position) {
+    if (position == 5) run.panel = PanelEmulator({.faults = {.refuseData = true}});
+  };
+  EXPECT_EQ(run.Go(), LINK_REFUSED);
+  EXPECT_EQ(run.messages, std::vector<std::string>{kMessageWriteFailed});
+  EXPECT_EQ(CountWriteBlockFrames(run.port.written), 6u);
+}
+
+TEST(TransferWorker, PortThatDoesNotOpen) {
+  Transfer run({});
+  run.port.openResult = false;
+  EXPECT_EQ(run.Go(), LINK_NO_ANSWER);
+  EXPECT_EQ(run.stages, std::vector<std::string>{kStageOpenPort});
+  EXPECT_EQ(run.messages, std::vector<std::string>{kMessagePortNotOpened});
+  EXPECT_EQ(run.finished, std::vector<int>{LINK_NO_ANSWER});
+  EXPECT_TRUE(run.port.written.empty());
+}
+
+TEST(TransferWorker, CancelBetweenBlocks) {
+  Transfer run({});
+  run.onProgress = [&](int position) {
+    if (position == 3) run.worker->cancel = true;
+  };
+  EXPECT_EQ(run.Go(), LINK_CANCELLED);
+  EXPECT_EQ(run.stages, kWriteStages);
+  EXPECT_TRUE(run.messages.empty());
+  EXPECT_EQ(run.positions, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(CountWriteBlockFrames(run.port.written), 4u);  // the block under way when cancel came, no further
+  EXPECT_EQ(run.events.back(), "working mode");
+  EXPECT_FALSE(run.panel.inConfigMode());
+  EXPECT_EQ(run.finished, std::vector<int>{LINK_CANCELLED});
+}
+
+TEST(TransferWorker, CancelWhileNoPanelAnswers) {
+  Transfer run({.faults = {.silent = true}});
+  int attempts = 0;
+  run.port.SetResponder([&](const Bytes&, std::int64_t) {
+    if (++attempts == 5) run.worker->cancel = true;
+    return std::vector<Bytes>{};
+  });
+  EXPECT_EQ(run.Go(), LINK_CANCELLED);
+  EXPECT_EQ(run.stages, (std::vector<std::string>{kStageOpenPort, kStageFindPanel}));
+  EXPECT_TRUE(run.messages.empty());
+  EXPECT_EQ(run.port.written.size(), 5u);
+  EXPECT_EQ(run.port.closeCount, 1);
+}
+
+TEST(TransferWorker, CancelBeforeTheWorkBegins) {
+  Transfer run({});
+  run.cancelAtStart = true;
+  EXPECT_EQ(run.Go(), LINK_CANCELLED);
+  EXPECT_TRUE(run.stages.empty());
+  EXPECT_TRUE(run.port.openedNames.empty());
+  EXPECT_EQ(run.finished, std::vector<int>{LINK_CANCELLED});
+}
+
+TEST(TransferWorker, CancelDuringEnteringSkipsTheErase) {
+  Transfer run({});
+  run.callbacks.stage = [&](const std::string& s) {
+    run.stages.push_back(s);
+    if (s == kStageEnterConfig) run.worker->cancel = true;
+  };
+  EXPECT_EQ(run.Go(), LINK_CANCELLED);
+  EXPECT_EQ(run.stages, (std::vector<std::string>{kStageOpenPort, kStageFindPanel, kStageEnterConfig,
+                                                  kStageLeaveConfig}));
+  EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "erase"), 0);
+  EXPECT_FALSE(run.panel.inConfigMode());
+}
+
+TEST(TransferWorker, PacingOfAFullWrite) {
+  // The waits of one block: the 1 043-byte frame (1 251 ms) and the 40 ms reply
+  // delay, the busy query and the fetch (7 ms each), and for each of the three
+  // answers 5 ms after its burst and the 30 ms read that finds nothing more.
+  // Before the blocks: identification 6 + 35, entering 7 + 2 polls of 42,
+  // the erase 15 + 500 + 35 + 42 + 42; after them, leaving 42 + 2 polls of 42.
+  Transfer run({});
+  ASSERT_EQ(run.Go(), LINK_OK);
+  const std::int64_t perBlockMs = 1251 + 40 + 35 + 7 + 35 + 7 + 35;
+  const std::int64_t aroundMs = (6 + 35) + (7 + 2 * 42) + (15 + 500 + 35 + 42 + 42) + (42 + 2 * 42);
+  EXPECT_EQ(run.clock.now, (112 * perBlockMs + aroundMs) * 1000);
+}
+
+}  // namespace
+}  // namespace t16
