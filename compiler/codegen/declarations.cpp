@@ -1,0 +1,266 @@
+#include "declarations.h"
+
+#include "check_codes.h"
+#include "command_writer.h"
+#include "cp1251.h"
+#include "diagnostics.h"
+#include "image_layout.h"
+#include "opcodes.h"
+#include "symbol_table.h"
+#include "vocabulary.h"
+
+namespace t16::codegen {
+
+using namespace layout;
+
+namespace {
+
+std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
+
+// The limits of the texts, in bytes of the source's code page.
+constexpr std::size_t kConfigNameLimit = CONFIG_NAME_SIZE;
+constexpr std::size_t kRayTypeNameLimit = RAY_TYPE_NAME_SIZE;
+constexpr std::size_t kMessageText1Limit = MESSAGE_TEXT1_SIZE;
+constexpr std::size_t kMessageText2Limit = MESSAGE_TEXT2_SIZE;
+constexpr std::size_t kEventText1Limit = EVENT_TEXT1_SIZE;
+constexpr std::size_t kEventText2Limit = EVENT_TEXT2_SIZE;
+constexpr std::size_t kParameterTitleLimit = PARAMETER_TITLE_SIZE;
+constexpr std::size_t kParameterDescriptionLimit = PARAMETER_DESCRIPTION_SIZE;
+
+constexpr std::int32_t kSoundGroup = 29;
+constexpr std::int32_t kMessageTypeGroup = 30;
+constexpr std::uint32_t kMaxMessageNumber = 65535;
+constexpr int kMaxVersionPart = 255;
+constexpr std::uint32_t kTerminalCount = 8;
+constexpr std::uint8_t kKeyTerminalBase = 128;
+
+bool InBeforeOrAfter(const CompilerState& state) {
+  const auto kind = state.symbols.context.currentFunctionKind;
+  return kind == kBeforeFunction || kind == kAfterFunction;
+}
+
+// Counts of the timers and of the flags that are not parameters declared in
+// one scope (a function's number, or 0 for the globals).
+struct ScopeCounts {
+  int timers = 0;
+  int flags = 0;
+};
+
+ScopeCounts CountScope(const CompilerState& state, std::int32_t local) {
+  ScopeCounts counts;
+  for (const DatasType& element : state.symbols.elements) {
+    if (element.local != local) continue;
+    if (element.type == kTimer) ++counts.timers;
+    if (element.type == kFlag && !element.fItIsParameter) ++counts.flags;
+  }
+  return counts;
+}
+
+}  // namespace
+
+void SetConfigVersion(CompilerState& state, std::uint32_t major, std::uint32_t minor) {
+  if (major <= kMaxVersionPart && minor <= kMaxVersionPart) {
+    state.image.SetU8(VERSION_MAJOR_OFFSET, static_cast<std::uint8_t>(major));
+    state.image.SetU8(VERSION_MINOR_OFFSET, static_cast<std::uint8_t>(minor));
+  } else if (major > kMaxVersionPart) {
+    ReportError(state, FormatText("старший номер версии конфигурации превышает %d", kMaxVersionPart));
+  } else {
+    ReportError(state, FormatText("младший номер версии конфигурации превышает %d", kMaxVersionPart));
+  }
+}
+
+void CheckConfigNameLength(CompilerState& state, std::string_view text) {
+  if (text.size() > kConfigNameLimit)
+    ReportError(state, FormatText("ИМЯ конфигурации по длине превышает %d символов", static_cast<int>(kConfigNameLimit)));
+}
+
+void CheckRayTypeNameLength(CompilerState& state, std::string_view text) {
+  if (text.size() > kRayTypeNameLimit)
+    ReportError(state,
+                FormatText("Название типа луча по длине превышает %d символов", static_cast<int>(kRayTypeNameLimit)));
+}
+
+void CheckMessageText1Length(CompilerState& state, std::string_view name, std::string_view text) {
+  if (text.size() > kMessageText1Limit)
+    ReportError(state, FormatText("в сообщении %s параметр №1 по длине превышает %d символов", Utf8(name).c_str(),
+                                  static_cast<int>(kMessageText1Limit)));
+}
+
+void CheckMessageText2Length(CompilerState& state, std::string_view name, std::string_view text) {
+  if (text.size() > kMessageText2Limit)
+    ReportError(state, FormatText("в сообщении %s параметр №2 по длине превышает 13 символов", Utf8(name).c_str()));
+}
+
+// The event's first text fits 60 bytes; its message has always named 59.
+void CheckEventText1Length(CompilerState& state, std::string_view name, std::string_view text) {
+  if (text.size() > kEventText1Limit)
+    ReportError(state, FormatText("в событии %s параметр №1 по длине превышает 59 символов", Utf8(name).c_str()));
+}
+
+void CheckEventText2Length(CompilerState& state, std::string_view name, std::string_view text) {
+  if (text.size() > kEventText2Limit)
+    ReportError(state, FormatText("в событии %s параметр №2 по длине превышает 11 символов", Utf8(name).c_str()));
+}
+
+void CheckParameterTitleLength(CompilerState& state, std::string_view text) {
+  if (text.size() > kParameterTitleLimit)
+    ReportError(state,
+                FormatText("название параметра по длине превышает %d символов", static_cast<int>(kParameterTitleLimit)));
+}
+
+void CheckParameterDescriptionLength(CompilerState& state, std::string_view text) {
+  if (text.size() > kParameterDescriptionLimit)
+    ReportError(state, FormatText("описание параметра по длине превышает %d символов",
+                                  static_cast<int>(kParameterDescriptionLimit)));
+}
+
+void DeclareSystemMessage(CompilerState& state, std::string_view name, std::string_view text1, std::string_view text2,
+                          std::uint32_t number, const ValuesEndCodeWords& sound, const ValuesEndCodeWords& type) {
+  auto& context = state.symbols.context;
+  const std::size_t k = context.messageCounter;
+  if (k >= MESSAGE_COUNT) {
+    ReportError(state, "превышено максимально допустимое количество системных сообщений");
+  } else if (number > kMaxMessageNumber) {
+    ReportError(state, FormatText("в сообщении '%s' параметр №3 превышает максимально допустимое значение %d",
+                                  Utf8(name).c_str(), static_cast<int>(kMaxMessageNumber)));
+  } else if (sound.group != kSoundGroup) {
+    ReportError(state, FormatText("в сообщении '%s' параметр '%s' имеет неверный тип", Utf8(name).c_str(),
+                                  Utf8(sound.code).c_str()));
+  } else if (type.group != kMessageTypeGroup) {
+    ReportError(state, FormatText("в сообщении %s параметр '%s' имеет неверный тип", Utf8(name).c_str(),
+                                  Utf8(type.code).c_str()));
+  } else {
+    PutElementToTable(state, SymbolList::kElements, name, 0);
+    const std::size_t record = MessageRecordOffset(k);
+    state.image.SetText(record + MESSAGE_TEXT1_OFFSET, MESSAGE_TEXT1_SIZE, text1);
+    state.image.SetText(record + MESSAGE_TEXT2_OFFSET, MESSAGE_TEXT2_SIZE, text2);
+    state.image.SetU16(record + MESSAGE_NUMBER_OFFSET, static_cast<std::uint16_t>(number));
+    state.image.SetU8(record + MESSAGE_SOUND_OFFSET, static_cast<std::uint8_t>(sound.value));
+    state.image.SetU8(record + MESSAGE_TYPE_OFFSET, static_cast<std::uint8_t>(type.value));
+    context.messageCounter = static_cast<std::uint8_t>(k + 1);
+  }
+}
+
+void DeclareEvent(CompilerState& state, std::string_view name, std::string_view text1, std::string_view text2) {
+  auto& context = state.symbols.context;
+  const std::size_t k = context.eventCounter;
+  if (k >= EVENT_COUNT) {
+    ReportError(state, FormatText("объявление события %s не уместно", Utf8(name).c_str()));
+    return;
+  }
+  PutElementToTable(state, SymbolList::kElements, name, 0);
+  const std::size_t record = EventRecordOffset(k);
+  state.image.SetText(record + EVENT_TEXT1_OFFSET, EVENT_TEXT1_SIZE, text1);
+  state.image.SetText(record + EVENT_TEXT2_OFFSET, EVENT_TEXT2_SIZE, text2);
+  context.eventCounter = static_cast<std::uint8_t>(k + 1);
+}
+
+void PutParameterData(CompilerState& state, std::string_view name, std::string_view title,
+                      std::string_view description) {
+  auto& context = state.symbols.context;
+  PutElementToTable(state, SymbolList::kElements, name, 1);
+  const std::size_t p = context.parameterCounter;
+  if (p >= PARAMETER_COUNT) {
+    ReportError(state, FormatText("Количество параметров превышает максимально допустимую величину %d",
+                                  static_cast<int>(PARAMETER_COUNT)));
+    return;
+  }
+  // An eleventh ray function has already been reported at its head, so the
+  // error flag keeps its parameters out of the image; the bound stays here.
+  const std::size_t f = context.rayFunctionCount;
+  if (!state.errorFlag && f < RAY_FUNCTION_COUNT) {
+    const std::size_t record = ParameterRecordOffset(f, p);
+    state.image.SetText(record + PARAMETER_TITLE_OFFSET, PARAMETER_TITLE_SIZE, title);
+    state.image.SetText(record + PARAMETER_DESCRIPTION_OFFSET, PARAMETER_DESCRIPTION_SIZE, description);
+    state.image.SetU8(record + PARAMETER_TYPE_OFFSET, static_cast<std::uint8_t>(context.currentDeclarationType));
+  }
+  context.parameterCounter = static_cast<std::uint8_t>(p + 1);
+}
+
+void CloseRayFunction(CompilerState& state, std::string_view typeName) {
+  auto& context = state.symbols.context;
+  const std::size_t f = context.rayFunctionCount;
+  if (state.errorFlag || f >= RAY_FUNCTION_COUNT) return;
+  const std::size_t block = RayBlockOffset(f);
+  state.image.SetText(block + RAY_TYPE_NAME_OFFSET, RAY_TYPE_NAME_SIZE, typeName);
+  const ScopeCounts counts = CountScope(state, context.currentFunctionNumber);
+  state.image.SetU8(block + LOCAL_TIMER_COUNT_OFFSET, static_cast<std::uint8_t>(counts.timers));
+  state.image.SetU8(block + LOCAL_FLAG_COUNT_OFFSET, static_cast<std::uint8_t>(counts.flags));
+  state.image.SetU16(block + RAY_START_OFFSET, state.currentListStart);
+  state.currentListStart = state.CurrentCommandNumber;
+  context.rayFunctionCount = static_cast<std::uint8_t>(f + 1);
+}
+
+namespace {
+
+void CloseListAt(CompilerState& state, std::size_t startOffset) {
+  if (state.errorFlag) return;
+  state.image.SetU16(startOffset, state.currentListStart);
+  state.currentListStart = state.CurrentCommandNumber;
+}
+
+}  // namespace
+
+void CloseBeforeFunction(CompilerState& state) { CloseListAt(state, BEFORE_START_OFFSET); }
+
+void CloseAfterFunction(CompilerState& state) { CloseListAt(state, AFTER_START_OFFSET); }
+
+void FinishProgram(CompilerState& state, std::string_view configName) {
+  state.image.SetText(CONFIG_NAME_OFFSET, CONFIG_NAME_SIZE, configName);
+  const ScopeCounts counts = CountScope(state, 0);
+  state.image.SetU16(GLOBAL_TIMER_COUNT_OFFSET, static_cast<std::uint16_t>(counts.timers));
+  state.image.SetU16(GLOBAL_FLAG_COUNT_OFFSET, static_cast<std::uint16_t>(counts.flags));
+}
+
+void ShowMessageControl(CompilerState& state, std::string_view keyword, const DatasType& element, std::uint32_t ray,
+                        std::uint32_t terminal) {
+  const std::string command = Utf8(keyword);
+  // The mark belongs to this statement alone: a statement refused before it
+  // was written must not pass its parameter terminal on to the next one.
+  const bool fromParameter = state.parser.terminalFromParameter;
+  state.parser.terminalFromParameter = false;
+  if (element.type != kMessage) {
+    ReportError(state, FormatText("неправильный тип параметра №1 в сообщении %s", command.c_str()));
+  } else if (ray >= kRayCount && ray != kCurrentRay) {
+    ReportError(state, FormatText("параметр №2 в сообщении %s превышает допустимое значение %d", command.c_str(),
+                                  static_cast<int>(kRayCount - 1)));
+  } else if (ray == kCurrentRay && InBeforeOrAfter(state)) {
+    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча", command.c_str()));
+  } else if (terminal >= kTerminalCount && terminal != kAllTerminals && !fromParameter) {
+    ReportError(state, FormatText("параметр №2 в команде %s вышел за допустимые пределы", command.c_str()));
+  } else {
+    CommandRecordRef record = BeginCommand(state, ShowMessage);
+    record.SetA(static_cast<std::uint8_t>(element.number));
+    record.SetB(static_cast<std::uint8_t>(ray));
+    record.SetC(static_cast<std::uint8_t>(terminal));
+    AdvanceCommand(state);
+  }
+}
+
+std::uint32_t TerminalFromParameter(CompilerState& state, std::string_view keyword, const DatasType& parameter) {
+  if (parameter.type == kKey) {
+    state.parser.terminalFromParameter = true;
+    return kKeyTerminalBase + static_cast<std::uint32_t>(parameter.number);
+  }
+  ReportError(state, FormatText("параметр №2 '%s' в команде '%s' имеет неверный тип", Utf8(parameter.name).c_str(),
+                                Utf8(keyword).c_str()));
+  return kInvalidTerminal;
+}
+
+void ShowEventControl(CompilerState& state, std::string_view keyword, const DatasType& element, std::uint32_t ray) {
+  const std::string command = Utf8(keyword);
+  if (element.type != kEvent) {
+    ReportError(state, FormatText("неправильный тип параметра №1 в команде %s", command.c_str()));
+  } else if (ray >= kRayCount && ray != kCurrentRay && ray != kNotRay) {
+    ReportError(state, FormatText("параметр №2 в команде %s вышел за допустимые пределы", command.c_str()));
+  } else if (ray == kCurrentRay && InBeforeOrAfter(state)) {
+    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча", command.c_str()));
+  } else {
+    CommandRecordRef record = BeginCommand(state, ShowEvent);
+    record.SetA(static_cast<std::uint8_t>(element.number));
+    record.SetB(static_cast<std::uint8_t>(ray));
+    AdvanceCommand(state);
+  }
+}
+
+}  // namespace t16::codegen

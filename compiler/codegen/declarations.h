@@ -1,0 +1,72 @@
+// The declarations that put data into the image besides commands: the
+// program's version and name, the system messages and events with their
+// texts, the parameters of ray functions, the closing of every function, and
+// the Message(...) and Event(...) statements that raise the declared ones.
+//
+// Texts are the Windows-1251 bytes of the source; lengths count those bytes.
+// Every rejection reports one error and leaves its image field untouched.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "compiler_state.h"
+
+namespace t16 {
+
+struct ValuesEndCodeWords;
+struct DatasType;
+
+namespace codegen {
+
+// The special rays and terminals of Message and Event.
+inline constexpr std::uint32_t kCurrentRay = 255;
+inline constexpr std::uint32_t kNotRay = 254;
+inline constexpr std::uint32_t kAllTerminals = 255;
+// A terminal that no check accepts: what a parameter of the wrong kind gives.
+inline constexpr std::uint32_t kInvalidTerminal = 0xFFFFFFFFu;
+
+// VERSION = major . minor ;
+void SetConfigVersion(CompilerState& state, std::uint32_t major, std::uint32_t minor);
+
+// The length checks of the texts; each reports a text longer than its limit.
+void CheckConfigNameLength(CompilerState& state, std::string_view text);
+void CheckRayTypeNameLength(CompilerState& state, std::string_view text);
+void CheckMessageText1Length(CompilerState& state, std::string_view name, std::string_view text);
+void CheckMessageText2Length(CompilerState& state, std::string_view name, std::string_view text);
+void CheckEventText1Length(CompilerState& state, std::string_view name, std::string_view text);
+void CheckEventText2Length(CompilerState& state, std::string_view name, std::string_view text);
+void CheckParameterTitleLength(CompilerState& state, std::string_view text);
+void CheckParameterDescriptionLength(CompilerState& state, std::string_view text);
+
+// name ( text1 , text2 , number , sound , type ) in a MESSAGE declaration.
+void DeclareSystemMessage(CompilerState& state, std::string_view name, std::string_view text1, std::string_view text2,
+                          std::uint32_t number, const ValuesEndCodeWords& sound, const ValuesEndCodeWords& type);
+
+// name ( text1 , text2 ) in an EVENT declaration.
+void DeclareEvent(CompilerState& state, std::string_view name, std::string_view text1, std::string_view text2);
+
+// { kind , name , title , description } in a ray function's head; the
+// current declaration type already holds the parameter's type.
+void PutParameterData(CompilerState& state, std::string_view name, std::string_view title,
+                      std::string_view description);
+
+// The end of a function body, after its end-of-list command.
+void CloseRayFunction(CompilerState& state, std::string_view typeName);
+void CloseBeforeFunction(CompilerState& state);
+void CloseAfterFunction(CompilerState& state);
+
+// The end of the whole program: its name and the global counts.
+void FinishProgram(CompilerState& state, std::string_view configName);
+
+// Message ( message , ray , terminal ) ;
+void ShowMessageControl(CompilerState& state, std::string_view keyword, const DatasType& element, std::uint32_t ray,
+                        std::uint32_t terminal);
+// The terminal of a key parameter (128 + its number), or kInvalidTerminal
+// after reporting a parameter of another kind.
+std::uint32_t TerminalFromParameter(CompilerState& state, std::string_view keyword, const DatasType& parameter);
+// Event ( event , ray ) ;
+void ShowEventControl(CompilerState& state, std::string_view keyword, const DatasType& element, std::uint32_t ray);
+
+}  // namespace codegen
+}  // namespace t16

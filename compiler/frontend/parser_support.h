@@ -1,0 +1,45 @@
+// What the grammar's actions see: the token value's parts, the small actions
+// of the declaration rules, and the glue between the generated parser and the
+// lexer. Included by the generated parser only (and by parser.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "actions.h"
+#include "compiler_state.h"
+#include "conditions.h"
+#include "control_flow.h"
+#include "declarations.h"
+#include "lexer.h"
+#include "symbol_table.h"
+#include "vocabulary.h"
+
+namespace t16::parser_support {
+
+using codegen::kAllTerminals;
+using codegen::kCurrentRay;
+using codegen::kNotRay;
+
+inline std::string_view Text(const TokenValue& value) { return value.text ? std::string_view(value.text) : std::string_view(); }
+inline std::uint32_t Number(const TokenValue& value) { return static_cast<std::uint32_t>(value.number); }
+inline const DatasType& Element(const TokenValue& value) { return *value.element; }
+inline const ValuesEndCodeWords& Constant(const TokenValue& value) { return *value.constant; }
+
+// The current declaration type that the next declared names take.
+void SetDeclarationType(CompilerState& state, std::int32_t type);
+// A name of a FLAG, TIMER or SFLAG declaration.
+void DeclareVariable(CompilerState& state, std::string_view name);
+// A ray-function parameter of the given type.
+void DeclareParameter(CompilerState& state, std::int32_t type, std::string_view name, std::string_view title,
+                      std::string_view description);
+// NAME = "..." ; checked against the program's or the ray type's limit.
+void CheckBlocNameLength(CompilerState& state, std::string_view text);
+// The whole program has been parsed: the table of declared names.
+void CopyDeclaredNames(CompilerState& state);
+
+}  // namespace t16::parser_support
+
+// The generated parser's entry points (pure, the state passed through).
+int yylex(t16::TokenValue* value, t16::CompilerState& state);
+void yyerror(t16::CompilerState& state, const char* message);
