@@ -133,6 +133,62 @@ TEST_F(CompileCommand, SimulateWarnsOfCommandsTheSimulatorCannotRun) {
   EXPECT_EQ(ReadFile(image).size(), 57344u) << "status 2 still writes the image";
 }
 
+// A ray function Zone whose body is `body` (one line each), from line 7.
+std::string ZoneWithBody(const std::vector<std::string>& body) {
+  std::vector<std::string> lines = {"VERSION = 1.0;", "NAME = \"Limits\";", "FLAG f;",
+                                    "function Zone ({SHL, z, \"Loop\", \"The loop\"})", "{", "    NAME = \"Zone\";"};
+  lines.insert(lines.end(), body.begin(), body.end());
+  lines.push_back("}");
+  return Source(lines);
+}
+
+std::vector<std::string> Repeat(std::size_t n, const std::string& line) { return std::vector<std::string>(n, line); }
+
+std::vector<std::string> NestedIfs(std::size_t depth) {
+  return Concat(Concat(Repeat(depth, "if (f == FLAG_ON) {"), {"f = FLAG_OFF;"}), Repeat(depth, "}"));
+}
+
+// The command area holds records 1..3277, and IF nests 24 deep.
+TEST_F(CompileCommand, Limits) {
+  const std::string overflow = "размер системной конфигурации превысил 57344 байт";
+  struct Case {
+    const char* what;
+    std::vector<std::string> body;
+    int status;
+    std::vector<std::string> errors;  // message lines, each after the file line
+    std::uint32_t record3277 = 0;     // the opcode of the last record, in a written image
+  };
+  const Case cases[] = {
+      // 3276 commands and the end of the list fill records 1..3277.
+      {"3277 records", Repeat(3276, "    f = FLAG_ON;"), 0, {}, 0},
+      // The end of the list is the 3278th; the parse ends at the next token.
+      {"3278 records", Repeat(3277, "    f = FLAG_ON;"), 3,
+       {"3284(error): " + overflow, "3284(error): элемент '}' не уместен"}},
+      {"24 levels", NestedIfs(24), 0, {}, 0xFFFFFFFF},
+      {"25 levels", NestedIfs(25), 3, {"31(error): Уровень вложенности превышает максимально допустимую величину 25"}},
+  };
+  for (const Case& c : cases) {
+    const std::string source = dir.Write("limits.t16", ZoneWithBody(c.body)).string();
+    const std::string image = (dir.path() / "limits.dat").string();
+    std::filesystem::remove(image);
+    const ToolResult r = RunTool(kT16c, {"compile", "-o", image, source});
+    EXPECT_EQ(r.status, c.status) << c.what;
+    std::vector<std::string> expected = Progress(source);
+    for (const std::string& error : c.errors) expected = Concat(expected, {source, error, "     "});
+    expected.push_back(c.status == 0 ? kDone : kFailed);
+    EXPECT_EQ(r.OutLines(), expected) << c.what;
+    EXPECT_EQ(std::filesystem::exists(image), c.status == 0) << c.what;
+    if (c.status == 0) {
+      const std::string bytes = ReadFile(image);
+      ASSERT_EQ(bytes.size(), 57344u) << c.what;
+      std::uint32_t opcode = 0;
+      for (int i = 3; i >= 0; --i) opcode = (opcode << 8) | static_cast<std::uint8_t>(bytes[57332 + i]);
+      EXPECT_EQ(opcode, c.record3277) << c.what;
+      EXPECT_EQ(bytes.substr(57340, 2), "\xFF\xFF") << c.what << ": bytes 57340 and 57341 are never written";
+    }
+  }
+}
+
 TEST_F(CompileCommand, MissingSourceIsStatus5) {
   const std::string source = (dir.path() / "missing.t16").string();
   const std::string image = (dir.path() / "code.dat").string();

@@ -166,6 +166,28 @@ TEST_F(Driver, EveryCompilationStartsAfresh) {
   EXPECT_EQ(Lines(state).size(), 4u) << "the previous lines are gone";
 }
 
+// 350 errors: 1 050 lines after the three progress lines. Slots 1 to 998
+// stay as written and slot 999 ends up with the failure line.
+TEST_F(Driver, ThreeHundredFiftyErrorsFillTheList) {
+  stages.parse = [](CompilerState& state) {
+    for (int n = 1; n <= 350; ++n) {
+      state.currentLine = static_cast<std::uint16_t>(n);
+      ReportError(state, "ошибка");
+    }
+  };
+  EXPECT_EQ(Compile(state, kSource, false, stages.Get()), 3);
+  EXPECT_EQ(state.messages.FirstUnusedSlot(), 1000u);
+  EXPECT_EQ(state.messages[3], "Компилятор...... ");
+  // Error n fills slots 3n + 1 .. 3n + 3.
+  EXPECT_EQ(state.messages[4], kSource);
+  EXPECT_EQ(state.messages[5], "1(error): ошибка");
+  EXPECT_EQ(state.messages[995], "331(error): ошибка");
+  EXPECT_EQ(state.messages[996], "     ");
+  EXPECT_EQ(state.messages[997], kSource);
+  EXPECT_EQ(state.messages[998], "332(error): ошибка");
+  EXPECT_EQ(state.messages[999], "...Компиляция файла не выполнена.");
+}
+
 // A directory of 250 characters leaves no room for the compiler's file names.
 TEST_F(Driver, TooLongWorkingDirectoryFails) {
   const std::string directory = "/" + std::string(248, 'd') + "/";
