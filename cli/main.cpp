@@ -18,6 +18,11 @@ struct Subcommand {
 // One row per subcommand; the usage text is built from this table.
 constexpr Subcommand kSubcommands[] = {
     {"compile", RunCompile, "compile [--simulate] [-o FILE] SOURCE"},
+    {"ports", RunPorts, "ports"},
+    {"write", RunWrite, "write --port PORT [--verify] [--find-timeout S] FILE"},
+    {"read", RunRead, "read --port PORT [--find-timeout S] -o FILE"},
+    {"simulate", RunSimulate,
+     "simulate SOURCE [--config FILE] [--register RAY=FUNCTION]... [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS]"},
 };
 
 constexpr std::string_view kVersion = "t16c 0.1.0";

@@ -1,0 +1,242 @@
+// t16c simulate SOURCE [--config FILE] [--register RAY=FUNCTION]...
+//                      [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS]
+// A headless run of the simulator: for installers trying a program without
+// the window, and for regression tests of their programs.
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "commands.h"
+#include "cp1251.h"
+#include "driver.h"
+#include "interpreter.h"
+#include "sim_loader.h"
+#include "system_config.h"
+
+namespace t16::cli {
+namespace {
+
+constexpr const char* kSimulateUsage =
+    "usage: t16c simulate SOURCE [--config FILE] [--register RAY=FUNCTION]...\n"
+    "                     [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS]\n";
+constexpr int kExitNoInput = 66;
+
+struct Registration {
+  std::string ray, function;
+};
+
+struct StateChange {
+  std::uint32_t cycle = 0;
+  std::string ray, parameter, state;
+  std::string text;  // as given, for messages
+};
+
+struct SimulateOptions {
+  std::string source;
+  std::optional<std::string> config;
+  std::vector<Registration> registrations;
+  std::vector<StateChange> changes;
+  std::uint32_t cycles = 1;
+  std::optional<std::uint32_t> cycleTime;
+};
+
+// A change resolved against the model, ready to apply before its cycle.
+struct ResolvedChange {
+  std::uint32_t cycle;
+  std::size_t ray, parameter;
+  std::uint8_t state;
+};
+
+std::optional<std::uint32_t> ParseNumber(std::string_view text) {
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// One-line complaint about the program's names, before anything runs.
+int NameError(const std::string& problem) {
+  std::fprintf(stderr, "t16c: %s\n", problem.c_str());
+  return kExitUsage;
+}
+
+std::optional<StateChange> ParseChange(const std::string& text) {
+  const std::size_t colon1 = text.find(':');
+  const std::size_t colon2 = colon1 == std::string::npos ? colon1 : text.find(':', colon1 + 1);
+  const std::size_t equals = colon2 == std::string::npos ? colon2 : text.find('=', colon2 + 1);
+  if (equals == std::string::npos) return std::nullopt;
+  const auto cycle = ParseNumber(std::string_view(text).substr(0, colon1));
+  if (!cycle || *cycle == 0) return std::nullopt;
+  return StateChange{*cycle, text.substr(colon1 + 1, colon2 - colon1 - 1), text.substr(colon2 + 1, equals - colon2 - 1),
+                     text.substr(equals + 1), text};
+}
+
+std::optional<SimulateOptions> ParseSimulateArgs(const Args& args, bool& help, int& status) {
+  SimulateOptions options;
+  bool haveSource = false;
+  auto fail = [&](const std::string& problem) {
+    status = UsageError(problem);
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool takesValue = arg == "--config" || arg == "--register" || arg == "--set" || arg == "--cycles" ||
+                            arg == "--cycle-ms";
+    if (takesValue && i + 1 == args.size()) return fail(arg + " needs a value");
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+      return std::nullopt;
+    } else if (arg == "--config") {
+      if (options.config) return fail("--config given twice");
+      options.config = args[++i];
+    } else if (arg == "--register") {
+      const std::string& value = args[++i];
+      const std::size_t equals = value.find('=');
+      if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+        return fail("--register wants RAY=FUNCTION, not '" + value + "'");
+      }
+      options.registrations.push_back({value.substr(0, equals), value.substr(equals + 1)});
+    } else if (arg == "--set") {
+      auto change = ParseChange(args[++i]);
+      if (!change) return fail("--set wants CYCLE:RAY:PARAM=STATE with CYCLE from 1, not '" + args[i] + "'");
+      options.changes.push_back(std::move(*change));
+    } else if (arg == "--cycles") {
+      const auto n = ParseNumber(args[++i]);
+      if (!n) return fail("--cycles wants a number, not '" + args[i] + "'");
+      options.cycles = *n;
+    } else if (arg == "--cycle-ms") {
+      const auto ms = ParseNumber(args[++i]);
+      if (!ms || *ms < sim::kMinRunTime || *ms > sim::kMaxRunTime) {
+        return fail("--cycle-ms wants " + std::to_string(sim::kMinRunTime) + " to " +
+                    std::to_string(sim::kMaxRunTime) + ", not '" + args[i] + "'");
+      }
+      options.cycleTime = *ms;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return fail("unknown option '" + arg + "'");
+    } else if (haveSource) {
+      return fail("more than one SOURCE");
+    } else {
+      options.source = arg;
+      haveSource = true;
+    }
+  }
+  if (!haveSource) return fail("no SOURCE given");
+  return options;
+}
+
+std::optional<std::size_t> ParseRay(const std::string& text) {
+  const auto ray = ParseNumber(text);
+  return ray && *ray < sim::kRayCount ? std::optional<std::size_t>(*ray) : std::nullopt;
+}
+
+// Names on the command line are UTF-8; the program's are Windows-1251.
+std::optional<std::string> ToProgramName(const std::string& utf8) {
+  if (FirstUnencodableUtf8(utf8)) return std::nullopt;
+  return Utf8ToCp1251(utf8);
+}
+
+int ApplyConfig(sim::SimModel& model, const std::string& path) {
+  const sim::LoadResult result = sim::LoadUserConfiguration(model, path);
+  if (result.status != sim::ConfigFileStatus::kOk) {
+    std::fprintf(stderr, "t16c: %s: %s\n", path.c_str(), std::string(sim::MessageOf(result.status)).c_str());
+    return result.status == sim::ConfigFileStatus::kCannotOpen ? kExitNoInput : kExitDataError;
+  }
+  if (!result.complete) {
+    std::fprintf(stderr, "t16c: %s: %s\n", path.c_str(), std::string(sim::kIncompleteLoadMessage).c_str());
+  }
+  return 0;
+}
+
+int Register(sim::SimModel& model, const Registration& registration) {
+  const auto ray = ParseRay(registration.ray);
+  if (!ray) return NameError("unknown ray '" + registration.ray + "' (rays are 0 to 127)");
+  const auto name = ToProgramName(registration.function);
+  const auto function = name ? sim::FindFunctionByName(model, *name) : std::nullopt;
+  if (!function) return NameError("unknown function '" + registration.function + "'");
+  sim::RegisterRay(model, *ray, *function);
+  return 0;
+}
+
+int Resolve(const sim::SimModel& model, const StateChange& change, std::uint32_t cycles,
+            std::vector<ResolvedChange>& resolved) {
+  if (change.cycle > cycles) {
+    return NameError("--set " + change.text + ": cycle " + std::to_string(change.cycle) + " is after the last cycle " +
+                     std::to_string(cycles));
+  }
+  const auto ray = ParseRay(change.ray);
+  if (!ray || !model.rays[*ray].registered) {
+    return NameError("--set " + change.text + ": unknown ray '" + change.ray + "' (no function registered on it)");
+  }
+  const auto name = ToProgramName(change.parameter);
+  const auto parameter = name ? sim::FindParameterByName(model, *ray, *name) : std::nullopt;
+  if (!parameter) return NameError("--set " + change.text + ": unknown parameter '" + change.parameter + "'");
+  const auto state = sim::ParseStateName(model.rays[*ray].function.parameters[*parameter].type, change.state);
+  if (!state) return NameError("--set " + change.text + ": unknown state '" + change.state + "' for this parameter");
+  resolved.push_back({change.cycle, *ray, *parameter, *state});
+  return 0;
+}
+
+// Headless: every line goes to standard output as produced, after its cycle
+// number and a tab.
+class NumberedLineSink : public sim::EventSink {
+ public:
+  void AddLine(std::string_view line) override {
+    std::printf("%u\t%.*s\n", cycle, static_cast<int>(line.size()), line.data());
+  }
+  std::uint32_t cycle = 0;
+};
+
+}  // namespace
+
+int RunSimulate(const Args& args) {
+  bool help = false;
+  int status = kExitUsage;
+  const auto options = ParseSimulateArgs(args, help, status);
+  if (help) {
+    std::fputs(kSimulateUsage, stdout);
+    return 0;
+  }
+  if (!options) return status;
+
+  auto state = std::make_unique<CompilerState>();
+  auto model = std::make_unique<sim::SimModel>();
+  CompileStages stages = DefaultCompileStages();
+  stages.loadSimulatorModel = [&model](const CompilerState& compiled) { sim::LoadSimulatorModel(*model, compiled); };
+  const std::string sourcePath = std::filesystem::absolute(options->source).lexically_normal().string();
+  status = Compile(*state, sourcePath, true, stages);
+  if (status != kCompiledOk) {
+    for (std::size_t slot = 1; slot < state->messages.FirstUnusedSlot(); ++slot) {
+      std::fwrite(state->messages[slot].data(), 1, state->messages[slot].size(), stdout);
+      std::fputc('\n', stdout);
+    }
+    return status;
+  }
+
+  if (options->config) {
+    if (const int failed = ApplyConfig(*model, *options->config)) return failed;
+  }
+  if (options->cycleTime) model->settings.cycleTime = *options->cycleTime;
+  for (const Registration& registration : options->registrations) {
+    if (const int failed = Register(*model, registration)) return failed;
+  }
+  std::vector<ResolvedChange> changes;
+  for (const StateChange& change : options->changes) {
+    if (const int failed = Resolve(*model, change, options->cycles, changes)) return failed;
+  }
+
+  sim::ResetSimulation(*model);
+  NumberedLineSink sink;
+  for (std::uint32_t cycle = 1; cycle <= options->cycles; ++cycle) {
+    for (const ResolvedChange& change : changes) {
+      if (change.cycle == cycle) sim::ChangeParameterState(*model, change.ray, change.parameter, change.state);
+    }
+    sink.cycle = cycle;
+    sim::RunCycle(*model, sink);
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace t16::cli
