@@ -1,0 +1,85 @@
+// Compiling a source text held in the test: the real lexer, grammar and code
+// generator behind the real driver, with the preprocessor replaced by a stage
+// that hands the text on as it is (no file is read or written).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler_state.h"
+#include "cp1251.h"
+#include "driver.h"
+#include "image_layout.h"
+#include "parser.h"
+
+namespace t16::sourcetest {
+
+inline constexpr const char* kSourcePath = "/proj/test.t16";
+
+struct Compiled {
+  int status = -1;
+  // The "N(error): text" and "N(warning): text" lines, in UTF-8.
+  std::vector<std::string> diagnostics;
+  std::unique_ptr<CompilerState> state = std::make_unique<CompilerState>();
+
+  const ConfigImage& image() const { return state->image; }
+};
+
+// utf8Source is written as the user would see it; the compiler gets
+// Windows-1251 bytes.
+inline Compiled CompileText(std::string_view utf8Source, bool forSimulation = false) {
+  Compiled result;
+  CompileStages stages;
+  const std::string source = Utf8ToCp1251(utf8Source);
+  stages.preprocess = [&source](CompilerState&, const std::string&) {
+    PreprocessedSource preprocessed;
+    preprocessed.text = source;
+    return preprocessed;
+  };
+  stages.parse = ParseSource;
+  result.status = Compile(*result.state, kSourcePath, forSimulation, stages);
+  const MessageList& messages = result.state->messages;
+  for (std::size_t slot = 1; slot < MessageList::kSlots && messages[slot] != MessageList::kUnused; ++slot) {
+    const std::string& line = messages[slot];
+    if (line.find("(error): ") != std::string::npos || line.find("(warning): ") != std::string::npos)
+      result.diagnostics.push_back(line);
+  }
+  return result;
+}
+
+// One command record as its opcode and four data bytes: "52 01 FF FF FF".
+inline std::string Record(const ConfigImage& image, std::size_t n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%u %02X %02X %02X %02X", static_cast<unsigned>(image.Opcode(n)), image.A(n),
+                image.B(n), image.C(n), image.D(n));
+  return text;
+}
+
+// Records from..to, one a string.
+inline std::vector<std::string> Records(const ConfigImage& image, std::size_t from, std::size_t to) {
+  std::vector<std::string> records;
+  for (std::size_t n = from; n <= to; ++n) records.push_back(Record(image, n));
+  return records;
+}
+
+// A whole program around a ray function's body: a global flag g and timer
+// gt, a ray function with a loop parameter s, key k, output o, flag p and
+// time tm (numbers 0..4), and the body's own text. Lines: the body starts on
+// line 5.
+inline std::string RayProgram(std::string_view body, std::string_view globals = "") {
+  std::string text = "VERSION = 1.2;\nNAME = \"Test\";\nFLAG g; TIMER gt;";
+  text += globals;
+  text +=
+      "\nfunction f({SHL, s, \"Loop\", \"A loop\"}, {KEY, k, \"Key\", \"A key\"}, {OUT, o, \"Out\", \"An output\"}, "
+      "{FLAG, p, \"Flag\", \"A flag\"}, {TIME, tm, \"Time\", \"A time\"}) { NAME = \"Ray\";\n";
+  text += body;
+  text += "\n}\n";
+  return text;
+}
+
+}  // namespace t16::sourcetest
