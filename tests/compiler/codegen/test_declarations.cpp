@@ -3,7 +3,6 @@
 // the functions and the Message and Event statements.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -16,6 +15,7 @@ namespace t16 {
 namespace {
 
 using namespace layout;
+using sourcetest::CaseName;
 using sourcetest::CompileText;
 using sourcetest::RayProgram;
 
@@ -57,12 +57,6 @@ struct DeclarationCase {
 };
 
 void PrintTo(const DeclarationCase& c, std::ostream* os) { *os << c.what; }
-
-std::string CaseName(const ::testing::TestParamInfo<DeclarationCase>& info) {
-  std::string name;
-  for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  return name;
-}
 
 class DeclarationTest : public ::testing::TestWithParam<DeclarationCase> {};
 
@@ -229,7 +223,7 @@ const DeclarationCase kDeclarationCases[] = {
       {ParameterRecordOffset(1, 0), TextHex("", 14)}, {CONFIG_NAME_OFFSET, TextHex("Test", 16)}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Declarations, DeclarationTest, ::testing::ValuesIn(kDeclarationCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Declarations, DeclarationTest, ::testing::ValuesIn(kDeclarationCases), CaseName<DeclarationCase>);
 
 // Message and Event statements: status, messages and the command they write
 // (record 1), in a ray function unless the case says Before.
@@ -296,13 +290,7 @@ const StatementCase kStatementCases[] = {
     {"not an event", "Event(m, 1);", {"5(error): неправильный тип параметра №1 в команде Event"}, "0 FF FF FF FF"},
 };
 
-std::string StatementName(const ::testing::TestParamInfo<StatementCase>& info) {
-  std::string name;
-  for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Declarations, MessageEventTest, ::testing::ValuesIn(kStatementCases), StatementName);
+INSTANTIATE_TEST_SUITE_P(Declarations, MessageEventTest, ::testing::ValuesIn(kStatementCases), CaseName<StatementCase>);
 
 TEST(DeclarationsTest, MessagesAndEventsAreNumberedInOrder) {
   const auto compiled = CompileText(RayProgram("Message(m1, 0, 0); Event(e1, 0);",

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -80,6 +81,14 @@ inline std::string RayProgram(std::string_view body, std::string_view globals = 
   text += body;
   text += "\n}\n";
   return text;
+}
+
+// A parameterised test's name from its case's description (its what).
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
 }
 
 }  // namespace t16::sourcetest

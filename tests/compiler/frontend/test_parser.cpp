@@ -3,7 +3,6 @@
 // write commands, and the limits of the parser's stacks and the command area.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,20 +13,13 @@
 namespace t16 {
 namespace {
 
+using sourcetest::CaseName;
 using sourcetest::CompileText;
 using sourcetest::Records;
 using sourcetest::RayProgram;
 
 const std::string kHead = "VERSION = 1.2;\nNAME = \"Test\";\n";
 const std::string kRay = "function f({SHL, s, \"a\", \"b\"}) { NAME = \"R\"; }\n";
-
-// Test names from the cases' descriptions.
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-  return name;
-}
 
 struct SyntaxCase {
   const char* what;
