@@ -56,6 +56,10 @@ Directive ReadDirectiveWord(std::string_view text, std::size_t& position);
 // false with position where the reading stopped.
 bool ReadLineMarker(CompilerState& state, std::string_view text, std::size_t& position, std::string* markerName = nullptr);
 
+// The bytes as a text stream reads them: every CR LF pair becomes one newline
+// (a lone CR stays an ordinary character).
+std::string CollapseCrLf(std::string_view bytes);
+
 // The file-system name (UTF-8) of a name carried by a #line marker.
 std::string MarkerFileName(const CompilerState& state, const std::string& markerName);
 

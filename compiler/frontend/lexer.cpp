@@ -1,0 +1,277 @@
+#include "lexer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "compiler_state.h"
+#include "cp1251.h"
+#include "diagnostics.h"
+#include "symbol_table.h"
+
+namespace t16 {
+namespace {
+
+constexpr char kSeparators[] = {' ', '\n', '\t', ';', ',', '!', '.', '(', ')', '{', '}', '"'};
+
+// Character classes of the 256 bytes, looked up on every character scanned.
+enum CharacterClass : unsigned char { kLetterClass = 1, kDigitClass = 2, kSeparatorClass = 4, kWhiteClass = 8 };
+
+struct ClassTable {
+  std::array<unsigned char, 256> bits{};
+  ClassTable() {
+    for (int c = 0; c < 256; ++c) {
+      if (IsCp1251Letter(static_cast<unsigned char>(c))) bits[c] |= kLetterClass;
+      if (c >= '0' && c <= '9') bits[c] |= kDigitClass;
+    }
+    for (char c : kSeparators) bits[static_cast<unsigned char>(c)] |= kSeparatorClass;
+    for (char c : {' ', '\t', '\n'}) bits[static_cast<unsigned char>(c)] |= kWhiteClass;
+  }
+};
+
+unsigned char ClassOf(int c) {
+  static const ClassTable table;
+  return c < 0 ? 0 : table.bits[static_cast<unsigned char>(c)];
+}
+
+bool IsSeparator(int c) { return ClassOf(c) & kSeparatorClass; }
+bool IsBlankOrTab(int c) { return c == ' ' || c == '\t'; }
+bool IsWhiteSpace(int c) { return ClassOf(c) & kWhiteClass; }
+bool IsNameCharacter(int c) { return (ClassOf(c) & (kLetterClass | kDigitClass)) || c == '_'; }
+bool IsLetterOrDigit(int c) { return ClassOf(c) & (kLetterClass | kDigitClass); }
+bool StartsName(int c) { return (ClassOf(c) & kLetterClass) || c == '_'; }
+
+// The next byte without consuming it; like a read followed by a push-back,
+// it becomes the last character.
+int Peek(LexerState& lexer) {
+  lexer.lastCharacter = lexer.position < lexer.input.size()
+                            ? static_cast<unsigned char>(lexer.input[lexer.position])
+                            : kEndOfFileCharacter;
+  return lexer.lastCharacter;
+}
+
+// Token values point into storage that lives until the next compilation.
+const char* Keep(LexerState& lexer, std::string text) { return lexer.texts.emplace_back(std::move(text)).c_str(); }
+
+std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
+
+bool SkipBlanks(std::string_view text, std::size_t& position) {
+  while (position < text.size() && IsBlankOrTab(text[position])) ++position;
+  return position < text.size();
+}
+
+void SkipWhiteSpace(CompilerState& state) {
+  LexerState& lexer = state.lexer;
+  while (IsWhiteSpace(Peek(lexer))) {
+    if (lexer.input[lexer.position] == '\n') ++state.currentLine;
+    ++lexer.position;
+  }
+}
+
+int ReadStringContent(CompilerState& state, TokenValue& value) {
+  LexerState& lexer = state.lexer;
+  std::string content;
+  for (;;) {
+    const int c = Peek(lexer);
+    if (c == kEndOfFileCharacter) {
+      ReportError(state, "неожиданный конец файла");
+      lexer.stringState = 0;  // the end of the file is reported once
+      return END_OF_FILE;
+    }
+    if (c == '"') break;
+    if (content.size() == kMaxTokenLength) {
+      ReportError(state, "не допустимо длиная последовательность символов");
+      lexer.stopFlag = true;
+      return END_OF_INPUT;
+    }
+    if (c == '\n') ++state.currentLine;
+    content += static_cast<char>(c);
+    ++lexer.position;
+  }
+  lexer.stringState = 1;
+  lexer.tokenText = content;
+  value.text = Keep(lexer, std::move(content));
+  return STRING;
+}
+
+// At a "#": a #line marker is followed and true returned. Otherwise the "#"
+// starts an ordinary token; resume tells where its scan goes on (after a
+// malformed marker, where the reading of its arguments stopped).
+bool FollowLineMarker(CompilerState& state, std::size_t& resume) {
+  LexerState& lexer = state.lexer;
+  std::size_t position = lexer.position + 1;
+  resume = position;
+  if (ReadDirectiveWord(lexer.input, position) != Directive::kLine) return false;
+  if (ReadLineMarker(state, lexer.input, position)) {
+    lexer.position = position;
+    return true;
+  }
+  ReportError(state, "путь к компилируемому файлу не определен");
+  resume = position;
+  return false;
+}
+
+// The character c that follows the token so far: does it end the token?
+bool EndsToken(const std::string& token, int c) {
+  const int f = static_cast<unsigned char>(token[0]);
+  if ((ClassOf(f) & kLetterClass) && !IsNameCharacter(c)) return true;
+  if ((ClassOf(f) & kDigitClass) && !(ClassOf(c) & kDigitClass)) return true;
+  if (IsSeparator(c)) return true;
+  if (token.size() == 1 && IsSeparator(f) && f != '!') return true;
+  if (IsNameCharacter(f)) return false;
+  return IsLetterOrDigit(c);
+}
+
+void ScanToken(LexerState& lexer, char first) {
+  std::string& token = lexer.tokenText;
+  token.assign(1, first);
+  const std::string& input = lexer.input;
+  std::size_t position = lexer.position;
+  lexer.lastCharacter = static_cast<unsigned char>(first);
+  while (token.size() < kMaxTokenLength) {
+    if (position >= input.size()) {
+      lexer.lastCharacter = kEndOfFileCharacter;
+      break;
+    }
+    const int c = static_cast<unsigned char>(input[position]);
+    lexer.lastCharacter = c;
+    if (EndsToken(token, c)) break;
+    token += static_cast<char>(c);
+    ++position;
+  }
+  lexer.position = position;
+}
+
+bool IsWellFormedName(const std::string& text) { return std::all_of(text.begin(), text.end(), [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); }); }
+
+int ClassifyToken(CompilerState& state, TokenValue& value) {
+  LexerState& lexer = state.lexer;
+  const std::string& text = lexer.tokenText;
+  const auto keywords = KeywordTable();
+  if (const int row = GetValuesIndex(keywords, text); row >= 0) {
+    if (text == "\"") lexer.stringState = lexer.stringState == 0 ? 2 : 0;
+    value.text = Keep(lexer, text);
+    return keywords[static_cast<std::size_t>(row)].value;
+  }
+  const int first = static_cast<unsigned char>(text[0]);
+  if (StartsName(first) && IsWellFormedName(text)) {
+    if (const ValuesEndCodeWords* constant = FindNamedConstant(text)) {
+      value.constant = constant;
+      return CONSTANT;
+    }
+    if (const DatasType* element = FindElement(state, SymbolList::kElements, text)) {
+      value.element = element;
+      return element->fItIsParameter ? PARAMETER : VARIABLE;
+    }
+    value.text = Keep(lexer, text);
+    return STRING;
+  }
+  if (IsDigit(static_cast<unsigned char>(first))) {
+    if (text.size() > kMaxNumberDigits) {
+      ReportError(state, FormatText("размер числа '%s' превышает %d цыфр", Utf8(text).c_str(), static_cast<int>(kMaxNumberDigits)));
+      lexer.stopFlag = true;
+      return END_OF_INPUT;
+    }
+    value.number = std::stoi(text);
+    return NUMBER;
+  }
+  ReportError(state, FormatText("непонятный символ '%s'", Utf8(text).c_str()));
+  value.text = Keep(lexer, text);
+  return BAD_CHAR;
+}
+
+}  // namespace
+
+bool IsLetter(unsigned char c) { return ClassOf(c) & kLetterClass; }
+bool IsDigit(unsigned char c) { return ClassOf(c) & kDigitClass; }
+
+int SeparatorIndex(std::string_view character) {
+  if (character.size() != 1) return -1;
+  const auto* hit = std::find(std::begin(kSeparators), std::end(kSeparators), character[0]);
+  return hit == std::end(kSeparators) ? -1 : static_cast<int>(hit - std::begin(kSeparators));
+}
+
+std::string CollapseCrLf(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    out += bytes[i];
+  }
+  return out;
+}
+
+Directive ReadDirectiveWord(std::string_view text, std::size_t& position) {
+  const std::size_t afterHash = position;
+  if (afterHash >= 2 && !IsWhiteSpace(static_cast<unsigned char>(text[afterHash - 2]))) return Directive::kNone;
+  std::size_t p = afterHash;
+  if (!SkipBlanks(text, p)) return Directive::kNone;
+  struct Word {
+    std::string_view spelling;
+    Directive directive;
+  };
+  constexpr Word kWords[] = {{"include", Directive::kInclude}, {"define", Directive::kDefine}, {"line", Directive::kLine}};
+  for (const Word& word : kWords) {
+    const std::size_t end = p + word.spelling.size();
+    if (text.substr(p, word.spelling.size()) == word.spelling && end < text.size() && IsBlankOrTab(text[end])) {
+      position = end;
+      return word.directive;
+    }
+  }
+  return Directive::kNone;
+}
+
+bool ReadLineMarker(CompilerState& state, std::string_view text, std::size_t& position, std::string* markerName) {
+  constexpr std::size_t kMaxLineDigits = 5;
+  SkipBlanks(text, position);
+  const std::size_t digitsStart = position;
+  while (position < text.size() && IsDigit(static_cast<unsigned char>(text[position])) && position - digitsStart < kMaxLineDigits) ++position;
+  if (position == digitsStart || position >= text.size() || !IsBlankOrTab(text[position])) return false;
+  const long line = std::stol(std::string(text.substr(digitsStart, position - digitsStart)));
+  if (!SkipBlanks(text, position) || text[position] != '"') return false;
+  const std::size_t nameStart = ++position;
+  while (position < text.size() && text[position] != '"') {
+    if (text[position] == '\t' || text[position] == '\n' || position - nameStart == kMaxMarkerNameLength) return false;
+    ++position;
+  }
+  if (position >= text.size()) return false;
+  const std::string name(text.substr(nameStart, position - nameStart));
+  ++position;
+  state.currentLine = static_cast<std::uint16_t>(line);
+  state.currentFileName = MarkerFileName(state, name);
+  if (markerName) *markerName = name;
+  return true;
+}
+
+std::string MarkerFileName(const CompilerState& state, const std::string& markerName) {
+  const auto& names = state.lexer.markerFileNames;
+  const auto known = names.find(markerName);
+  return known != names.end() ? known->second : Cp1251ToUtf8(markerName);
+}
+
+void SetLexerInput(CompilerState& state, std::string text) {
+  state.lexer.input = CollapseCrLf(text);
+  state.lexer.position = 0;
+}
+
+int NextToken(CompilerState& state, TokenValue& value) {
+  value = TokenValue{};
+  LexerState& lexer = state.lexer;
+  if (lexer.stopFlag) return END_OF_INPUT;
+  if (lexer.stringState == 2) return ReadStringContent(state, value);
+  std::size_t resume = 0;
+  for (;;) {
+    SkipWhiteSpace(state);
+    if (Peek(lexer) == kEndOfFileCharacter) return END_OF_FILE;
+    if (lexer.input[lexer.position] != '#') {
+      resume = lexer.position + 1;
+      break;
+    }
+    if (!FollowLineMarker(state, resume)) break;
+  }
+  const char first = lexer.input[lexer.position];
+  lexer.position = resume;
+  ScanToken(lexer, first);
+  return ClassifyToken(state, value);
+}
+
+}  // namespace t16

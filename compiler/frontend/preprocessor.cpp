@@ -1,0 +1,401 @@
+#include "preprocessor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <unordered_map>
+#include <vector>
+
+#include "compiler_state.h"
+#include "cp1251.h"
+#include "diagnostics.h"
+#include "lexer.h"
+
+namespace t16 {
+namespace {
+
+// The passes hand their texts on in memory. The names of the intermediate
+// texts still appear in the markers of the later include passes and bound
+// the working directory's length, as their files would.
+constexpr const char* kOutIncludeFile = "OutIncludeFile.prp";
+constexpr std::string_view kLongestIntermediateName = "InpCommentsFile.prp";
+constexpr std::size_t kMaxPath = 254;
+
+enum PassResult : int { kNoInclude = 0, kIncludeExpanded = 1, kPassFailed = 2 };
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+bool IsNameCharacter(char c) { return IsLetter(static_cast<unsigned char>(c)) || IsDigit(static_cast<unsigned char>(c)) || c == '_'; }
+bool StartsName(char c) { return IsLetter(static_cast<unsigned char>(c)) || c == '_'; }
+
+void SkipBlanks(std::string_view text, std::size_t& position) {
+  while (position < text.size() && IsBlankOrTab(text[position])) ++position;
+}
+
+std::uint16_t CountNewlines(std::string_view text) {
+  return static_cast<std::uint16_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Reads a whole regular file as a text stream. Directories, devices and
+// pipes are refused before reading, so that none of them can block or fail
+// halfway.
+bool ReadTextFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  std::string bytes;
+  if (ok) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[1 << 16];
+  while (ok) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      ok = errno == EINTR;
+      continue;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  if (ok) text = CollapseCrLf(bytes);
+  return ok;
+}
+
+// The name a marker carries for a file-system path, remembered so that the
+// lexer gets the path back even where the code page cannot hold it.
+std::string MarkerNameOf(CompilerState& state, const std::string& path) {
+  std::string name = Utf8ToCp1251(path);
+  state.lexer.markerFileNames[name] = path;
+  return name;
+}
+
+std::string LineMarkerRest(int line, const std::string& name) {
+  return "line " + std::to_string(line) + " \"" + name + "\"";
+}
+
+// Comments become blanks (their newlines stay), also between double quotes.
+int StripComments(CompilerState& state, const std::string& path, std::string_view input, std::string& output) {
+  const std::string savedFile = state.currentFileName;
+  const std::uint16_t savedLine = state.currentLine;
+  state.currentFileName = path;
+  state.currentLine = 1;
+  output.clear();
+  output.reserve(input.size());
+  std::size_t i = 0;
+  const std::size_t n = input.size();
+  int result = 0;
+  while (i < n) {
+    const char c = input[i];
+    const char next = i + 1 < n ? input[i + 1] : '\0';
+    if (c == '/' && next == '/') {
+      output += "  ";
+      i = std::min(input.find('\n', i + 2), n);
+      continue;
+    }
+    if (c == '/' && next == '*') {
+      const std::uint16_t startLine = state.currentLine;
+      output += "  ";
+      const std::size_t close = input.find("*/", i + 2);
+      const std::size_t end = close == std::string_view::npos ? n : close + 2;
+      for (std::size_t k = i + 2; k < end; ++k) {
+        if (input[k] == '\n') ++state.currentLine;
+        output += input[k] == '\n' ? '\n' : ' ';
+      }
+      i = end;
+      if (close == std::string_view::npos) {
+        ReportDiagnostic(state, Diagnostic{"не закрыт комментарий", kError, startLine});
+        result = kPassFailed;
+        break;
+      }
+      continue;
+    }
+    if (c == '\n') ++state.currentLine;
+    output += c;
+    ++i;
+  }
+  state.currentFileName = savedFile;
+  state.currentLine = savedLine;
+  return result;
+}
+
+// The file-system path of an #include name (Windows-1251). Both separators
+// are separators here; an absolute name is used as it is, any other is
+// taken from the working directory.
+std::string IncludePath(CompilerState& state, std::string_view name) {
+  std::string path = Cp1251ToUtf8(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (!path.empty() && path[0] == '/') return path;
+  return MakeWorkPath(state, path);
+}
+
+// The quoted name of an #include, from position; false when malformed.
+bool ReadIncludeName(std::string_view text, std::size_t& position, std::string& name) {
+  SkipBlanks(text, position);
+  if (position >= text.size() || text[position] != '"') return false;
+  const std::size_t start = ++position;
+  while (position < text.size() && text[position] != '"') {
+    if (text[position] == '\t' || text[position] == '\n' || position - start == kMaxIncludeName) return false;
+    ++position;
+  }
+  if (position >= text.size()) return false;
+  name.assign(text.substr(start, position - start));
+  ++position;
+  return true;
+}
+
+struct IncludeSite {
+  std::size_t argument;          // just after the word "include"
+  std::uint16_t line;            // current line at the directive's "#"
+  const std::string& fileName;   // marker name of the current file
+};
+
+int ExpandInclude(CompilerState& state, std::string_view text, const IncludeSite& site, std::string& output,
+                  std::vector<std::string>& projectFiles) {
+  std::size_t position = site.argument;
+  std::string name;
+  if (!ReadIncludeName(text, position, name)) {
+    ReportError(state, "ошибка параметра директивы #include");
+    return kPassFailed;
+  }
+  const std::string path = IncludePath(state, name);
+  std::string content;
+  if (!ReadTextFile(path, content)) {
+    ReportError(state, FormatText("не найден файл \"%s\"", path.c_str()));
+    return kPassFailed;
+  }
+  if (std::find(projectFiles.begin(), projectFiles.end(), path) != projectFiles.end()) {
+    ReportError(state, FormatText("многократное включение файла \"%s\"", path.c_str()));
+    return kPassFailed;
+  }
+  if (projectFiles.size() >= kMaxProjectFiles) {
+    ReportError(state, "недопустимо большое колличество файлов в проекте");
+    return kPassFailed;
+  }
+  projectFiles.push_back(path);
+  std::string stripped;
+  if (StripComments(state, path, content, stripped) != 0) return kPassFailed;
+  // The directive's "#" becomes the marker of the included text.
+  output += LineMarkerRest(0, MarkerNameOf(state, path)) + "\n";
+  output += stripped;
+  output += "\n#" + LineMarkerRest(site.line, site.fileName);
+  output.append(text.substr(position));
+  return kIncludeExpanded;
+}
+
+// Expands the first #include of input into output. The source is stripped
+// of its comments here; the later passes read a text that has none left,
+// and stripping it again could only damage the file names in its markers.
+int IncludePass(CompilerState& state, const std::string& inputPath, std::string_view input, bool stripInput,
+                std::string& output, std::vector<std::string>& projectFiles) {
+  std::string stripped;
+  if (stripInput) {
+    if (StripComments(state, inputPath, input, stripped) != 0) return kPassFailed;
+    input = stripped;
+  }
+  output.clear();
+  output.reserve(input.size() + 64);
+  state.currentFileName = inputPath;
+  state.currentLine = 1;
+  std::string currentName = MarkerNameOf(state, inputPath);
+  output += "\n#" + LineMarkerRest(0, currentName) + "\n";
+  std::size_t i = 0;
+  while (i < input.size()) {
+    const std::size_t hash = std::min(input.find('#', i), input.size());
+    state.currentLine = static_cast<std::uint16_t>(state.currentLine + CountNewlines(input.substr(i, hash - i)));
+    output.append(input.substr(i, hash - i));
+    if (hash == input.size()) break;
+    output += '#';
+    const std::size_t afterHash = hash + 1;
+    std::size_t position = afterHash;
+    const Directive directive = ReadDirectiveWord(input, position);
+    if (directive == Directive::kInclude) {
+      return ExpandInclude(state, input, IncludeSite{position, state.currentLine, currentName}, output, projectFiles);
+    }
+    if (directive == Directive::kLine && !ReadLineMarker(state, input, position, &currentName)) {
+      ReportError(state, "путь к компилируемому файлу не определен");
+      return kPassFailed;
+    }
+    // A marker passes through unchanged; the line and file now follow it.
+    i = afterHash;
+  }
+  return kNoInclude;
+}
+
+struct DefineArguments {
+  std::string name;
+  std::string value;
+  std::uint16_t newlines = 0;  // lines the directive took, its last newline included
+};
+
+bool ReadDefineArguments(std::string_view text, std::size_t& position, DefineArguments& define) {
+  const std::size_t n = text.size();
+  SkipBlanks(text, position);
+  if (position >= n || !StartsName(text[position])) return false;
+  const std::size_t nameStart = position;
+  while (position < n && !IsBlankOrTab(text[position])) {
+    if (text[position] == '\n') return false;
+    ++position;
+  }
+  if (position >= n || position - nameStart > kMaxDefineName) return false;
+  define.name.assign(text.substr(nameStart, position - nameStart));
+  SkipBlanks(text, position);
+  if (position >= n || text[position] == '\n') return false;
+  while (position < n && text[position] != '\n') {
+    if (text[position] == '\\') {
+      define.value += ' ';
+      ++position;
+      SkipBlanks(text, position);
+      if (position < n && text[position] == '\n') {
+        ++position;
+        ++define.newlines;
+        SkipBlanks(text, position);
+      }
+    } else {
+      define.value += text[position++];
+    }
+    if (define.value.size() > kMaxDefineValue) return false;
+  }
+  if (position < n) {
+    ++position;
+    ++define.newlines;
+  }
+  return true;
+}
+
+// Defines apply to the text of the file they stand in: keyed by file and name.
+class DefineTable {
+ public:
+  // False when the table is full and the define was dropped.
+  bool Store(const std::string& file, const DefineArguments& define) {
+    const std::string key = Key(file, define.name);
+    const auto entry = values_.find(key);
+    if (entry != values_.end()) {
+      entry->second = define.value;
+      return true;
+    }
+    if (values_.size() >= kMaxDefines) return false;
+    values_.emplace(key, define.value);
+    return true;
+  }
+  const std::string* Find(const std::string& file, std::string_view name) {
+    if (values_.empty()) return nullptr;
+    key_.assign(file).append(1, '\0').append(name);
+    const auto entry = values_.find(key_);
+    return entry == values_.end() ? nullptr : &entry->second;
+  }
+
+ private:
+  static std::string Key(const std::string& file, std::string_view name) {
+    return std::string(file).append(1, '\0').append(name);
+  }
+  std::unordered_map<std::string, std::string> values_;
+  std::string key_;  // reused, so that a lookup allocates nothing
+};
+
+int DefinePass(CompilerState& state, const std::string& inputPath, std::string_view input, std::string& output) {
+  DefineTable defines;
+  output.clear();
+  output.reserve(input.size());
+  state.currentFileName = inputPath;
+  state.currentLine = 1;
+  const std::size_t n = input.size();
+  bool afterNameCharacter = false;  // the previous character is a letter or "_"
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = input[i];
+    if (c == '#') {
+      output += '#';
+      std::size_t position = i + 1;
+      const Directive directive = ReadDirectiveWord(input, position);
+      afterNameCharacter = false;
+      if (directive == Directive::kLine) {
+        std::string name;
+        if (!ReadLineMarker(state, input, position, &name)) {
+          ReportError(state, "путь к компилируемому файлу не определен");
+          return kPassFailed;
+        }
+        output += LineMarkerRest(state.currentLine, name);
+        i = position;
+        continue;
+      }
+      if (directive == Directive::kDefine) {
+        DefineArguments define;
+        if (!ReadDefineArguments(input, position, define)) {
+          ReportError(state, "ошибка в параметре директивы #define");
+          return kPassFailed;
+        }
+        if (!defines.Store(state.currentFileName, define)) ReportError(state, "Слишком много директив #define в файле");
+        output.pop_back();
+        output.append(define.newlines, '\n');
+        state.currentLine = static_cast<std::uint16_t>(state.currentLine + define.newlines);
+        i = position;
+        continue;
+      }
+      ++i;
+      continue;
+    }
+    if (StartsName(c) && !afterNameCharacter) {
+      const std::size_t start = i;
+      while (i < n && i - start < kMaxDefineName && IsNameCharacter(input[i])) ++i;
+      const std::string_view name = input.substr(start, i - start);
+      const std::string* value = defines.Find(state.currentFileName, name);
+      output.append(value ? std::string_view(*value) : name);
+      // The rest of an overlong run is copied as it is.
+      const std::size_t restStart = i;
+      while (i < n && IsNameCharacter(input[i])) ++i;
+      output.append(input.substr(restStart, i - restStart));
+      afterNameCharacter = StartsName(input[i - 1]);
+      continue;
+    }
+    if (c == '\n') ++state.currentLine;
+    output += c;
+    afterNameCharacter = StartsName(c);
+    ++i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePath) {
+  PreprocessedSource result;
+  if (state.workingDirectory.size() + kLongestIntermediateName.size() > kMaxPath) {
+    MakeWorkPath(state, kLongestIntermediateName);  // reports the path as too long
+  }
+  const std::string outIncludePath = state.workingDirectory + kOutIncludeFile;
+
+  std::string source;
+  if (!ReadTextFile(sourcePath, source)) {
+    ReportDiagnostic(state, Diagnostic{FormatText("Preprocessor: ошибка открытия файла \"%s\"", sourcePath.c_str()), kError, 0});
+    result.failed = true;
+    result.opened = false;
+    return result;
+  }
+  std::vector<std::string> projectFiles{sourcePath};
+  std::string included;
+  int status = IncludePass(state, sourcePath, source, true, included, projectFiles);
+  if (status != kNoInclude && included.empty()) {
+    // Not even the first pass wrote its text: there is nothing to open.
+    result.failed = true;
+    result.opened = false;
+    return result;
+  }
+  while (status == kIncludeExpanded) {
+    std::string next;
+    status = IncludePass(state, outIncludePath, included, false, next, projectFiles);
+    included.swap(next);
+  }
+  if (status != kNoInclude) {
+    result.failed = true;
+    result.text = std::move(included);
+  } else {
+    result.failed = DefinePass(state, outIncludePath, included, result.text) != 0;
+  }
+  state.currentFileName = sourcePath;
+  state.currentLine = 1;
+  return result;
+}
+
+}  // namespace t16

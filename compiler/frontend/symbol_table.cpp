@@ -1,0 +1,146 @@
+#include "symbol_table.h"
+
+#include <algorithm>
+
+#include "compiler_state.h"
+#include "cp1251.h"
+#include "diagnostics.h"
+
+namespace t16 {
+namespace {
+
+std::deque<DatasType>& ListOf(CompilerState& state, SymbolList list) {
+  return list == SymbolList::kElements ? state.symbols.elements : state.symbols.functions;
+}
+const std::deque<DatasType>& ListOf(const CompilerState& state, SymbolList list) {
+  return list == SymbolList::kElements ? state.symbols.elements : state.symbols.functions;
+}
+
+// Newest first, as the lists are walked.
+template <typename Predicate>
+const DatasType* FindNewest(const std::deque<DatasType>& list, Predicate matches) {
+  const auto hit = std::find_if(list.rbegin(), list.rend(), matches);
+  return hit == list.rend() ? nullptr : &*hit;
+}
+
+std::string Utf8(std::string_view name) { return Cp1251ToUtf8(name); }
+
+bool IsRedefinition(const CompilerState& state, SymbolList list, std::string_view name) {
+  const std::int32_t function = state.symbols.context.currentFunctionNumber;
+  return FindNewest(ListOf(state, list), [&](const DatasType& element) {
+           return element.name == name && (list == SymbolList::kFunctions || element.local == function);
+         }) != nullptr;
+}
+
+// The next number of a counted kind; past the limit it is reported, and the
+// element is still numbered so that later references resolve.
+std::int32_t TakeCounted(CompilerState& state, std::uint8_t& counter, int limit, const char* message) {
+  if (counter >= limit) ReportError(state, FormatText(message, limit));
+  return counter++;
+}
+
+std::int32_t TakeSavedFlagNumber(CompilerState& state, std::string_view name) {
+  DeclarationContext& context = state.symbols.context;
+  const bool inRayFunction = context.currentFunctionNumber != 0 && context.currentFunctionKind == kRayFunction;
+  if (!inRayFunction) {
+    ReportError(state, FormatText("переменная <%s> типа \"Сохраняемый флаг\" должна объявляться в функции луча",
+                                  Utf8(name).c_str()));
+    return 0;
+  }
+  if (context.savedFlagCounter < kMaxSavedFlagsPerRayFunction) return context.savedFlagCounter++;
+  ReportError(state, FormatText("колличество объявленых переменных типа \"Сохраняемый флаг\" не должно превышать %d",
+                                kMaxSavedFlagsPerRayFunction));
+  ReportError(state, FormatText("объявление переменной '%s' типа \"Сохраняемый флаг\" не уместно", Utf8(name).c_str()));
+  return 0;
+}
+
+std::int32_t TakeNumber(CompilerState& state, const DatasType& element) {
+  DeclarationContext& context = state.symbols.context;
+  const bool global = context.currentFunctionNumber == 0;
+  switch (element.type) {
+    case kFlag:
+      if (element.fItIsParameter) return context.parameterCounter;
+      return TakeCounted(state, context.flagCounter, kMaxFlagsPerScope,
+                         "Количество флагов превышает максимально допустимую величину %d");
+    case kTimer:
+      return TakeCounted(state, context.timerCounter, kMaxTimersPerScope,
+                         "Количество переменных таймеров превышает максимально допустимую величину %d");
+    case kLoop:
+    case kKey:
+    case kOutput:
+    case kTime:
+      return context.parameterCounter;
+    case kMessage:
+      if (!global) ReportError(state, FormatText("ошибка объявления сообщения <%s>", Utf8(element.name).c_str()));
+      return context.messageCounter;
+    case kEvent:
+      if (!global) ReportError(state, FormatText("ошибка объявления события <%s>", Utf8(element.name).c_str()));
+      return context.eventCounter;
+    case kSavedFlag:
+      return TakeSavedFlagNumber(state, element.name);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+const DatasType* PutElementToTable(CompilerState& state, SymbolList list, std::string_view name,
+                                   std::uint8_t isParameter) {
+  if (IsRedefinition(state, list, name)) {
+    ReportError(state, FormatText("элемент '%s' переопределен", Utf8(name).c_str()));
+    return nullptr;
+  }
+  const DeclarationContext& context = state.symbols.context;
+  DatasType& element = ListOf(state, list).emplace_back();
+  element.name = std::string(name);
+  element.type = context.currentDeclarationType;
+  element.local = context.currentFunctionNumber;
+  element.fItIsParameter = isParameter;
+  element.fnumber = context.currentFunctionNumber == 0 ? -1 : context.rayFunctionCount;
+  element.number = TakeNumber(state, element);
+  return &element;
+}
+
+const DatasType* FindElement(const CompilerState& state, SymbolList list, std::string_view name) {
+  const auto& elements = ListOf(state, list);
+  if (list == SymbolList::kFunctions) {
+    return FindNewest(elements, [&](const DatasType& element) { return element.name == name; });
+  }
+  const std::int32_t function = state.symbols.context.currentFunctionNumber;
+  if (const DatasType* own = FindNewest(elements, [&](const DatasType& e) { return e.name == name && e.local == function; })) {
+    return own;
+  }
+  return FindNewest(elements, [&](const DatasType& e) { return e.name == name && e.local == 0; });
+}
+
+void FunctionControl(CompilerState& state, std::string_view name, int kind) {
+  DeclarationContext& context = state.symbols.context;
+  ++context.currentFunctionNumber;
+  context.parameterCounter = 0;
+  context.flagCounter = 0;
+  context.timerCounter = 0;
+  context.savedFlagCounter = 0;
+  context.currentFunctionKind = static_cast<std::uint16_t>(kind);
+  const auto reportSecond = [&](std::uint8_t& count) {
+    if (++count > 1) ReportError(state, FormatText("функция '%s' уже определена", Utf8(name).c_str()));
+  };
+  switch (kind) {
+    case kBeforeFunction:
+      reportSecond(context.beforeCount);
+      break;
+    case kAfterFunction:
+      reportSecond(context.afterCount);
+      break;
+    case kRayFunction:
+      PutElementToTable(state, SymbolList::kFunctions, name, 0);
+      if (context.rayFunctionCount >= kMaxRayFunctions) {
+        ReportError(state, "количество объявленных функций луча превышает допустимое");
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace t16

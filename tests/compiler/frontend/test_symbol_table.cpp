@@ -1,0 +1,183 @@
+// Declarations: numbering, limits, scoping and the function bookkeeping.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler_state.h"
+#include "reported_messages.h"
+#include "cp1251.h"
+#include "symbol_table.h"
+
+namespace t16 {
+namespace {
+
+class SymbolTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetCompilerState(state, "/proj/main.t16"); }
+
+  const DatasType* Declare(ElementType type, const std::string& name, std::uint8_t isParameter = 0) {
+    state.symbols.context.currentDeclarationType = type;
+    const DatasType* element = PutElementToTable(state, SymbolList::kElements, name, isParameter);
+    state.symbols.context.currentDeclarationType = 0;
+    return element;
+  }
+  std::vector<std::string> Messages() const { return ReportedMessages(state); }
+
+  CompilerState state;
+};
+
+TEST_F(SymbolTableTest, FlagsAndTimersAreNumberedPerScopeUpToTwenty) {
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(Declare(kFlag, "f" + std::to_string(i))->number, i);
+    EXPECT_EQ(Declare(kTimer, "t" + std::to_string(i))->number, i);
+  }
+  EXPECT_TRUE(Messages().empty());
+  const DatasType* flag21 = Declare(kFlag, "f20");
+  const DatasType* timer21 = Declare(kTimer, "t20");
+  ASSERT_NE(flag21, nullptr);
+  ASSERT_NE(timer21, nullptr);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "1(error): Количество флагов превышает максимально допустимую величину 20",
+                            "1(error): Количество переменных таймеров превышает максимально допустимую величину 20",
+                        }));
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "f20"), flag21);  // stored despite the error
+
+  FunctionControl(state, "ray", kRayFunction);
+  const DatasType* local = Declare(kFlag, "local");
+  EXPECT_EQ(local->number, 0);
+  EXPECT_EQ(local->local, 1);
+  EXPECT_EQ(local->fnumber, 0);
+  EXPECT_EQ(Declare(kTimer, "localTimer")->number, 0);
+  EXPECT_EQ(state.symbols.elements.front().fnumber, -1);
+  EXPECT_EQ(state.symbols.elements.front().local, 0);
+}
+
+TEST_F(SymbolTableTest, ScopingOwnFunctionThenGlobal) {
+  const DatasType* global = Declare(kFlag, "a");
+  FunctionControl(state, "first", kRayFunction);
+  const DatasType* firstB = Declare(kFlag, "b");
+  const DatasType* ownA = Declare(kFlag, "a");  // the parser stops this; the table itself allows a local a
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "a"), ownA);
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "b"), firstB);
+  state.symbols.context.rayFunctionCount = 1;
+  FunctionControl(state, "second", kRayFunction);
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "a"), global);
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "b"), nullptr);
+  const DatasType* secondB = Declare(kFlag, "b");
+  ASSERT_NE(secondB, nullptr);
+  EXPECT_EQ(secondB->fnumber, 1);
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "b"), secondB);
+  EXPECT_EQ(FindElement(state, SymbolList::kFunctions, "first")->name, "first");
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "first"), nullptr);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SymbolTableTest, RedefinitionStoresNothing) {
+  Declare(kFlag, "a");
+  EXPECT_EQ(Declare(kTimer, "a"), nullptr);
+  EXPECT_EQ(state.symbols.elements.size(), 1u);
+  EXPECT_EQ(state.symbols.context.timerCounter, 0);
+  const std::string russian = Utf8ToCp1251("ключ");
+  Declare(kFlag, russian);
+  Declare(kFlag, russian);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"1(error): элемент 'a' переопределен",
+                                                  "1(error): элемент 'ключ' переопределен"}));
+}
+
+TEST_F(SymbolTableTest, AnElementNamedEndHidesNothing) {
+  const DatasType* before = Declare(kFlag, "before");
+  const DatasType* end = Declare(kFlag, "end");
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "before"), before);
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "end"), end);
+  EXPECT_EQ(Declare(kFlag, "before"), nullptr);
+}
+
+TEST_F(SymbolTableTest, SavedFlags) {
+  Declare(kSavedFlag, "global");
+  FunctionControl(state, "Before", kBeforeFunction);
+  Declare(kSavedFlag, "inBefore");
+  FunctionControl(state, "ray", kRayFunction);
+  EXPECT_EQ(Declare(kSavedFlag, "s0")->number, 0);
+  EXPECT_EQ(Declare(kSavedFlag, "s1")->number, 1);
+  ASSERT_NE(Declare(kSavedFlag, "s2"), nullptr);
+  EXPECT_EQ(Messages(),
+            (std::vector<std::string>{
+                "1(error): переменная <global> типа \"Сохраняемый флаг\" должна объявляться в функции луча",
+                "1(error): переменная <inBefore> типа \"Сохраняемый флаг\" должна объявляться в функции луча",
+                "1(error): колличество объявленых переменных типа \"Сохраняемый флаг\" не должно превышать 2",
+                "1(error): объявление переменной 's2' типа \"Сохраняемый флаг\" не уместно",
+            }));
+}
+
+TEST_F(SymbolTableTest, MessagesAndEventsOnlyOutsideFunctions) {
+  state.symbols.context.messageCounter = 3;
+  state.symbols.context.eventCounter = 2;
+  EXPECT_EQ(Declare(kMessage, "m")->number, 3);
+  EXPECT_EQ(Declare(kEvent, "e")->number, 2);
+  EXPECT_TRUE(Messages().empty());
+  FunctionControl(state, "ray", kRayFunction);
+  Declare(kMessage, "m2");
+  Declare(kEvent, "e2");
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"1(error): ошибка объявления сообщения <m2>",
+                                                  "1(error): ошибка объявления события <e2>"}));
+}
+
+TEST_F(SymbolTableTest, ParametersTakeTheParameterCounter) {
+  FunctionControl(state, "ray", kRayFunction);
+  const ElementType kinds[] = {kLoop, kKey, kOutput, kFlag, kTime};
+  for (int i = 0; i < 5; ++i) {
+    const DatasType* parameter = Declare(kinds[i], "p" + std::to_string(i), 1);
+    EXPECT_EQ(parameter->number, i);
+    EXPECT_EQ(parameter->fItIsParameter, 1);
+    ++state.symbols.context.parameterCounter;  // as PutParameterData does
+  }
+  EXPECT_EQ(state.symbols.context.flagCounter, 0);  // a flag parameter is no local flag
+  EXPECT_EQ(Declare(kFlag, "localFlag")->number, 0);
+}
+
+TEST_F(SymbolTableTest, FunctionBookkeeping) {
+  DeclarationContext& context = state.symbols.context;
+  FunctionControl(state, "ray", kRayFunction);
+  Declare(kFlag, "x");
+  Declare(kTimer, "y");
+  Declare(kFlag, "p", 1);
+  ++context.parameterCounter;
+  FunctionControl(state, Utf8ToCp1251("Перед"), kBeforeFunction);
+  EXPECT_EQ(context.currentFunctionNumber, 2);
+  EXPECT_EQ(context.currentFunctionKind, kBeforeFunction);
+  EXPECT_EQ(context.flagCounter + context.timerCounter + context.parameterCounter + context.savedFlagCounter, 0);
+  FunctionControl(state, "After", kAfterFunction);
+  EXPECT_TRUE(Messages().empty());
+  FunctionControl(state, Utf8ToCp1251("Перед"), kBeforeFunction);
+  FunctionControl(state, "After", kAfterFunction);
+  FunctionControl(state, "ray", kRayFunction);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"1(error): функция 'Перед' уже определена",
+                                                  "1(error): функция 'After' уже определена",
+                                                  "1(error): элемент 'ray' переопределен"}));
+}
+
+TEST_F(SymbolTableTest, TenRayFunctionsAndNoMore) {
+  DeclarationContext& context = state.symbols.context;
+  FunctionControl(state, "Before", kBeforeFunction);
+  for (int i = 0; i < 10; ++i) {
+    FunctionControl(state, "ray" + std::to_string(i), kRayFunction);
+    ++context.rayFunctionCount;  // as closing a ray function does
+  }
+  FunctionControl(state, "After", kAfterFunction);
+  EXPECT_TRUE(Messages().empty());
+  FunctionControl(state, "ray10", kRayFunction);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"1(error): количество объявленных функций луча превышает допустимое"});
+  EXPECT_EQ(state.symbols.functions.size(), 11u);
+  EXPECT_EQ(state.symbols.functions.back().fnumber, 10);
+}
+
+TEST_F(SymbolTableTest, ElementsStayWhereTheyAreWhileTheListGrows) {
+  const DatasType* first = Declare(kFlag, "first");
+  for (int i = 0; i < 2000; ++i) Declare(kMessage, "m" + std::to_string(i));
+  EXPECT_EQ(first, &state.symbols.elements.front());
+  EXPECT_EQ(first->name, "first");
+}
+
+}  // namespace
+}  // namespace t16
