@@ -1,0 +1,364 @@
+// The preprocessor on real files in a scratch directory: comments, includes,
+// defines, the markers it leaves and every message it reports.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compiler_state.h"
+#include "cp1251.h"
+#include "lexer.h"
+#include "preprocessor.h"
+
+namespace t16 {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PreprocessorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/t16-preprocessor-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = std::string(pattern) + "/";
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir, fs::perms::owner_all, ignored);
+    fs::remove_all(dir, ignored);
+  }
+
+  // Writes a file of Windows-1251 bytes given as UTF-8 text.
+  void Write(const std::string& name, const std::string& utf8) { WriteBytes(name, Utf8ToCp1251(utf8)); }
+  void WriteBytes(const std::string& name, const std::string& bytes) {
+    fs::create_directories(fs::path(dir + name).parent_path());
+    std::ofstream(dir + name, std::ios::binary) << bytes;
+  }
+
+  PreprocessedSource Run(const std::string& source = "main.t16") {
+    ResetCompilerState(state, dir + source);
+    return Preprocess(state, dir + source);
+  }
+
+  // A name as the tests write it: relative to the scratch directory.
+  std::string Short(std::string text) const {
+    for (std::size_t at; (at = text.find(dir)) != std::string::npos;) text.replace(at, dir.size(), "");
+    return text;
+  }
+  // Each diagnostic as "file|line(kind): text".
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (std::size_t slot = 2; slot < MessageList::kSlots && state.messages[slot] != MessageList::kUnused; slot += 3) {
+      out.push_back(Short(state.messages[slot - 1] + "|" + state.messages[slot]));
+    }
+    return out;
+  }
+  // The preprocessed text after the markers at its top, as UTF-8.
+  std::string Body(const PreprocessedSource& source) const {
+    const std::string top = "\n#line 0 \"" + dir + "main.t16\"\n";
+    const std::size_t at = source.text.find(top);
+    return at == std::string::npos ? "(no top marker) " + source.text : Cp1251ToUtf8(source.text.substr(at + top.size()));
+  }
+  // Every token of the preprocessed text with the file and line it reports at.
+  std::string Positions(const PreprocessedSource& source) {
+    SetLexerInput(state, source.text);
+    std::string out;
+    for (int guard = 0; guard < 10000; ++guard) {
+      TokenValue value;
+      const int code = NextToken(state, value);
+      if (code == END_OF_FILE || code == END_OF_INPUT) break;
+      out += Short(state.currentFileName) + ":" + std::to_string(state.currentLine) + ":" +
+             Cp1251ToUtf8(state.lexer.tokenText) + " ";
+    }
+    return out;
+  }
+
+  std::string dir;
+  CompilerState state;
+};
+
+TEST_F(PreprocessorTest, SourceWithoutDirectivesComesOutAsItself) {
+  Write("main.t16", "FLAG a;\n\nfunction f\n");
+  const PreprocessedSource out = Run();
+  EXPECT_FALSE(out.failed);
+  EXPECT_TRUE(out.opened);
+  EXPECT_EQ(out.text, "\n#line 0 \"" + dir + "main.t16\"\nFLAG a;\n\nfunction f\n");
+  EXPECT_EQ(Positions(out), "main.t16:1:FLAG main.t16:1:a main.t16:1:; main.t16:3:function main.t16:3:f ");
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(PreprocessorTest, CommentsBecomeBlanks) {
+  const struct {
+    const char* source;
+    const char* body;
+  } cases[] = {
+      {"a // c\nb", "a   \nb"},
+      {"x // last line, no newline", "x   "},
+      {"a /* 1\n2\n3 */ b", "a     \n \n     b"},
+      {"/*/ x */y", "        y"},
+      {"a/**/b", "a    b"},
+      {"\"a // b\" c", "\"a   "},
+      {"\"a /* b */ c\"", "\"a         c\""},
+      {"*/ x", "*/ x"},
+      {"a / b", "a / b"},
+  };
+  for (const auto& c : cases) {
+    Write("main.t16", c.source);
+    EXPECT_EQ(Body(Run()), c.body) << c.source;
+    EXPECT_TRUE(Messages().empty()) << c.source;
+  }
+}
+
+TEST_F(PreprocessorTest, LinesSurviveBlockCommentsIncludesAndDefines) {
+  Write("main.t16",
+        "x1 /* one\n"
+        "two\n"
+        "three */ x3\n"
+        "#include \"b.t16\"\n"
+        "x5\n"
+        "#define LONG a \\\n"
+        "   b\n"
+        "LONG x8\n");
+  Write("b.t16", "y1\n\ny3");
+  const PreprocessedSource out = Run();
+  EXPECT_FALSE(out.failed);
+  EXPECT_EQ(Positions(out),
+            "main.t16:1:x1 main.t16:3:x3 b.t16:1:y1 b.t16:3:y3 main.t16:5:x5 main.t16:8:a main.t16:8:b main.t16:8:x8 ");
+}
+
+TEST_F(PreprocessorTest, IncludeWritesTheMarkersAsDocumented) {
+  Write("main.t16", "x1\nx2\nx3\nx4\n#include \"b.t16\" \nx6\n");
+  Write("b.t16", "y1\ny2");
+  const PreprocessedSource out = Run();
+  EXPECT_EQ(Body(out), "x1\nx2\nx3\nx4\n#line 0 \"" + dir + "b.t16\"\ny1\ny2\n#line 5 \"" + dir + "main.t16\" \nx6\n");
+  EXPECT_EQ(Positions(out), "main.t16:1:x1 main.t16:2:x2 main.t16:3:x3 main.t16:4:x4 b.t16:1:y1 b.t16:2:y2 main.t16:6:x6 ");
+}
+
+TEST_F(PreprocessorTest, NestedIncludesNameTheirOwnFiles) {
+  Write("main.t16", "m1\n#include \"b.t16\"\nm3");
+  Write("b.t16", "b1\nb2\n  #  include\t\"sub/c.t16\"\nb4");
+  Write("sub/c.t16", "c1");
+  const PreprocessedSource out = Run();
+  EXPECT_FALSE(out.failed);
+  EXPECT_EQ(Positions(out), "main.t16:1:m1 b.t16:1:b1 b.t16:2:b2 sub/c.t16:1:c1 b.t16:4:b4 main.t16:3:m3 ");
+}
+
+TEST_F(PreprocessorTest, IncludeNamesOnThisPlatform) {
+  Write("sub/b.t16", "b");
+  Write("модуль.t16", "м");
+  Write("main.t16", "#include \"sub\\b.t16\"\n#include \"модуль.t16\"\n#include \"" + dir + "abs.t16\"\n");
+  Write("abs.t16", "abs");
+  const PreprocessedSource out = Run();
+  EXPECT_FALSE(out.failed);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Positions(out), "sub/b.t16:1:b модуль.t16:1:м abs.t16:1:abs ");
+}
+
+TEST_F(PreprocessorTest, IncludeAndMarkerErrors) {
+  const struct {
+    std::vector<std::pair<std::string, std::string>> files;  // main.t16 first
+    std::vector<std::string> messages;
+  } cases[] = {
+      {{{"main.t16", "\n#include b.t16\n"}}, {"main.t16|2(error): ошибка параметра директивы #include"}},
+      {{{"main.t16", "#include \"b\n.t16\"\n"}}, {"main.t16|1(error): ошибка параметра директивы #include"}},
+      {{{"main.t16", "#include \"missing.t16\""}}, {"main.t16|1(error): не найден файл \"missing.t16\""}},
+      {{{"main.t16", "#include \"sub\""}, {"sub/x.t16", ""}}, {"main.t16|1(error): не найден файл \"sub\""}},
+      {{{"main.t16", "x\n#include \"main.t16\""}}, {"main.t16|2(error): многократное включение файла \"main.t16\""}},
+      {{{"main.t16", "#include \"b.t16\"\n#include \"b.t16\""}, {"b.t16", "b"}},
+       {"main.t16|2(error): многократное включение файла \"b.t16\""}},
+      {{{"main.t16", "#include \"b.t16\"\n#include \"c.t16\""}, {"b.t16", "b"}, {"c.t16", "c\n\n#include \"b.t16\""}},
+       {"c.t16|3(error): многократное включение файла \"b.t16\""}},
+      {{{"main.t16", "#include \"b.t16\""}, {"b.t16", "b\n/* open\n"}}, {"b.t16|2(error): не закрыт комментарий"}},
+      {{{"main.t16", "a\n#line x\n"}}, {"main.t16|2(error): путь к компилируемому файлу не определен"}},
+      {{{"main.t16", "#include \"b.t16\""}, {"b.t16", "\n\n#line 7 \"b.t16\"\n#line 8\n"}},
+       {"b.t16|8(error): путь к компилируемому файлу не определен"}},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    for (const auto& [name, text] : c.files) Write(name, text);
+    const PreprocessedSource out = Run();
+    EXPECT_TRUE(out.failed) << c.files[0].second;
+    EXPECT_TRUE(out.opened) << c.files[0].second;
+    EXPECT_EQ(Messages(), c.messages) << c.files[0].second;
+  }
+}
+
+TEST_F(PreprocessorTest, SourceThatCannotBeReadOrStrippedLeavesNothingToOpen) {
+  PreprocessedSource out = Run("absent.t16");
+  EXPECT_TRUE(out.failed);
+  EXPECT_FALSE(out.opened);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"absent.t16|0(error): Preprocessor: ошибка открытия файла \"absent.t16\""});
+  Write("main.t16", "a\n/* never\nclosed");
+  out = Run();
+  EXPECT_TRUE(out.failed);
+  EXPECT_FALSE(out.opened);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"main.t16|2(error): не закрыт комментарий"});
+}
+
+TEST_F(PreprocessorTest, AtMostNinetyEightIncludedFiles) {
+  for (int files : {98, 99}) {
+    std::string main;
+    for (int i = 1; i <= files; ++i) {
+      Write("f" + std::to_string(i) + ".t16", "z" + std::to_string(i));
+      main += "#include \"f" + std::to_string(i) + ".t16\"\n";
+    }
+    Write("main.t16", main);
+    const PreprocessedSource out = Run();
+    if (files == 98) {
+      EXPECT_FALSE(out.failed);
+      EXPECT_TRUE(Messages().empty());
+      EXPECT_NE(Positions(out).find("f98.t16:1:z98 "), std::string::npos);
+    } else {
+      EXPECT_TRUE(out.failed);
+      EXPECT_EQ(Messages(), std::vector<std::string>{"main.t16|99(error): недопустимо большое колличество файлов в проекте"});
+    }
+  }
+}
+
+TEST_F(PreprocessorTest, DefinesReplaceNamesOfTheirOwnFile) {
+  const struct {
+    const char* source;
+    const char* body;
+  } cases[] = {
+      {"#define MAX 10\nMAX", "\n10"},
+      {"MAX\n#define MAX 10\nMAX MAXI _MAX MAX_ 1MAX MAX(MAX)", "MAX\n\n10 MAXI _MAX MAX_ 110 10(10)"},
+      {"#define MAX 10\nMAX\n#define MAX 12\nMAX", "\n10\n\n12"},
+      {"#define V a \\\n   b\nV\n", "\n\na  b\n"},
+      {"#define V a\\   b\nV", "\na b"},
+      {"#define T x  \nT;", "\nx  ;"},
+      {"#define N 5\n\"N\" \"N N\"", "\n\"5\" \"5 5\""},
+      {"#define A B\n#define B 1\nA B", "\n\nB 1"},
+      {"a#define X 1\nX", "a#define X 1\nX"},
+      {"#define\tИМЯ\tимя\nИМЯ", "\nимя"},
+      {"#define W(x) 1\nW(x)", "\nW(x)"},
+  };
+  for (const auto& c : cases) {
+    Write("main.t16", c.source);
+    const PreprocessedSource out = Run();
+    EXPECT_FALSE(out.failed) << c.source;
+    EXPECT_EQ(Body(out), c.body) << c.source;
+  }
+  const std::string longName(95, 'N');
+  Write("main.t16", "#define " + longName.substr(0, 90) + " v\n" + longName + " " + longName.substr(0, 90));
+  EXPECT_EQ(Body(Run()), "\nv" + longName.substr(90) + " v");
+}
+
+TEST_F(PreprocessorTest, DefineStaysInItsFile) {
+  Write("main.t16", "#define MAX 10\n#include \"b.t16\"\nMAX");
+  Write("b.t16", "MAX\n#define MAX 3\nMAX");
+  EXPECT_EQ(Positions(Run()), "b.t16:1:MAX b.t16:3:3 main.t16:3:10 ");
+}
+
+TEST_F(PreprocessorTest, DefineErrors) {
+  const std::string name91(91, 'n');
+  const std::string value(255, 'v');
+  const std::string cases[] = {
+      "#define 1X 2\n", "#define X\n", "#define X \n", "#define X",
+      "#define " + name91 + " 1\n", "#define X " + value + "\n",
+  };
+  for (const std::string& source : cases) {
+    Write("main.t16", "\n" + source);
+    const PreprocessedSource out = Run();
+    EXPECT_TRUE(out.failed) << source;
+    EXPECT_EQ(Messages(), std::vector<std::string>{"main.t16|2(error): ошибка в параметре директивы #define"})
+        << source;
+  }
+  Write("main.t16", "#define X " + value.substr(1) + "\nX");
+  EXPECT_EQ(Body(Run()), "\n" + value.substr(1));
+  Write("main.t16", "#define\nX");  // no blank after the word: no directive
+  EXPECT_EQ(Body(Run()), "#define\nX");
+}
+
+TEST_F(PreprocessorTest, DefineTableHoldsOneHundred) {
+  std::string source;
+  for (int i = 0; i < 101; ++i) source += "#define D" + std::to_string(i) + " v" + std::to_string(i) + "\n";
+  Write("main.t16", source + "#define D0 again\nD0 D99 D100");
+  const PreprocessedSource out = Run();
+  EXPECT_FALSE(out.failed);  // the directive is dropped, preprocessing goes on
+  EXPECT_EQ(Messages(), std::vector<std::string>{"main.t16|101(error): Слишком много директив #define в файле"});
+  EXPECT_TRUE(state.errorFlag);
+  EXPECT_EQ(Body(out), std::string(102, '\n') + "again v99 D100");
+}
+
+TEST_F(PreprocessorTest, CrLfSourcesGiveTheSameText) {
+  const std::string files[][2] = {
+      {"main.t16", "// head\nFLAG a; /* x\ny */\n#define MAX 10 \\\n  11\n#include \"b.t16\"\nMAX \"s\nt\"\n"},
+      {"b.t16", "#define MAX 3\nMAX\n"},
+  };
+  for (const auto& file : files) Write(file[0], file[1]);
+  const PreprocessedSource lf = Run();
+  const std::string lfPositions = Positions(lf);
+  const auto lfMessages = Messages();
+  for (const auto& file : files) {
+    std::string crlf;
+    for (char c : Utf8ToCp1251(file[1])) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    WriteBytes(file[0], crlf);
+  }
+  const PreprocessedSource windows = Run();
+  EXPECT_EQ(windows.text, lf.text);
+  EXPECT_EQ(Positions(windows), lfPositions);
+  EXPECT_EQ(Messages(), lfMessages);
+  EXPECT_FALSE(windows.failed);
+}
+
+TEST_F(PreprocessorTest, MarkersInTheSourcePassThrough) {
+  Write("main.t16", "a\n#line 40 \"x.t16\"\nb\n#define Q 1\nQ");
+  EXPECT_EQ(Positions(Run()), "main.t16:1:a x.t16:41:b x.t16:43:1 ");
+}
+
+// Bad input ends in a diagnostic or a text, never in a crash or a hang.
+TEST_F(PreprocessorTest, HostileInputEndsInADiagnostic) {
+  std::mt19937 random(1251);
+  std::string noise(1 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  WriteBytes("noise.t16", noise);
+  WriteBytes("nul.t16", std::string("FLAG\0a;\0", 8) + std::string(4096, '\0'));
+  WriteBytes("long.t16", std::string(10 << 20, 'a') + "\n#define a b\n" + std::string(10 << 20, '/'));
+  WriteBytes("locked.t16", "x");
+  fs::create_directory(dir + "folder.t16");
+  ASSERT_EQ(mkfifo((dir + "pipe.t16").c_str(), 0600), 0);
+  const bool canLock = geteuid() != 0;
+  if (canLock) fs::permissions(dir + "locked.t16", fs::perms::none);
+
+  for (const char* name : {"noise.t16", "nul.t16", "long.t16"}) {
+    const auto start = std::chrono::steady_clock::now();
+    Write("main.t16", std::string("#include \"") + name + "\"\n");
+    const PreprocessedSource out = Run();
+    EXPECT_TRUE(out.opened) << name;
+    Positions(out);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << name;
+  }
+  for (const char* name : {"folder.t16", "pipe.t16", "locked.t16"}) {
+    if (std::string(name) == "locked.t16" && !canLock) continue;
+    Write("main.t16", std::string("#include \"") + name + "\"\n");
+    const PreprocessedSource out = Run();
+    EXPECT_TRUE(out.failed) << name;
+    EXPECT_EQ(Messages(), std::vector<std::string>{std::string("main.t16|1(error): не найден файл \"") + name + "\""});
+  }
+  const PreprocessedSource folder = Run("folder.t16");
+  EXPECT_FALSE(folder.opened);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"folder.t16|0(error): Preprocessor: ошибка открытия файла \"folder.t16\""});
+}
+
+TEST_F(PreprocessorTest, TooLongWorkingDirectoryIsReported) {
+  std::string deep = dir;
+  while (deep.size() < 240) deep += "d/";
+  fs::create_directories(deep);
+  std::ofstream(deep + "main.t16") << "x";
+  ResetCompilerState(state, deep + "main.t16");
+  Preprocess(state, deep + "main.t16");
+  EXPECT_TRUE(state.errorFlag);
+  EXPECT_EQ(Messages(), std::vector<std::string>{Short(deep) + "main.t16|1(error): Слишком большая длина пути к рабочей директории"});
+}
+
+}  // namespace
+}  // namespace t16
