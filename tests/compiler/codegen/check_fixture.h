@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "compiler_state.h"
+#include "driver.h"
 #include "cp1251.h"
 #include "opcodes.h"
 #include "symbol_table.h"
@@ -55,6 +61,29 @@ struct CheckCase {
   std::vector<std::string> messages;
 };
 
+// Commands first..end-1, one "opcode:A B C D" each (data in hex), blank-separated.
+inline std::string CommandListing(const ConfigImage& image, std::uint16_t first, std::uint16_t end) {
+  std::string out;
+  for (std::uint16_t n = first; n < end; ++n) {
+    char record[32];
+    std::snprintf(record, sizeof record, "%s%u:%02x %02x %02x %02x", out.empty() ? "" : " ",
+                  static_cast<unsigned>(image.Opcode(n)), image.A(n), image.B(n), image.C(n), image.D(n));
+    out += record;
+  }
+  return out;
+}
+
+// The diagnostic lines of the message list, in order.
+inline std::vector<std::string> DiagnosticLines(const MessageList& messages) {
+  std::vector<std::string> out;
+  for (std::size_t slot = 1; slot <= messages.counter(); ++slot) {
+    const std::string& line = messages[slot];
+    if (line.find("(error): ") != std::string::npos || line.find("(warning): ") != std::string::npos)
+      out.push_back(line);
+  }
+  return out;
+}
+
 class CheckTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
@@ -64,29 +93,10 @@ class CheckTest : public ::testing::Test {
     state.currentLine = 7;
   }
 
-  // The commands written, one "opcode:A B C D" each (data in hex), blank-separated.
   std::string Commands(std::uint16_t first = 1) const {
-    std::string out;
-    for (std::uint16_t n = first; n < state.CurrentCommandNumber; ++n) {
-      char record[32];
-      std::snprintf(record, sizeof record, "%s%u:%02x %02x %02x %02x", out.empty() ? "" : " ",
-                    static_cast<unsigned>(state.image.Opcode(n)), state.image.A(n), state.image.B(n), state.image.C(n),
-                    state.image.D(n));
-      out += record;
-    }
-    return out;
+    return CommandListing(state.image, first, state.CurrentCommandNumber);
   }
-
-  // The diagnostic lines of the message list, in order.
-  std::vector<std::string> Diagnostics() const {
-    std::vector<std::string> out;
-    for (std::size_t slot = 1; slot <= state.messages.counter(); ++slot) {
-      const std::string& line = state.messages[slot];
-      if (line.find("(error): ") != std::string::npos || line.find("(warning): ") != std::string::npos)
-        out.push_back(line);
-    }
-    return out;
-  }
+  std::vector<std::string> Diagnostics() const { return DiagnosticLines(state.messages); }
 
   void RunCases(const std::vector<CheckCase>& cases, bool forSimulation = false) {
     for (const CheckCase& c : cases) {
@@ -101,6 +111,80 @@ class CheckTest : public ::testing::Test {
   }
 
   CompilerState state;
+};
+
+// Statements compiled through Compile inside one ray function, with these
+// elements visible (numbers in brackets):
+//   globals  FLAG a [3], TIMER t [0]; MESSAGE m [0]; EVENT e [0]
+//   params   SHL shl [0], KEY k [1], OUT o [2], FLAG pf [3], TIME tm [4]
+//   locals   FLAG b [3], TIMER lt [1], SFLAG sf [0]
+// The snippet begins at line kSnippetLine.
+inline constexpr int kSnippetLine = 14;
+
+struct SnippetResult {
+  int status = -1;
+  std::string commands;  // the function's commands without its end of list
+  std::vector<std::string> messages;
+};
+
+struct SnippetCase {
+  const char* source;  // UTF-8, as an installer types it
+  int status;
+  const char* commands;
+  std::vector<std::string> messages;
+};
+
+class SnippetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "t16-snippet-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  SnippetResult CompileSnippet(const std::string& snippet, bool forSimulation = false) {
+    const std::string program =
+        "VERSION = 1.0;\n"
+        "NAME = \"T\";\n"
+        "MESSAGE m (\"M\", \"m\", 1, TERM_SOUND_OFF, MSG_TYPE_INFO);\n"
+        "EVENT e (\"E\", \"e\");\n"
+        "FLAG g0, g1, g2, a;\n"
+        "TIMER t;\n"
+        "function F ({SHL, shl, \"L\", \"l\"}, {KEY, k, \"K\", \"k\"}, {OUT, o, \"O\", \"o\"},\n"
+        "            {FLAG, pf, \"F\", \"f\"}, {TIME, tm, \"T\", \"t\"})\n"
+        "{\n"
+        "    NAME = \"R\";\n"
+        "    FLAG b0, b1, b2, b;\n"
+        "    TIMER lt0, lt;\n"
+        "    SFLAG sf;\n" +
+        Utf8ToCp1251(snippet) + "\n}\n";
+    const std::string path = (dir_ / "snippet.t16").string();
+    std::ofstream(path, std::ios::binary) << program;
+    auto state = std::make_unique<CompilerState>();
+    SnippetResult result;
+    result.status = Compile(*state, path, forSimulation);
+    std::uint16_t end = state->CurrentCommandNumber;
+    if (end > 1 && state->image.Opcode(end - 1) == EndOfCommandSet) --end;
+    result.commands = CommandListing(state->image, 1, end);
+    result.messages = DiagnosticLines(state->messages);
+    return result;
+  }
+
+  void RunSnippets(const std::vector<SnippetCase>& cases, bool forSimulation = false) {
+    for (const SnippetCase& c : cases) {
+      const SnippetResult r = CompileSnippet(c.source, forSimulation);
+      EXPECT_EQ(r.status, c.status) << c.source;
+      EXPECT_EQ(r.commands, c.commands) << c.source;
+      EXPECT_EQ(r.messages, c.messages) << c.source;
+    }
+  }
+
+ private:
+  std::filesystem::path dir_;
 };
 
 }  // namespace t16::checktest

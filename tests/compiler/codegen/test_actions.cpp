@@ -185,5 +185,56 @@ TEST_F(Actions, ParameterAndVariableActions) {
   EXPECT_TRUE(state.simulatableFlag);
 }
 
+
+// The actions reached through the grammar, from source text.
+class ActionSources : public checktest::SnippetTest {};
+
+TEST_F(ActionSources, Statements) {
+  RunSnippets({
+      {"SetDirectOutKM6State(63.1, МИГАТЬ);", 0, "60:3f 01 02 ff", {}},
+      {"УстановитьВыходКМ6(64.0, МИГАТЬ);", 3, "",
+       {"14(error): в команде УстановитьВыходКМ6 параметр №1 превышает максимально допустимое значение 63"}},
+      {"SetDirectOutKM2State(5, OUT_SELECTED_ON);", 3, "",
+       {"14(error): неверный тип параметра OUT_SELECTED_ON в команде SetDirectOutKM2State"}},
+      {"SetDirectOutKM2State(5, ВКЛЮЧИТЬ_ВЫХОД);", 0, "59:05 01 ff ff", {}},
+      {"SetDirectCeppState(31.3, OUTSTATE_ON, 255, 0);", 0, "61:7f 01 ff 00", {}},
+      {"SetDirectCeppState(31.3, OUTSTATE_ON, 256, 0);", 3, "",
+       {"14(error): в команде SetDirectCeppState параметр №4 превышает максимально допустимое значение 255"}},
+      {"SetTermLedState(ALL_TERMINALS, TERMLEDTYPE_ALARM, TERMLEDSTATE_FLASH);", 0, "64:ff 03 02 ff", {}},
+      {"SetTermLedState(255, TERMLEDTYPE_ALARM, TERMLEDSTATE_FLASH);", 0, "64:ff 03 02 ff", {}},
+      {"SetTermLedState(8, TERMLEDTYPE_ALARM, TERMLEDSTATE_FLASH);", 3, "",
+       {"14(error): неверное значение параметра №1 в команде SetTermLedState"}},
+      {"SetTmr(t, 65535);", 0, "68:00 00 ff ff", {}},
+      {"ЗапускТаймера(lt, 0);", 0, "67:01 00 00 00", {}},
+      {"SetTmr(t, 65536);", 3, "", {"14(error): в команде SetTmr параметр №2 превышает максимально допустимое значение 65535"}},
+      {"SetTmr(a, 10);", 3, "", {"14(error): неправильный тип параметра a в команде SetTmr"}},
+      {"SetTimerParam(lt, tm);", 0, "65:01 00 04 00", {}},
+      {"SetTimerParam(t, shl);", 3, "", {"14(error): неверный тип параметра shl в команде SetTimerParam"}},
+      {"SetParamVkSound(o, VKSOUND_PISK);", 0, "57:02 01 ff ff", {}},
+      {"SaveEventShlChangeParam(shl);\nSaveEventKeyChangeParam(k);", 0, "72:00 ff ff ff 73:01 ff ff ff", {}},
+      {"SaveEventKeyChangeParam(o);", 3, "", {"14(error): неверный тип параметра o в команде SaveEventKeyChangeParam"}},
+      {"SaveEventShlKm6ChangeDirect(63.5);", 0, "75:3f 05 ff ff", {}},
+      {"SetCurrentRayFlagState(FLAG_ALARM, FLAG_ON);", 0, "78:00 00 01 ff", {}},
+      {"SetCurrentRayFlagState(FLAG_RAY_USED, FLAG_ON);", 3, "",
+       {"14(error): флаг состояния луча FLAG_RAY_USED в параметре №1 команды SetCurrentRayFlagState для изменения не доступен"}},
+      {"SetDirectRayFlagState(127, FLAG_STATE_3, FLAG_ON);", 0, "80:06 00 01 7f", {}},
+      {"SetPcnState(PCN_TYPE_ALARM, PCN_ON);", 0, "82:00 01 ff ff", {}},
+      {"SetPcnState(PCN_ON, PCN_ON);", 3, "", {"14(error): неверный тип параметра PCN_ON в команде SetPcnState"}},
+      // One failing statement among good ones writes nothing of its own.
+      {"SetDirectZrState(1, OUT_SET_OFF);\nSetDirectZrState(128, OUT_SET_OFF);\nSetDirectZrState(2, OUT_SET_GENER);", 3,
+       "58:01 00 ff ff 58:02 02 ff ff",
+       {"15(error): в команде SetDirectZrState параметр №1 превышает максимально допустимое значение 127"}},
+  });
+}
+
+// One device-level action anywhere in the program: status 2 and its warning
+// for the simulator, status 0 for the panel.
+TEST_F(ActionSources, DeviceActionStatusForTheSimulator) {
+  const char* source = "SetPcnState(PCN_TYPE_BAD, PCN_OFF);\nif (a == FLAG_ON) SetDirectVkLedState(7.31, OUT_SET_OFF);";
+  const char* commands = "82:01 00 ff ff 52:01 ff ff ff 41:03 00 ff ff 83:ff ff ff ff 3:01 00 ff ff 62:07 1f 00 ff";
+  RunSnippets({{source, 0, commands, {}}});
+  RunSnippets({{source, 2, commands, {"15(warning): симуляция команды SetDirectVkLedState не возможна"}}}, true);
+}
+
 }  // namespace
 }  // namespace t16::codegen

@@ -274,5 +274,67 @@ TEST_F(Conditions, FullCommandAreaStopsTheComparison) {
     ASSERT_EQ(state.image.bytes[i], before.bytes[i]) << "byte " << i;
 }
 
+
+// The same checks reached through the grammar, from source text.
+class ConditionSources : public checktest::SnippetTest {};
+
+TEST_F(ConditionSources, AssignmentsAndComparisons) {
+  RunSnippets({
+      {"a = FLAG_ON;", 0, "70:03 00 01 ff", {}},
+      {"b = FLAG_ON;", 0, "69:03 00 01 ff", {}},
+      {"sf = ФЛАГ_1;", 0, "71:00 00 01 ff", {}},
+      {"lt = TIMER_OFF;", 0, "67:01 00 00 00", {}},
+      {"t = ТАЙМЕР_ВЫКЛ;", 0, "68:00 00 00 00", {}},
+      {"o = OUTSTATE_ON;", 0, "56:02 01 ff ff", {}},
+      {"t = TIMER_ON;", 3, "", {"14(error): не допустимая операция <t = TIMER_ON;>"}},
+      {"o = OUT_NORMA;", 3, "", {"14(error): не допустимая операция <o = OUT_NORMA;>"}},
+      {"pf = FLAG_ON;", 3, "", {"14(error): не допустимая операция <pf = FLAG_ON;>"}},
+      // An error does not stop the statements after it.
+      {"t = TIMER_ON;\na = FLAG_OFF;\nshl = SHL_NORMA;", 3, "70:03 00 00 ff",
+       {"14(error): не допустимая операция <t = TIMER_ON;>", "16(error): не допустимая операция <shl = SHL_NORMA;>"}},
+      // Either side of the operator encodes the same.
+      {"if (a == FLAG_ON) { }", 0, "52:01 ff ff ff 41:03 00 ff ff 83:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (FLAG_ON == a) { }", 0, "52:01 ff ff ff 41:03 00 ff ff 83:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (pf != FLAG_OFF) { }", 0, "52:00 ff ff ff 42:03 00 ff ff 84:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (lt == TIMER_ON) { }", 0, "53:01 ff ff ff 44:01 00 ff ff 83:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (Previous(shl) == SHL_NORMA) { }", 0, "46:01 ff ff ff 8:00 ff ff ff 83:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (ШС_НОРМА != Предыдущее(shl)) { }", 0, "46:01 ff ff ff 8:00 ff ff ff 84:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (Sound(o) == VKSOUND_HORN) { }", 0, "50:02 ff ff ff 7:02 ff ff ff 83:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (OUT_SELECTED_ON == Selected(o)) { }", 0, "49:01 ff ff ff 11:02 ff ff ff 83:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (Sound(shl) == VKSOUND_HORN) { }", 3, "3:00 00 ff ff",
+       {"14(error): не совместимые типы операндов shl и VKSOUND_HORN  в логическом выражении"}},
+      {"if (KeyType(k) == KEY_TYPE_CODE) { }", 0, "54:04 ff ff ff 38:01 ff ff ff 83:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (OutType(k) == RAY_OUT_TYPE_ZR) { }", 3, "3:00 00 ff ff", {"14(error): неверный тип параметра k в команде OutType"}},
+      {"if (GetCurrentRayFlagState(FLAG_RAY_USED) == FLAG_ON) { }", 0,
+       "52:01 ff ff ff 79:07 00 ff ff 83:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (FLAG_OFF != ПолучФлагСостЛучаЯвно(5, FLAG_BAD)) { }", 0,
+       "52:00 ff ff ff 81:01 00 ff 05 84:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (ShlKM2CurrentState(63.1) == SHL_OBRYV) { }", 0, "46:02 ff ff ff 12:3f 01 ff ff 83:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (SHL_OBRYV == ShlKM2CurrentState(63.1)) { }", 0, "46:02 ff ff ff 12:3f 01 ff ff 83:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (ShlKM2CurrentState(64.0) == SHL_OBRYV) { }", 3, "3:00 00 ff ff",
+       {"14(error): в команде ShlKM2CurrentState параметр №1 превышает максимально допустимое значение"}},
+      {"if (ShlKM2CurrentState(63.1) == KEY_PRESSED) { }", 3, "3:00 00 ff ff",
+       {"14(error): не совместимые тип операнда KEY_PRESSED и команды ShlKM2CurrentState"}},
+      {"if (ТекСостЦепиПуска(31.3) == OUT_NORMA) { }", 0, "48:01 ff ff ff 19:7f ff ff ff 83:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (CodeCurrentState(999999) == KEY_PRESSED) { }", 0, "47:02 ff ff ff 15:3f 42 0f 00 83:ff ff ff ff 3:00 00 ff ff", {}},
+      {"if (CodeCurrentState(1000000) == KEY_PRESSED) { }", 3, "3:00 00 ff ff",
+       {"14(error): в команде CodeCurrentState параметр превышает максимально допустимое значение"}},
+  });
+}
+
+// A device-state query cannot be simulated: compiled for the simulator the
+// program warns and gives status 2; compiled for the panel it is clean.
+TEST_F(ConditionSources, DeviceQueryStatusForTheSimulator) {
+  const char* query = "if (VkkeyCurrentState(7.16) == KEY_PRESSED) { }";
+  const char* commands = "47:02 ff ff ff 14:07 10 ff ff 83:ff ff ff ff 3:00 00 ff ff";
+  RunSnippets({{query, 0, commands, {}}});
+  RunSnippets({{query, 2, commands, {"14(warning): симуляция команды VkkeyCurrentState не возможна"}}}, true);
+  // A warning and an error: the compilation fails.
+  RunSnippets({{"if (ZrCurrentState(128) == OUT_NORMA) { }", 3, "3:00 00 ff ff",
+                {"14(warning): симуляция команды ZrCurrentState не возможна",
+                 "14(error): в команде ZrCurrentState параметр превышает максимально допустимое значение"}}},
+              true);
+}
+
 }  // namespace
 }  // namespace t16
