@@ -18,6 +18,7 @@ struct Subcommand {
 // One row per subcommand; the usage text is built from this table.
 constexpr Subcommand kSubcommands[] = {
     {"compile", RunCompile, "compile [--simulate] [-o FILE] SOURCE"},
+    {"dump", RunDump, "dump CODEFILE"},
     {"ports", RunPorts, "ports"},
     {"write", RunWrite, "write --port PORT [--verify] [--find-timeout S] FILE"},
     {"read", RunRead, "read --port PORT [--find-timeout S] -o FILE"},
