@@ -39,11 +39,13 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Decodes one UTF-8 sequence at text[i]; advances i. nullopt for a malformed one.
+// Decodes one UTF-8 sequence at text[i] and advances i past it. A malformed
+// sequence (a stray continuation byte, a truncated or overlong sequence, a
+// surrogate, a value past U+10FFFF) gives nullopt and advances one byte.
 std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i]);
-  int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-  if (extra < 0 || i + extra >= text.size() + (extra == 0 ? 1 : 0)) {
+  const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+  if (extra < 0 || text.size() - i <= static_cast<std::size_t>(extra)) {
     ++i;
     return std::nullopt;
   }
@@ -55,6 +57,11 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i) {
       return std::nullopt;
     }
     cp = (cp << 6) | (next & 0x3F);
+  }
+  constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    ++i;
+    return std::nullopt;
   }
   i += extra + 1;
   return cp;
