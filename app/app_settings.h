@@ -1,0 +1,60 @@
+// The application's persistent settings: two font records and the
+// open-last-saved switch, kept under "Virel" / "Settings".
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QSettings;
+
+namespace t16 {
+
+// A font as the settings and the Options dialog hold it. The height is a
+// character height in points with a negative sign; it becomes device units
+// only when the font is applied.
+struct LogFont {
+  int lfHeight = 0;
+  int lfWeight = 0;  // 0 any weight, 400 normal, 700 bold
+  bool lfItalic = false;
+  bool lfUnderline = false;
+  bool lfStrikeOut = false;
+  int lfCharSet = 0;
+  int lfPitchAndFamily = 0;
+  QString lfFaceName;
+
+  int PointSize() const { return -lfHeight; }
+  bool operator==(const LogFont&) const = default;
+};
+
+struct AppSettings {
+  LogFont editorFont;
+  LogFont messageFont;
+  bool openLastSaved = false;
+
+  bool operator==(const AppSettings&) const = default;
+};
+
+inline constexpr const char* kOrganization = "Virel";
+inline constexpr const char* kApplicationName = "t16-configurator";
+inline constexpr const char* kSettingsSection = "Settings";
+inline constexpr const char* kRecentFileSection = "Recent File List";
+inline constexpr int kRecentFileCount = 4;
+
+// Missing values take their defaults; a size outside 7 to 30 points gives 10.
+AppSettings ReadSettings(QSettings& settings);
+// All seven values, in the order the Options dialog's OK writes them.
+void WriteSettings(QSettings& settings, const AppSettings& values);
+
+// "Courier, 10" or "Courier, 10, полужирный".
+QString FontDescription(const LogFont& font);
+
+// The whole record: face, size, weight, italic, underline, strike-out. The
+// message pane uses it so.
+QFont ToQFont(const LogFont& font);
+// Face and size only, never bold: what the editor takes from its record.
+QFont ToEditorQFont(const LogFont& font);
+// What a font dialog returned, as a record; the character set is kept from
+// base, as the font dialog does not choose one.
+LogFont FromQFont(const QFont& font, const LogFont& base);
+
+}  // namespace t16

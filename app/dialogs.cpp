@@ -1,0 +1,92 @@
+#include "dialogs.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QMessageBox>
+
+namespace t16 {
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::Information: return QMessageBox::Information;
+    case BoxIcon::Warning: return QMessageBox::Warning;
+    case BoxIcon::Stop: return QMessageBox::Critical;
+    case BoxIcon::Question: return QMessageBox::Question;
+    case BoxIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ToQtButtons(BoxButtons buttons) {
+  switch (buttons) {
+    case BoxButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case BoxButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case BoxButtons::Ok: break;
+  }
+  return QMessageBox::Ok;
+}
+
+BoxAnswer FromQtButton(int button) {
+  switch (button) {
+    case QMessageBox::Ok: return BoxAnswer::Ok;
+    case QMessageBox::Yes: return BoxAnswer::Yes;
+    case QMessageBox::No: return BoxAnswer::No;
+    default: return BoxAnswer::Cancel;
+  }
+}
+
+QString InitialPath(const FileDialogRequest& request) {
+  if (request.directory.isEmpty()) return request.fileName;
+  return QDir(request.directory).filePath(request.fileName);
+}
+
+QString RunFileDialog(QWidget* owner, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(owner, request.caption);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilter(request.filter);
+  dialog.setDefaultSuffix(request.defaultSuffix);
+  if (!request.directory.isEmpty()) dialog.setDirectory(request.directory);
+  if (!request.fileName.isEmpty()) dialog.selectFile(InitialPath(request));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().constFirst();
+}
+
+// Qt's own font dialog always offers underline and strike-out; the settings
+// have no place for them, so that group is taken out of the dialog.
+void HideEffects(QFontDialog& dialog) {
+  for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+    if (auto* group = qobject_cast<QGroupBox*>(box->parentWidget())) group->hide();
+  }
+}
+
+}  // namespace
+
+BoxAnswer SystemDialogs::Message(QWidget* owner, const QString& caption, const QString& text, BoxIcon icon,
+                                 BoxButtons buttons) {
+  QMessageBox box(ToQtIcon(icon), caption, text, ToQtButtons(buttons), owner);
+  return FromQtButton(box.exec());
+}
+
+QString SystemDialogs::OpenFileName(QWidget* owner, const FileDialogRequest& request) {
+  return RunFileDialog(owner, request, QFileDialog::AcceptOpen);
+}
+
+QString SystemDialogs::SaveFileName(QWidget* owner, const FileDialogRequest& request) {
+  return RunFileDialog(owner, request, QFileDialog::AcceptSave);
+}
+
+std::optional<QFont> SystemDialogs::ChooseFont(QWidget* owner, const QFont& initial) {
+  QFontDialog dialog(initial, owner);
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  HideEffects(dialog);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.selectedFont();
+}
+
+}  // namespace t16

@@ -1,0 +1,94 @@
+#include "document.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "cp1251.h"
+
+namespace t16 {
+
+namespace {
+
+LineEnding DetectEnding(const QByteArray& bytes) {
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') return LineEnding::Lf;
+    if (bytes[i] == '\r') return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? LineEnding::CrLf : LineEnding::Cr;
+  }
+  return LineEnding::CrLf;
+}
+
+QByteArray EndingBytes(LineEnding ending) {
+  switch (ending) {
+    case LineEnding::Lf: return "\n";
+    case LineEnding::Cr: return "\r";
+    case LineEnding::CrLf: break;
+  }
+  return "\r\n";
+}
+
+}  // namespace
+
+SourceText DecodeSource(const QByteArray& bytes) {
+  SourceText source;
+  source.ending = DetectEnding(bytes);
+  QByteArray lines = bytes;
+  lines.replace("\r\n", "\n");
+  lines.replace('\r', '\n');
+  source.text = QString::fromStdString(Cp1251ToUtf8(std::string_view(lines.constData(), lines.size())));
+  return source;
+}
+
+std::optional<UnencodableCharacter> FindUnencodable(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  const auto offset = FirstUnencodableUtf8(std::string_view(utf8.constData(), utf8.size()));
+  if (!offset) return std::nullopt;
+  const QByteArray before = utf8.left(static_cast<qsizetype>(*offset));
+  UnencodableCharacter found;
+  found.line = static_cast<int>(before.count('\n')) + 1;
+  const QString rest = text.mid(QString::fromUtf8(before).size());
+  found.character = rest.isEmpty() ? QString() : rest.left(rest.at(0).isHighSurrogate() ? 2 : 1);
+  return found;
+}
+
+QString UnencodableMessage(const UnencodableCharacter& found) {
+  const char32_t code = found.character.isEmpty() ? 0 : found.character.toUcs4().value(0);
+  return QStringLiteral("Символ «%1» (U+%2) в строке %3 нельзя записать в кодировке Windows-1251.\n"
+                        "Файл не сохранен.")
+      .arg(found.character, QStringLiteral("%1").arg(static_cast<uint>(code), 4, 16, QChar('0')).toUpper())
+      .arg(found.line);
+}
+
+QByteArray EncodeSource(const QString& text, LineEnding ending) {
+  const QByteArray utf8 = text.toUtf8();
+  QByteArray bytes = QByteArray::fromStdString(Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size())));
+  if (ending != LineEnding::Lf) bytes.replace('\n', EndingBytes(ending));
+  return bytes;
+}
+
+FileResult ReadSourceFile(const QString& path, SourceText& out) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {false, false, file.errorString()};
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return {false, true, file.errorString()};
+  out = DecodeSource(bytes);
+  return {true, true, QString()};
+}
+
+FileResult WriteFileSafely(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return {false, false, file.errorString()};
+  if (file.write(bytes) != bytes.size()) {
+    const QString error = file.errorString();
+    file.cancelWriting();
+    return {false, true, error};
+  }
+  if (!file.commit()) return {false, true, file.errorString()};
+  return {true, true, QString()};
+}
+
+QString Document::Title() const {
+  return path_.isEmpty() ? QString::fromLatin1(kDocumentBaseName) : QFileInfo(path_).fileName();
+}
+
+}  // namespace t16

@@ -1,0 +1,75 @@
+// The document: one source file of the configuration language. Files hold
+// Windows-1251 text whatever the system's locale; the document remembers the
+// file's line endings and writes them back.
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+namespace t16 {
+
+enum class LineEnding { CrLf, Lf, Cr };
+
+// The text in the editor's form (lines separated by '\n') and the ending the
+// file used. A file without any line break counts as CR LF, as a new one does:
+// the files travel to Windows.
+struct SourceText {
+  QString text;
+  LineEnding ending = LineEnding::CrLf;
+};
+
+SourceText DecodeSource(const QByteArray& bytes);
+
+// A character that Windows-1251 cannot hold, and its line (from 1).
+struct UnencodableCharacter {
+  QString character;
+  int line = 0;
+};
+std::optional<UnencodableCharacter> FindUnencodable(const QString& text);
+// The message that refuses such a save.
+QString UnencodableMessage(const UnencodableCharacter& found);
+
+// The file's bytes; the text must have passed FindUnencodable.
+QByteArray EncodeSource(const QString& text, LineEnding ending);
+
+struct FileResult {
+  bool ok = false;
+  bool opened = false;  // the file could be opened or created at all
+  QString error;        // the system's reason when not ok
+};
+
+FileResult ReadSourceFile(const QString& path, SourceText& out);
+// Through a temporary file in the same folder and a rename: a failed save
+// leaves the file on disk as it was.
+FileResult WriteFileSafely(const QString& path, const QByteArray& bytes);
+
+class Document {
+ public:
+  // Empty until the document is first saved.
+  const QString& path() const { return path_; }
+  LineEnding lineEnding() const { return ending_; }
+  // "Config" for a new document, else the file's name.
+  QString Title() const;
+
+  void Reset() {
+    path_.clear();
+    ending_ = LineEnding::CrLf;
+  }
+  void Assign(const QString& path, LineEnding ending) {
+    path_ = path;
+    ending_ = ending;
+  }
+  void SetPath(const QString& path) { path_ = path; }
+
+ private:
+  QString path_;
+  LineEnding ending_ = LineEnding::CrLf;
+};
+
+inline constexpr const char* kDocumentBaseName = "Config";
+inline constexpr const char* kDocumentFilter = "Config Files (*.t16)";
+inline constexpr const char* kDocumentSuffix = "t16";
+
+}  // namespace t16

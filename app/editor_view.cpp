@@ -1,0 +1,169 @@
+#include "editor_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QUrl>
+
+#include "highlighter.h"
+
+namespace t16 {
+
+namespace {
+
+constexpr qreal kPrintMarginInches = 0.5;
+
+QString DroppedFile(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls()) return QString();
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return QString();
+}
+
+QTextDocument::FindFlags ToFindFlags(const SearchRequest& request) {
+  QTextDocument::FindFlags flags;
+  if (request.matchCase) flags |= QTextDocument::FindCaseSensitively;
+  if (request.wholeWord) flags |= QTextDocument::FindWholeWords;
+  if (request.backwards) flags |= QTextDocument::FindBackward;
+  return flags;
+}
+
+bool SelectionMatches(const QTextCursor& cursor, const SearchRequest& request) {
+  if (!cursor.hasSelection()) return false;
+  const Qt::CaseSensitivity sensitivity = request.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  return cursor.selectedText().compare(request.text, sensitivity) == 0;
+}
+
+}  // namespace
+
+EditorView::EditorView(QWidget* parent) : QPlainTextEdit(parent) {
+  setObjectName(QStringLiteral("editor"));
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  highlighter_ = new Highlighter(document(), LanguageVocabulary());
+}
+
+void EditorView::ApplyEditorFont(const LogFont& font) {
+  const bool modified = document()->isModified();
+  setFont(ToEditorQFont(font));
+  document()->setModified(modified);
+}
+
+bool EditorView::MarkLine(int line) {
+  RemoveMark();
+  if (line < 1 || line > document()->blockCount()) return false;
+  const QTextBlock block = document()->findBlockByNumber(line - 1);
+  QTextCursor range(block);
+  range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  mark_.cursor = range;
+  mark_.format.setFontWeight(QFont::Bold);
+  mark_.format.setFontUnderline(true);
+  mark_.format.setForeground(QColor(kMarkColor));
+  setExtraSelections({mark_});
+  QTextCursor caret(block);
+  setTextCursor(caret);
+  ensureCursorVisible();
+  return true;
+}
+
+void EditorView::RemoveMark() {
+  if (mark_.cursor.isNull()) return;
+  mark_ = QTextEdit::ExtraSelection();
+  setExtraSelections({});
+}
+
+bool EditorView::FindText(const SearchRequest& request) {
+  if (request.text.isEmpty()) return false;
+  const QTextDocument::FindFlags flags = ToFindFlags(request);
+  QTextCursor found = document()->find(request.text, textCursor(), flags);
+  if (found.isNull()) {
+    QTextCursor wrap(document());
+    if (request.backwards) wrap.movePosition(QTextCursor::End);
+    found = document()->find(request.text, wrap, flags);
+  }
+  if (found.isNull()) return false;
+  setTextCursor(found);
+  return true;
+}
+
+bool EditorView::ReplaceText(const SearchRequest& request, const QString& replacement) {
+  QTextCursor cursor = textCursor();
+  if (SelectionMatches(cursor, request)) {
+    cursor.insertText(replacement);
+    setTextCursor(cursor);
+  }
+  return FindText(request);
+}
+
+int EditorView::ReplaceAll(const SearchRequest& request, const QString& replacement) {
+  if (request.text.isEmpty()) return 0;
+  SearchRequest forward = request;
+  forward.backwards = false;
+  const QTextDocument::FindFlags flags = ToFindFlags(forward);
+  QTextCursor edit(document());
+  edit.beginEditBlock();  // one undo step for the whole replacement
+  int count = 0;
+  QTextCursor found = document()->find(forward.text, QTextCursor(document()), flags);
+  while (!found.isNull()) {
+    found.insertText(replacement);
+    ++count;
+    found = document()->find(forward.text, found, flags);
+  }
+  edit.endEditBlock();
+  return count;
+}
+
+void EditorView::PrintTo(QPrinter* printer) const {
+  printer->setPageMargins(QMarginsF(kPrintMarginInches, kPrintMarginInches, kPrintMarginInches, kPrintMarginInches),
+                          QPageLayout::Inch);
+  QTextDocument copy;
+  copy.setDefaultFont(font());
+  copy.setPlainText(SourceText());
+  // Laid out on the printer itself with a page size of its own, the copy
+  // prints at its true size and without the two-centimetre margin that
+  // QTextDocument::print adds to an unpaginated document.
+  copy.documentLayout()->setPaintDevice(printer);
+  copy.setPageSize(printer->pageRect(QPrinter::DevicePixel).size());
+  copy.setDocumentMargin(0);
+  copy.print(printer);
+}
+
+QString EditorView::SourceText() const {
+  QString text = document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  text.replace(QChar::LineSeparator, u'\n');
+  return text;
+}
+
+void EditorView::dragEnterEvent(QDragEnterEvent* event) {
+  // A dropped file opens as the document (the main window does that); only
+  // text is dropped into the editor.
+  if (!DroppedFile(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  QPlainTextEdit::dragEnterEvent(event);
+}
+
+void EditorView::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  QPlainTextEdit::dragMoveEvent(event);
+}
+
+void EditorView::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (!path.isEmpty()) {
+    event->acceptProposedAction();
+    emit fileDropped(path);
+    return;
+  }
+  QPlainTextEdit::dropEvent(event);
+}
+
+}  // namespace t16

@@ -1,0 +1,67 @@
+// The source editor: plain text, no word wrap, the editing, find and print
+// commands, and the mark that a jump to a diagnostic puts on a line.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+#include "app_settings.h"
+
+class QPrinter;
+
+namespace t16 {
+
+class Highlighter;
+
+struct SearchRequest {
+  QString text;
+  bool matchCase = false;
+  bool wholeWord = false;
+  bool backwards = false;
+};
+
+class EditorView : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit EditorView(QWidget* parent = nullptr);
+
+  // Face and size of the record, never bold; the modified flag stays as it was.
+  void ApplyEditorFont(const LogFont& font);
+
+  // Marks line n (from 1) in bold, underlined dark red and puts the caret at
+  // its start; false when there is no such line. The text and its modified
+  // flag are not touched: the mark is drawn over the text.
+  bool MarkLine(int line);
+  void RemoveMark();
+  bool HasMark() const { return !mark_.cursor.isNull(); }
+  const QTextEdit::ExtraSelection& mark() const { return mark_; }
+
+  // From the caret on, wrapping around the document once.
+  bool FindText(const SearchRequest& request);
+  // Replaces the selection when it is a match, then finds the next one.
+  bool ReplaceText(const SearchRequest& request, const QString& replacement);
+  int ReplaceAll(const SearchRequest& request, const QString& replacement);
+
+  // The text with half-inch margins on every side.
+  void PrintTo(QPrinter* printer) const;
+
+  // The text exactly as typed: no-break spaces stay what they are.
+  QString SourceText() const;
+
+ signals:
+  void fileDropped(const QString& path);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  QTextEdit::ExtraSelection mark_;
+  Highlighter* highlighter_;
+};
+
+inline constexpr QRgb kMarkColor = qRgb(192, 32, 32);
+
+}  // namespace t16

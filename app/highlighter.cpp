@@ -1,0 +1,165 @@
+#include "highlighter.h"
+
+#include <array>
+
+#include <QColor>
+
+#include "cp1251.h"
+
+namespace t16 {
+
+namespace {
+
+QSet<char16_t> BuildLetterSet() {
+  QSet<char16_t> letters;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (!IsCp1251Letter(static_cast<unsigned char>(byte))) continue;
+    const char raw = static_cast<char>(byte);
+    const QString decoded = QString::fromStdString(Cp1251ToUtf8(std::string_view(&raw, 1)));
+    if (decoded.size() == 1) letters.insert(decoded.at(0).unicode());
+  }
+  return letters;
+}
+
+bool IsNameCharacter(QChar c) { return IsSourceLetter(c) || c.isDigit() || c == u'_'; }
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+bool StartsComment(const QString& text, int at) {
+  return at + 1 < text.size() && text[at] == u'/' && (text[at + 1] == u'/' || text[at + 1] == u'*');
+}
+
+// The words a "#" may introduce, each followed by a blank or tab.
+constexpr std::array<const char16_t*, 3> kDirectiveWords = {u"include", u"define", u"line"};
+
+}  // namespace
+
+bool IsSourceLetter(QChar c) {
+  static const QSet<char16_t> letters = BuildLetterSet();
+  return letters.contains(c.unicode());
+}
+
+Highlighter::Highlighter(QTextDocument* document, const Vocabulary& vocabulary)
+    : QSyntaxHighlighter(document), vocabulary_(vocabulary) {}
+
+QTextCharFormat Highlighter::FormatFor(TokenClass token) {
+  QTextCharFormat format;
+  switch (token) {
+    case TokenClass::Keyword:
+      format.setForeground(QColor(0, 0, 160));
+      format.setFontWeight(QFont::Bold);
+      break;
+    case TokenClass::Constant: format.setForeground(QColor(128, 0, 128)); break;
+    case TokenClass::Number: format.setForeground(QColor(0, 112, 112)); break;
+    case TokenClass::String: format.setForeground(QColor(150, 80, 0)); break;
+    case TokenClass::Comment:
+      format.setForeground(QColor(0, 128, 0));
+      format.setFontItalic(true);
+      break;
+    case TokenClass::Directive: format.setForeground(QColor(96, 96, 160)); break;
+  }
+  return format;
+}
+
+void Highlighter::highlightBlock(const QString& text) {
+  setCurrentBlockState(kNormal);
+  int i = 0;
+  switch (previousBlockState()) {
+    case kInComment: i = HighlightComment(text, 0, 0); break;
+    case kInString: i = HighlightString(text, 0); break;
+    default: break;
+  }
+  while (i < text.size()) {
+    const QChar c = text[i];
+    if (StartsComment(text, i)) {
+      i = text[i + 1] == u'/' ? (setFormat(i, text.size() - i, FormatFor(TokenClass::Comment)), int(text.size()))
+                              : HighlightComment(text, i, i + 2);
+    } else if (c == u'"') {
+      setFormat(i, 1, FormatFor(TokenClass::String));
+      i = HighlightString(text, i + 1);
+    } else if (c == u'#' && (i == 0 || IsBlank(text[i - 1]))) {
+      i = HighlightDirective(text, i);
+    } else if (IsSourceLetter(c) || c == u'_') {
+      i = HighlightWord(text, i);
+    } else if (IsDigit(c)) {
+      i = HighlightNumber(text, i);
+    } else {
+      ++i;
+    }
+  }
+}
+
+// A block comment ends at the first "*/" whose "*" lies inside it, so "/*/"
+// does not close it.
+int Highlighter::HighlightComment(const QString& text, int from, int searchFrom) {
+  const int end = static_cast<int>(text.indexOf(QStringLiteral("*/"), searchFrom));
+  if (end < 0) {
+    setFormat(from, text.size() - from, FormatFor(TokenClass::Comment));
+    setCurrentBlockState(kInComment);
+    return static_cast<int>(text.size());
+  }
+  setFormat(from, end + 2 - from, FormatFor(TokenClass::Comment));
+  return end + 2;
+}
+
+// The content runs raw to the closing quote; only a comment cuts into it, as
+// the compiler strips comments before it reads strings.
+int Highlighter::HighlightString(const QString& text, int from) {
+  int i = from;
+  while (i < text.size() && text[i] != u'"' && !StartsComment(text, i)) ++i;
+  if (i >= text.size()) {
+    setFormat(from, i - from, FormatFor(TokenClass::String));
+    setCurrentBlockState(kInString);
+    return i;
+  }
+  if (text[i] == u'"') {
+    setFormat(from, i + 1 - from, FormatFor(TokenClass::String));
+    return i + 1;
+  }
+  setFormat(from, i - from, FormatFor(TokenClass::String));
+  // The comment hides the rest of the string from the compiler as well; what
+  // follows the comment is still inside the literal.
+  if (text[i + 1] == u'/') {
+    setFormat(i, text.size() - i, FormatFor(TokenClass::Comment));
+    setCurrentBlockState(kInString);
+    return static_cast<int>(text.size());
+  }
+  const int after = HighlightComment(text, i, i + 2);
+  if (currentBlockState() == kInComment) return after;
+  return HighlightString(text, after);
+}
+
+int Highlighter::HighlightWord(const QString& text, int from) {
+  int end = from + 1;
+  while (end < text.size() && IsNameCharacter(text[end])) ++end;
+  const QString word = text.mid(from, end - from);
+  if (vocabulary_.keywords.contains(word)) {
+    setFormat(from, end - from, FormatFor(TokenClass::Keyword));
+  } else if (vocabulary_.constants.contains(word)) {
+    setFormat(from, end - from, FormatFor(TokenClass::Constant));
+  }
+  return end;
+}
+
+int Highlighter::HighlightNumber(const QString& text, int from) {
+  int end = from + 1;
+  while (end < text.size() && IsDigit(text[end])) ++end;
+  setFormat(from, end - from, FormatFor(TokenClass::Number));
+  return end;
+}
+
+int Highlighter::HighlightDirective(const QString& text, int from) {
+  int i = from + 1;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  for (const char16_t* word : kDirectiveWords) {
+    const QString directive = QString::fromUtf16(word);
+    const int end = i + static_cast<int>(directive.size());
+    if (text.mid(i, directive.size()) == directive && end < text.size() && IsBlank(text[end])) {
+      setFormat(from, end - from, FormatFor(TokenClass::Directive));
+      return end;
+    }
+  }
+  return from + 1;
+}
+
+}  // namespace t16

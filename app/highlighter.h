@@ -1,0 +1,49 @@
+// Syntax highlighting of the configuration language in both spellings. It
+// follows the compiler's own reading: comments are found everywhere, also
+// between double quotes, and a string literal may run over several lines.
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+
+namespace t16 {
+
+struct Vocabulary {
+  QSet<QString> keywords;   // spellings that are words; punctuation is left plain
+  QSet<QString> constants;  // the named constants
+};
+
+// The compiler's keyword and named-constant tables, converted to UTF-8.
+const Vocabulary& LanguageVocabulary();
+
+enum class TokenClass { Keyword, Constant, Number, String, Comment, Directive };
+
+class Highlighter : public QSyntaxHighlighter {
+  Q_OBJECT
+
+ public:
+  Highlighter(QTextDocument* document, const Vocabulary& vocabulary);
+
+  static QTextCharFormat FormatFor(TokenClass token);
+
+ protected:
+  void highlightBlock(const QString& text) override;
+
+ private:
+  enum BlockState { kNormal = 0, kInComment = 1, kInString = 2 };
+
+  int HighlightComment(const QString& text, int from, int searchFrom);
+  int HighlightString(const QString& text, int from);
+  int HighlightWord(const QString& text, int from);
+  int HighlightNumber(const QString& text, int from);
+  int HighlightDirective(const QString& text, int from);
+
+  const Vocabulary& vocabulary_;
+};
+
+// A letter of Windows-1251: Latin, Cyrillic and the code page's other letters.
+bool IsSourceLetter(QChar c);
+
+}  // namespace t16

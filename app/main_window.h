@@ -1,0 +1,143 @@
+// The main window: the editor over the message pane, the menus, the toolbar
+// and the status bar, and the commands that compile and save.
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include "app_settings.h"
+#include "document.h"
+#include "driver.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QSplitter;
+
+namespace t16 {
+
+class Dialogs;
+class EditorView;
+class FindDialog;
+class HelpWindow;
+class MessagePane;
+
+inline constexpr const char* kApplicationTitle = "Конфигуратор Т16";
+
+// Organisation, name and title of the application: where QSettings keeps the
+// settings and what the framework's own boxes carry as their caption.
+void SetApplicationIdentity();
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Reads the settings; starts with a new empty document.
+  MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // A file named on the command line opens as the document; without one the
+  // most recent file does when "OpenLastSaved" asks for it and the file can be
+  // opened exclusively for reading and writing.
+  void OpenAtStartUp(const QString& commandLineFile);
+
+  // Makes path the document, after offering to save a modified one; the file
+  // already open stays as it is, edits and all.
+  bool LoadDocument(const QString& path);
+  bool SaveDocument();
+  bool SaveDocumentAs();
+
+  // The first step of every compiling command: the driver's status code, or
+  // -1 when nothing was compiled.
+  int CompileDocument(bool forSimulation);
+
+  void ShowMessagePane();
+  void HideMessagePane();
+  void ToggleMessagePane();
+  void ClearMessages();
+
+  // What the Options dialog's OK does with its values.
+  void ApplyOptions(const AppSettings& values);
+
+  EditorView* editor() const { return editor_; }
+  MessagePane* messagePane() const { return pane_; }
+  QSplitter* splitter() const { return splitter_; }
+  const Document& document() const { return document_; }
+  const CompilerState& compilerState() const { return *compiler_; }
+  const AppSettings& settings() const { return settings_; }
+  const QStringList& recentFiles() const { return recentFiles_; }
+  bool messagePaneVisible() const { return messagePaneVisible_; }
+  QLabel* idleLabel() const { return idleLabel_; }
+  HelpWindow* helpWindow() const { return helpWindow_; }
+
+ public slots:
+  void NewDocumentCommand();
+  void OpenDocumentCommand();
+  void CompileCommand();
+  void SaveCodeFileAsCommand();
+  void OptionsCommand();
+  void AboutCommand();
+  void HelpCommand();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  struct ActionRow;
+
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateStatusBar();
+  QAction* MakeAction(const ActionRow& row);
+  QAction* Action(const char* name) const;
+
+  bool MaybeSave();
+  bool SaveTo(const QString& path);
+  void StartNewDocument();
+  void UpdateTitle();
+  void ShowFindDialog(bool replace);
+  void FindNextCommand();
+  void PrintCommand();
+  void PrintPreviewCommand();
+  void PageSetupCommand();
+  void ContextHelpCommand();
+  void AddRecentFile(const QString& path);
+  void StoreRecentFiles();
+  void OpenRecentFile(int index);
+  void UpdateRecentFileActions();
+  void UpdateCaretPosition();
+  QPrinter& Printer();
+
+  Dialogs& dialogs_;
+  CompileStages stages_;
+  std::unique_ptr<CompilerState> compiler_;
+  AppSettings settings_;
+  Document document_;
+  QStringList recentFiles_;
+  bool messagePaneVisible_ = false;
+
+  EditorView* editor_ = nullptr;
+  MessagePane* pane_ = nullptr;
+  QSplitter* splitter_ = nullptr;
+  QLabel* idleLabel_ = nullptr;
+  QLabel* positionLabel_ = nullptr;
+  QMenu* fileMenu_ = nullptr;
+  QAction* recentPlaceholder_ = nullptr;
+  QList<QAction*> recentActions_;
+  FindDialog* findDialog_ = nullptr;
+  HelpWindow* helpWindow_ = nullptr;
+  std::unique_ptr<QPrinter> printer_;
+};
+
+// The check "OpenLastSaved" makes before it reopens a file: it exists, and it
+// can be opened for reading and writing with nobody else holding it.
+bool CanOpenExclusively(const QString& path);
+
+}  // namespace t16

@@ -1,0 +1,32 @@
+// The highlighter's words come from the compiler's own tables, so that the
+// editor marks exactly what the compiler will read as a keyword or constant.
+#include <QString>
+
+#include "cp1251.h"
+#include "highlighter.h"
+#include "vocabulary.h"
+
+namespace t16 {
+
+namespace {
+
+QSet<QString> Spellings(std::span<const ValuesEndCodeWords> table, bool wordsOnly) {
+  QSet<QString> words;
+  // The last row is the terminator: it is never matched.
+  for (const ValuesEndCodeWords& row : table.first(table.size() - 1)) {
+    const QString spelling = QString::fromStdString(Cp1251ToUtf8(row.code));
+    if (spelling.isEmpty()) continue;
+    if (wordsOnly && !(IsSourceLetter(spelling.at(0)) || spelling.at(0) == u'_')) continue;
+    words.insert(spelling);
+  }
+  return words;
+}
+
+}  // namespace
+
+const Vocabulary& LanguageVocabulary() {
+  static const Vocabulary vocabulary{Spellings(KeywordTable(), true), Spellings(NamedConstantTable(), false)};
+  return vocabulary;
+}
+
+}  // namespace t16

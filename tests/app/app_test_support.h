@@ -1,0 +1,127 @@
+// What the application's tests share: a settings scope of their own, answers
+// for the dialog seam, compiler stages that report what a test asks for, and
+// files written as the user's would be.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QFont>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "cp1251.h"
+#include "dialogs.h"
+#include "driver.h"
+
+namespace t16::test {
+
+// Run before QApplication: the tests never read or write a user's settings,
+// also when a test binary is started by hand.
+inline void IsolateSettings() {
+  static QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+struct RecordedBox {
+  QString caption;
+  QString text;
+  BoxIcon icon;
+  BoxButtons buttons;
+};
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  BoxAnswer Message(QWidget*, const QString& caption, const QString& text, BoxIcon icon,
+                    BoxButtons buttons) override {
+    boxes.push_back({caption, text, icon, buttons});
+    if (answers.empty()) return buttons == BoxButtons::YesNoCancel ? BoxAnswer::No : BoxAnswer::Ok;
+    const BoxAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  QString OpenFileName(QWidget*, const FileDialogRequest& request) override { return Next(request); }
+  QString SaveFileName(QWidget*, const FileDialogRequest& request) override { return Next(request); }
+  std::optional<QFont> ChooseFont(QWidget*, const QFont& initial) override {
+    fontRequests.push_back(initial);
+    if (fonts.empty()) return std::nullopt;
+    const std::optional<QFont> font = fonts.front();
+    fonts.pop_front();
+    return font;
+  }
+
+  std::vector<RecordedBox> boxes;
+  std::deque<BoxAnswer> answers;
+  std::vector<FileDialogRequest> fileRequests;
+  std::deque<QString> fileNames;  // an empty name cancels
+  std::vector<QFont> fontRequests;
+  std::deque<std::optional<QFont>> fonts;
+
+ private:
+  QString Next(const FileDialogRequest& request) {
+    fileRequests.push_back(request);
+    if (fileNames.empty()) return QString();
+    const QString name = fileNames.front();
+    fileNames.pop_front();
+    return name;
+  }
+};
+
+// The source goes through unchanged; every line holding "ERROR" is reported
+// as an error at its number, and a missing file is the driver's status 5.
+inline CompileStages ReportingStages() {
+  CompileStages stages;
+  stages.preprocess = [](CompilerState&, const std::string& path) {
+    PreprocessedSource source;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+      source.opened = false;
+      return source;
+    }
+    source.text = file.readAll().toStdString();
+    return source;
+  };
+  stages.parse = [](CompilerState& state, const std::string& text) {
+    const QList<QByteArray> lines = QByteArray::fromStdString(text).split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (!lines[i].contains("ERROR")) continue;
+      state.currentLine = static_cast<std::uint16_t>(i + 1);
+      ReportError(state, "неизвестное имя");
+    }
+    state.image.SetU8(0, 0x42);
+  };
+  return stages;
+}
+
+inline QByteArray Cp1251(const char* utf8) { return QByteArray::fromStdString(Utf8ToCp1251(utf8)); }
+
+inline void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+inline QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+  return file.readAll();
+}
+
+inline bool RunningAsRoot() { return qgetenv("USER") == "root" || QFileInfo(QStringLiteral("/root")).isWritable(); }
+
+}  // namespace t16::test
+
+#define T16_APP_TEST_MAIN(TestClass)                \
+  int main(int argc, char** argv) {                 \
+    t16::test::IsolateSettings();                   \
+    QApplication app(argc, argv);                   \
+    t16::SetApplicationIdentity();                  \
+    TestClass test;                                 \
+    return QTest::qExec(&test, argc, argv);         \
+  }

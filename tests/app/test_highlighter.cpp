@@ -1,0 +1,100 @@
+// Highlighting reads the text as the compiler does: keywords and constants
+// of both spellings from the compiler's own tables, numbers that stop at a
+// letter, string literals over several lines, comments also inside strings,
+// and the three directives.
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include "app_test_support.h"
+#include "highlighter.h"
+#include "main_window.h"
+
+using namespace t16;
+
+namespace {
+
+// One letter a character: K keyword, C constant, N number, S string,
+// R comment, D directive, '.' plain.
+QString Classes(const QTextBlock& block) {
+  const std::pair<TokenClass, QChar> kinds[] = {
+      {TokenClass::Keyword, u'K'}, {TokenClass::Constant, u'C'}, {TokenClass::Number, u'N'},
+      {TokenClass::String, u'S'},  {TokenClass::Comment, u'R'},  {TokenClass::Directive, u'D'},
+  };
+  QString map(block.length() - 1, u'.');
+  for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+    for (const auto& [kind, letter] : kinds) {
+      if (range.format != Highlighter::FormatFor(kind)) continue;
+      for (int i = range.start; i < range.start + range.length; ++i) map[i] = letter;
+    }
+  }
+  return map;
+}
+
+}  // namespace
+
+class HighlighterTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void vocabularyComesFromTheCompiler() {
+    const Vocabulary& words = LanguageVocabulary();
+    for (const char* keyword : {"ЕСЛИ", "if", "IF", "ИНАЧЕ", "функция", "ШЛЕЙФ", "И", "OR", "НЕ", "ТекСостШлейфаКМ2"}) {
+      QVERIFY2(words.keywords.contains(QString::fromUtf8(keyword)), keyword);
+    }
+    for (const char* constant : {"SHL_NORMA", "ШС_НОРМА", "FLёAG_STATE_2", "ВКЛЮЧИТЬ_ВЫХОД"}) {
+      QVERIFY2(words.constants.contains(QString::fromUtf8(constant)), constant);
+    }
+    for (const char* none : {"end", "==", "!", "FLAG_STATE_2", "флаг"}) {
+      QVERIFY2(!words.keywords.contains(QString::fromUtf8(none)) && !words.constants.contains(QString::fromUtf8(none)),
+               none);
+    }
+  }
+
+  void classes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    auto row = [](const char* name, const char* text, const char* expected) {
+      QTest::newRow(name) << QString::fromUtf8(text) << QString::fromUtf8(expected);
+    };
+    row("keywords and a constant, both spellings", "ЕСЛИ (a == SHL_NORMA) ИНАЧЕ if (ШС_НОРМА)",
+        "KKKK.......CCCCCCCCC..KKKKK.KK..CCCCCCCC.");
+    row("case matters", "Flag flag FLAG ФЛАГ", "..........KKKK.KKKK");
+    row("a name that merely contains a keyword", "ЕСЛИ1 x_ЕСЛИ", "............");
+    row("numbers stop at a letter", "12abc a12 7;", "NN........N.");
+    row("line comment", "ФЛАГ f; // ЕСЛИ 12", "KKKK....RRRRRRRRRR");
+    row("block comment over lines", "a /* ЕСЛИ\n12 */ 5 /*/ b */", "..RRRRRRR\nRRRRR.N.RRRRRRRR");
+    row("string over lines", "\"ЕСЛИ 12\nпродолжение\" 3", "SSSSSSSS\nSSSSSSSSSSSS.N");
+    row("a comment inside a string", "\"текст // ЕСЛИ\"", "SSSSSSSRRRRRRRR");
+    row("directives", "#include \"a.t16\"\n  #define MAX 10\n#line 4 \"b\"\nx#define y",
+        "DDDDDDDD.SSSSSSS\n..DDDDDDD.....NN\nDDDDD.N.SSS\n..........");
+    row("a hash that is no directive", "#includes #   define x", "..........DDDDDDDDDD..");
+  }
+  void classes() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QTextDocument document;
+    document.documentLayout();  // as in the editor: changes reach the highlighter through the layout
+    Highlighter highlighter(&document, LanguageVocabulary());
+    document.setPlainText(text);
+    QStringList actual;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) actual << Classes(block);
+    QCOMPARE(actual.join(u'\n'), expected);
+  }
+
+  // An edit that opens a comment recolours the lines after it.
+  void editReachesFollowingLines() {
+    QTextDocument document;
+    document.documentLayout();  // as in the editor: changes reach the highlighter through the layout
+    Highlighter highlighter(&document, LanguageVocabulary());
+    document.setPlainText(QStringLiteral("a\nЕСЛИ\n*/ 1"));
+    QCOMPARE(Classes(document.findBlockByNumber(1)), QStringLiteral("KKKK"));
+    QTextCursor(document.findBlockByNumber(0)).insertText(QStringLiteral("/*"));
+    QCOMPARE(Classes(document.findBlockByNumber(1)), QStringLiteral("RRRR"));
+    QCOMPARE(Classes(document.findBlockByNumber(2)), QStringLiteral("RR.N"));
+  }
+};
+
+T16_APP_TEST_MAIN(HighlighterTest)
+#include "test_highlighter.moc"
