@@ -7,11 +7,13 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "clock.h"
 #include "frames.h"
+#include "image.h"
 #include "panel_emulator.h"
 #include "serial_port.h"
 
@@ -115,6 +117,15 @@ inline FakePort::Responder Script(std::vector<Bytes> answers) {
     if (answer.empty()) return {};
     return {answer};
   };
+}
+
+// A sealed image of random bytes: every block differs from every other.
+inline ConfigImage RandomImage(unsigned seed) {
+  ConfigImage image;
+  std::mt19937 random(seed);
+  for (auto& b : image.bytes) b = static_cast<std::uint8_t>(random());
+  SealImage(image);
+  return image;
 }
 
 // A far end that is the panel model.

@@ -2,7 +2,6 @@
 // and cancel points, with the whole protocol run on a fake clock.
 #include <gtest/gtest.h>
 
-#include <random>
 
 #include "fake_link.h"
 #include "image.h"
@@ -15,14 +14,7 @@ namespace {
 using testing::FakeClock;
 using testing::FakePort;
 using testing::PanelEnd;
-
-ConfigImage RandomImage(unsigned seed) {
-  ConfigImage image;
-  std::mt19937 random(seed);
-  for (auto& b : image.bytes) b = static_cast<std::uint8_t>(random());
-  SealImage(image);
-  return image;
-}
+using testing::RandomImage;
 
 std::size_t CountWriteBlockFrames(const std::vector<Bytes>& frames) {
   std::size_t count = 0;

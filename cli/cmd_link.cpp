@@ -1,0 +1,250 @@
+// t16c ports | write | read: transfers to and from the panel over a serial port.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "commands.h"
+#include "crc16.h"
+#include "driver.h"
+#include "frames.h"
+#include "image.h"
+#include "serial_port.h"
+#include "transfer.h"
+
+namespace t16::cli {
+namespace {
+
+constexpr const char* kWriteUsage = "usage: t16c write --port PORT [--verify] [--find-timeout S] FILE\n";
+constexpr const char* kReadUsage = "usage: t16c read --port PORT [--find-timeout S] -o FILE\n";
+constexpr const char* kNoPorts = "На компьютере не обнаружено ни одного COM-порта...";
+constexpr const char* kCompileRefused = "Компиляция не выполнена. Запись не возможна.";
+constexpr int kExitCompileFailed = 3;
+constexpr int kExitBadCrc = LINK_CRC_ERROR;
+constexpr int kDefaultFindTimeoutS = 10;
+
+struct LinkOptions {
+  std::string port;
+  std::string file;
+  bool verify = false;
+  int findTimeoutMs = kDefaultFindTimeoutS * 1000;
+};
+
+// nullopt after a usage error (status set) or --help (status 0).
+std::optional<LinkOptions> ParseLinkArgs(const Args& args, bool isWrite, int& status) {
+  const char* usage = isWrite ? kWriteUsage : kReadUsage;
+  LinkOptions options;
+  bool haveFile = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(usage, stdout);
+      status = 0;
+      return std::nullopt;
+    } else if (arg == "--port" && hasValue) {
+      options.port = args[++i];
+    } else if (arg == "--find-timeout" && hasValue) {
+      char* end = nullptr;
+      const double seconds = std::strtod(args[++i].c_str(), &end);
+      if (*end != '\0' || !(seconds >= 0) || seconds > 86400) {
+        status = UsageError("--find-timeout needs a number of seconds");
+        return std::nullopt;
+      }
+      options.findTimeoutMs = static_cast<int>(std::lround(seconds * 1000));
+    } else if (isWrite && arg == "--verify") {
+      options.verify = true;
+    } else if (!isWrite && arg == "-o" && hasValue && !haveFile) {
+      options.file = args[++i];
+      haveFile = true;
+    } else if (isWrite && !haveFile && !arg.empty() && arg[0] != '-') {
+      options.file = arg;
+      haveFile = true;
+    } else {
+      status = UsageError("unexpected argument '" + arg + "'");
+      return std::nullopt;
+    }
+  }
+  if (options.port.empty()) {
+    status = UsageError("--port PORT is required");
+    return std::nullopt;
+  }
+  if (!haveFile || options.file.empty()) {
+    status = UsageError(isWrite ? "no FILE given" : "-o FILE is required");
+    return std::nullopt;
+  }
+  return options;
+}
+
+std::atomic<TransferWorker*> gWorker{nullptr};
+
+// Ctrl-C asks the worker to stop at its next cancel point; a second Ctrl-C
+// ends the program at once (the handler is reset after the first).
+void OnInterrupt(int) {
+  if (TransferWorker* worker = gWorker.load()) worker->cancel.store(true);
+}
+
+// Stage lines, a progress bar redrawn in place, and the worker's messages,
+// all on standard error.
+class Console {
+ public:
+  void Stage(const std::string& text) {
+    EndBar();
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  void Progress(int blocks) {
+    constexpr int kWidth = 40;
+    const int filled = blocks * kWidth / static_cast<int>(kBlockCount);
+    std::fprintf(stderr, "\r[%.*s%*s] %3d/%zu", filled, "========================================", kWidth - filled, "",
+                 blocks, kBlockCount);
+    std::fflush(stderr);
+    barShown_ = true;
+  }
+  void Message(const std::string& text) {
+    EndBar();
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  void EndBar() {
+    if (barShown_) std::fputc('\n', stderr);
+    barShown_ = false;
+  }
+
+ private:
+  bool barShown_ = false;
+};
+
+int RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& image, ConfigImage* verify) {
+  Console console;
+  TransferCallbacks callbacks;
+  callbacks.stage = [&](const std::string& s) { console.Stage(s); };
+  callbacks.progress = [&](int position, int) { console.Progress(position); };
+  callbacks.message = [&](const std::string& m) { console.Message(m); };
+  TransferRequest request{.portName = options.port,
+                          .mode = mode,
+                          .image = image.bytes.data(),
+                          .verifyImage = verify ? verify->bytes.data() : nullptr,
+                          .findTimeoutMs = options.findTimeoutMs};
+  const auto port = MakeSystemSerialPort();
+  SteadyClock clock;
+  TransferWorker worker(*port, clock, request, callbacks);
+
+  struct sigaction action {}, previous {};
+  action.sa_handler = OnInterrupt;
+  action.sa_flags = SA_RESETHAND;
+  gWorker = &worker;
+  sigaction(SIGINT, &action, &previous);
+  worker.started = true;
+  const int result = worker.Run();
+  sigaction(SIGINT, &previous, nullptr);
+  gWorker = nullptr;
+  console.EndBar();
+  return result;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes;
+}
+
+// A code file: the whole image, its last two bytes the CRC of the rest.
+bool IsCodeFile(const std::vector<std::uint8_t>& bytes) {
+  if (bytes.size() != layout::CONFIG_IMAGE_SIZE) return false;
+  const std::uint16_t stored = static_cast<std::uint16_t>(bytes[layout::CRC_OFFSET] | bytes[layout::CRC_OFFSET + 1] << 8);
+  return Crc16(bytes.data(), layout::CRC_OFFSET) == stored;
+}
+
+// The image to send: a code file as it is, a source compiled as Write to
+// device does. nullopt when there is nothing to send (status set).
+std::optional<ConfigImage> ImageToWrite(const std::string& file, int& status) {
+  ConfigImage image;
+  if (const auto bytes = ReadWholeFile(file); bytes && IsCodeFile(*bytes)) {
+    std::copy(bytes->begin(), bytes->end(), image.bytes.begin());
+    return image;
+  }
+  const std::string sourcePath = std::filesystem::absolute(file).lexically_normal().string();
+  auto state = std::make_unique<CompilerState>();  // too large for the stack
+  const int code = Compile(*state, sourcePath, false);
+  for (std::size_t slot = 1; slot < state->messages.FirstUnusedSlot(); ++slot) {
+    std::fprintf(stdout, "%s\n", state->messages[slot].c_str());
+  }
+  std::fflush(stdout);
+  if (code != kCompiledOk) {
+    std::fprintf(stderr, "%s\n", kCompileRefused);
+    status = kExitCompileFailed;
+    return std::nullopt;
+  }
+  return state->image;
+}
+
+int FirstDifferingBlock(const ConfigImage& a, const ConfigImage& b) {
+  for (std::size_t block = 0; block < kBlockCount; ++block) {
+    const auto begin = block * kBlockSize;
+    if (!std::equal(a.bytes.begin() + begin, a.bytes.begin() + begin + kBlockSize, b.bytes.begin() + begin)) {
+      return static_cast<int>(block);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+int RunPorts(const Args& args) {
+  if (!args.empty()) return UsageError("ports takes no arguments");
+  const auto ports = EnumerateComPorts();
+  if (ports.empty()) {
+    std::fprintf(stderr, "%s\n", kNoPorts);
+    return 1;
+  }
+  for (const auto& port : ports) std::printf("%s\n", port.c_str());
+  return 0;
+}
+
+int RunWrite(const Args& args) {
+  int status = kExitUsage;
+  const auto options = ParseLinkArgs(args, true, status);
+  if (!options) return status;
+  auto image = ImageToWrite(options->file, status);
+  if (!image) return status;
+  auto readBack = options->verify ? std::make_unique<ConfigImage>() : nullptr;
+  const int result = RunTransfer(*options, TransferMode::kWrite, *image, readBack.get());
+  if (result != LINK_OK || !readBack) return result;
+  if (const int block = FirstDifferingBlock(*image, *readBack); block >= 0) {
+    std::fprintf(stderr, "t16c: verify: block %d differs from what was written\n", block);
+    return kExitDataError;
+  }
+  std::fprintf(stderr, "t16c: verify: the panel holds the image written\n");
+  return LINK_OK;
+}
+
+int RunRead(const Args& args) {
+  int status = kExitUsage;
+  const auto options = ParseLinkArgs(args, false, status);
+  if (!options) return status;
+  ConfigImage image;
+  const int result = RunTransfer(*options, TransferMode::kRead, image, nullptr);
+  if (result != LINK_OK) return result;
+  std::string error;
+  if (!WriteFileReplacing(options->file, image.bytes.data(), image.bytes.size(), error)) {
+    std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->file.c_str(), error.c_str());
+    return kExitCantCreate;
+  }
+  if (!image.HasValidCrc()) {
+    std::fprintf(stderr, "t16c: the configuration read has a bad CRC (stored %04X, computed %04X)\n",
+                 image.StoredCrc(), image.ComputedCrc());
+    return kExitBadCrc;
+  }
+  std::fprintf(stderr, "t16c: the configuration read has a valid CRC (%04X)\n", image.StoredCrc());
+  return LINK_OK;
+}
+
+}  // namespace t16::cli

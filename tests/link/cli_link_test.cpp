@@ -1,0 +1,195 @@
+// t16c ports, write and read, run as a user runs them, against t16-panel on a
+// pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fake_link.h"
+#include "panel_process.h"
+#include "run_tool.h"
+#include "transfer.h"
+
+namespace t16 {
+namespace {
+
+using testing::PanelProcess;
+using testing::RandomImage;
+using testing::ReadFile;
+using testing::RunTool;
+using testing::TempDir;
+
+std::string AsString(const ConfigImage& image) { return std::string(image.bytes.begin(), image.bytes.end()); }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(CliLink, WriteWithVerifySendsACodeFileAsItIs) {
+  TempDir dir;
+  const ConfigImage image = RandomImage(21);
+  const auto code = dir.Write("code.dat", AsString(image));
+  PanelProcess panel({"--image", (dir.path() / "panel.dat").string()});
+  ASSERT_FALSE(panel.path.empty());
+  const auto run = RunTool(T16C_PATH, {"write", "--port", panel.path, "--verify", code.string()});
+  panel.Stop();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  for (const char* stage : {kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase, kStageWrite, kStageRead,
+                            kStageLeaveConfig}) {
+    EXPECT_TRUE(Contains(run.err, std::string(stage) + "\n")) << stage;
+  }
+  EXPECT_TRUE(Contains(run.err, "] 112/112")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "t16c: verify: the panel holds the image written\n")) << run.err;
+  EXPECT_TRUE(ReadFile(dir.path() / "panel.dat") == AsString(image));
+}
+
+struct ReadCase {
+  const char* name;
+  bool sealed;
+  int status;
+  std::string verdict;
+};
+
+class CliRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(CliRead, SavesWhatThePanelHoldsAndJudgesItsCrc) {
+  const ReadCase& c = GetParam();
+  TempDir dir;
+  ConfigImage held = RandomImage(22);
+  if (!c.sealed) held.bytes[100] ^= 0xFF;
+  const auto file = dir.Write("panel.dat", AsString(held));
+  const auto out = dir.Write("out.dat", "the user's old file");
+  PanelProcess panel({"--image", file.string()});
+  ASSERT_FALSE(panel.path.empty());
+  const auto run = RunTool(T16C_PATH, {"read", "--port", panel.path, "-o", out.string()});
+  panel.Stop();
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_TRUE(Contains(run.err, std::string(kStageRead) + "\n")) << run.err;
+  EXPECT_TRUE(Contains(run.err, c.verdict)) << run.err;
+  EXPECT_TRUE(ReadFile(out) == AsString(held));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no temporary left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(Crc, CliRead,
+                         ::testing::Values(ReadCase{"valid", true, 0, "t16c: the configuration read has a valid CRC"},
+                                           ReadCase{"bad", false, 5, "t16c: the configuration read has a bad CRC"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliLink, SourceWithErrorsIsNotWritten) {
+  TempDir dir;
+  const auto source = dir.Write("broken.t16", "@@@ this is not a program\n");
+  const auto run = RunTool(T16C_PATH, {"write", "--port", (dir.path() / "no-such-port").string(), source.string()});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(Contains(run.out, "...Компиляция файла не выполнена.\n")) << run.out;
+  EXPECT_EQ(run.err, "Компиляция не выполнена. Запись не возможна.\n");
+}
+
+TEST(CliLink, EarlyFailures) {
+  TempDir dir;
+  const auto code = dir.Write("code.dat", AsString(RandomImage(23)));
+  PanelProcess silent({"--silent"});
+  ASSERT_FALSE(silent.path.empty());
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"port that does not exist",
+       {"write", "--port", (dir.path() / "ttyNone").string(), code.string()},
+       LINK_NO_ANSWER,
+       "Открытие порта\nНе могу открыть порт\n"},
+      {"a panel that never answers",
+       {"write", "--port", silent.path, "--find-timeout", "0.5", code.string()},
+       LINK_NO_ANSWER,
+       "Открытие порта\nУстановка связи с прибором\nПрибор не отвечает\n"},
+  };
+  for (const auto& c : cases) {
+    const auto run = RunTool(T16C_PATH, c.args);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+  }
+}
+
+TEST(CliLink, UsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"write", "code.dat"},
+      {"write", "--port", "/dev/null"},
+      {"write", "--port", "/dev/null", "--find-timeout", "soon", "code.dat"},
+      {"read", "--port", "/dev/null"},
+      {"read", "--port", "/dev/null", "out.dat"},
+      {"ports", "extra"},
+  };
+  for (const auto& args : cases) {
+    const auto run = RunTool(T16C_PATH, args);
+    EXPECT_EQ(run.status, 64) << ::testing::PrintToString(args);
+    EXPECT_TRUE(Contains(run.err, "usage: t16c")) << run.err;
+  }
+}
+
+TEST(CliLink, PortsAreListedOneALine) {
+  const auto run = RunTool(T16C_PATH, {"ports"});
+  if (run.status == 1) {
+    EXPECT_EQ(run.err, "На компьютере не обнаружено ни одного COM-порта...\n");
+    EXPECT_EQ(run.out, "");
+  } else {
+    ASSERT_EQ(run.status, 0);
+    for (const auto& line : run.OutLines()) EXPECT_EQ(line.rfind("/dev/tty", 0), 0u) << line;
+  }
+}
+
+// Ctrl-C while the blocks go out: the block under way is finished, no further
+// block is sent, and the panel is returned to working mode.
+TEST(CliLink, InterruptDuringTheBlocks) {
+  TempDir dir;
+  const auto code = dir.Write("code.dat", AsString(RandomImage(24)));
+  PanelProcess panel({});
+  ASSERT_FALSE(panel.path.empty());
+
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  std::vector<std::string> args = {T16C_PATH, "write", "--port", panel.path, code.string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(err[1]);
+
+  std::string stderrText;
+  char c;
+  bool interrupted = false;
+  while (read(err[0], &c, 1) == 1) {
+    stderrText.push_back(c);
+    if (!interrupted && Contains(stderrText, "   2/112")) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
+  }
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto log = panel.Stop();
+
+  ASSERT_TRUE(interrupted) << stderrText;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), LINK_CANCELLED);
+  EXPECT_TRUE(Contains(stderrText, std::string("\n") + kStageLeaveConfig + "\n")) << stderrText;
+  EXPECT_FALSE(Contains(stderrText, "Ошибка")) << stderrText;
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "working mode");
+  const auto blocks = std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("write block", 0) == 0; });
+  EXPECT_GE(blocks, 3);
+  EXPECT_LE(blocks, 4);
+}
+
+}  // namespace
+}  // namespace t16

@@ -1,0 +1,70 @@
+// t16-panel as a child process: started with its options, it names the
+// pseudo-terminal to connect to on its first line and then logs what it did.
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace t16::testing {
+
+class PanelProcess {
+ public:
+  explicit PanelProcess(const std::vector<std::string>& options) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    std::vector<std::string> args = {T16_PANEL_PATH};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    output_ = fdopen(out[0], "r");
+    path = NextLine();
+  }
+
+  ~PanelProcess() { Stop(); }
+
+  // Stops the panel and returns every line it logged after the path.
+  std::vector<std::string> Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, &status_, 0);
+      pid_ = -1;
+      for (std::string line = NextLine(); !line.empty(); line = NextLine()) log_.push_back(line);
+    }
+    if (output_) fclose(output_);
+    output_ = nullptr;
+    return log_;
+  }
+
+  std::string path;  // empty when the panel did not start
+
+ private:
+  std::string NextLine() {
+    std::string line;
+    if (!output_) return line;
+    for (int c = fgetc(output_); c != EOF && c != '\n'; c = fgetc(output_)) line.push_back(static_cast<char>(c));
+    return line;
+  }
+
+  pid_t pid_ = -1;
+  int status_ = 0;
+  FILE* output_ = nullptr;
+  std::vector<std::string> log_;
+};
+
+}  // namespace t16::testing

@@ -1,0 +1,194 @@
+// Whole transfers in real time through a pseudo-terminal against t16-panel,
+// with the system's serial port and clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "fake_link.h"
+#include "image.h"
+#include "panel_process.h"
+#include "serial_port.h"
+#include "transfer.h"
+
+namespace t16 {
+namespace {
+
+using testing::PanelProcess;
+using testing::RandomImage;
+namespace fs = std::filesystem;
+
+// The waits the protocol asks for: every sleep, and the time-out that ended
+// every read that came back short.
+class CountingClock : public SteadyClock {
+ public:
+  void SleepMs(int ms) override {
+    sleptMs += ms;
+    SteadyClock::SleepMs(ms);
+  }
+  std::int64_t sleptMs = 0;
+};
+
+class CountingPort : public SerialPort {
+ public:
+  explicit CountingPort(std::unique_ptr<SerialPort> port) : port_(std::move(port)) {}
+  bool Open(const std::string& name) override { return port_->Open(name); }
+  void Close() override { port_->Close(); }
+  bool IsOpen() const override { return port_->IsOpen(); }
+  std::size_t Write(const std::uint8_t* b, std::size_t n) override { return port_->Write(b, n); }
+  std::size_t Read(std::uint8_t* b, std::size_t n) override {
+    const std::size_t got = port_->Read(b, n);
+    if (got == 0) timeoutsMs += kReadTotalTimeoutMs;
+    else if (got < n) timeoutsMs += kReadIntervalTimeoutMs;
+    return got;
+  }
+  void DiscardInput() override { port_->DiscardInput(); }
+  void DrainOutput() override { port_->DrainOutput(); }
+  std::int64_t timeoutsMs = 0;
+
+ private:
+  std::unique_ptr<SerialPort> port_;
+};
+
+struct Outcome {
+  int result = -1;
+  std::vector<std::string> stages, messages;
+  int blocks = 0;
+  double wallMs = 0;
+  std::int64_t prescribedMs = 0;
+};
+
+Outcome Transfer(const std::string& port, TransferMode mode, std::uint8_t* image, int findTimeoutMs = 5000,
+                 int cancelAfterBlock = 0) {
+  Outcome outcome;
+  CountingClock clock;
+  CountingPort serial(MakeSystemSerialPort());
+  TransferRequest request{.portName = port, .mode = mode, .image = image, .findTimeoutMs = findTimeoutMs};
+  TransferWorker* self = nullptr;
+  TransferCallbacks callbacks;
+  callbacks.stage = [&](const std::string& s) { outcome.stages.push_back(s); };
+  callbacks.message = [&](const std::string& m) { outcome.messages.push_back(m); };
+  callbacks.progress = [&](int position, int) {
+    outcome.blocks = position;
+    if (position == cancelAfterBlock) self->cancel = true;
+  };
+  TransferWorker worker(serial, clock, request, callbacks);
+  self = &worker;
+  worker.started = true;
+  const auto begin = std::chrono::steady_clock::now();
+  outcome.result = worker.Run();
+  outcome.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  outcome.prescribedMs = clock.sleptMs + serial.timeoutsMs;
+  return outcome;
+}
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path TempDir(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("t16-link-" + name + "-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(PtyTransfer, FullWriteLandsInThePanelsImageAtThePrescribedPace) {
+  const fs::path dir = TempDir("write");
+  const fs::path file = dir / "panel.dat";
+  PanelProcess panel({"--image", file.string()});
+  ASSERT_FALSE(panel.path.empty());
+  ConfigImage image = RandomImage(3);
+
+  const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data());
+  const auto log = panel.Stop();
+  ASSERT_EQ(outcome.result, LINK_OK);
+  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_EQ(outcome.blocks, 112);
+  const auto held = ReadFile(file);
+  EXPECT_TRUE(held == std::vector<std::uint8_t>(image.bytes.begin(), image.bytes.end()));
+  EXPECT_EQ(log.back(), "working mode");
+
+  std::printf("full write: %.0f ms wall, %lld ms of prescribed waits\n", outcome.wallMs,
+              static_cast<long long>(outcome.prescribedMs));
+  ::testing::Test::RecordProperty("wall_ms", static_cast<int>(outcome.wallMs));
+  ::testing::Test::RecordProperty("prescribed_ms", static_cast<int>(outcome.prescribedMs));
+  EXPECT_NEAR(outcome.wallMs, static_cast<double>(outcome.prescribedMs), 0.05 * static_cast<double>(outcome.prescribedMs));
+  fs::remove_all(dir);
+}
+
+TEST(PtyTransfer, FullReadGivesWhatThePanelHolds) {
+  const fs::path dir = TempDir("read");
+  const fs::path file = dir / "panel.dat";
+  const ConfigImage held = RandomImage(5);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(held.bytes.data()), held.bytes.size());
+  PanelProcess panel({"--image", file.string()});
+  ASSERT_FALSE(panel.path.empty());
+
+  ConfigImage image;
+  const Outcome outcome = Transfer(panel.path, TransferMode::kRead, image.bytes.data());
+  panel.Stop();
+  ASSERT_EQ(outcome.result, LINK_OK);
+  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_TRUE(image.bytes == held.bytes);
+  // The panel did not own the file and was not told to change it.
+  EXPECT_TRUE(ReadFile(file) == std::vector<std::uint8_t>(held.bytes.begin(), held.bytes.end()));
+  fs::remove_all(dir);
+}
+
+TEST(PtyTransfer, CancelDuringTheBlocksReturnsThePanelToWorkingMode) {
+  PanelProcess panel({});
+  ASSERT_FALSE(panel.path.empty());
+  ConfigImage image = RandomImage(9);
+  const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data(), 5000, 2);
+  const auto log = panel.Stop();
+  EXPECT_EQ(outcome.result, LINK_CANCELLED);
+  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_EQ(outcome.stages.back(), kStageLeaveConfig);
+  EXPECT_EQ(log, (std::vector<std::string>{"identify", "configuration mode", "erase", "write block 0", "write block 1",
+                                           "write block 2", "working mode"}));
+}
+
+struct FaultCase {
+  const char* name;
+  std::vector<std::string> options;
+  int result;
+  std::vector<std::string> messages;
+  std::string lastStage;
+};
+
+class PtyFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(PtyFault, GivesItsResultAndMessage) {
+  const FaultCase& c = GetParam();
+  PanelProcess panel(c.options);
+  ASSERT_FALSE(panel.path.empty());
+  ConfigImage image = RandomImage(1);
+  const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data(), 1000);
+  const auto log = panel.Stop();
+  EXPECT_EQ(outcome.result, c.result);
+  EXPECT_EQ(outcome.messages, c.messages);
+  EXPECT_EQ(outcome.stages.back(), c.lastStage);
+  EXPECT_EQ(outcome.blocks, 0);
+  if (c.lastStage == kStageLeaveConfig) {
+    EXPECT_EQ(log.back(), "working mode");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PtyFault,
+    ::testing::Values(
+        FaultCase{"silent", {"--silent"}, LINK_NO_ANSWER, {kMessageNoPanel}, kStageFindPanel},
+        FaultCase{"refuse_config", {"--refuse-config"}, LINK_REFUSED, {kMessageEnterFailed}, kStageEnterConfig},
+        FaultCase{"wrong_address", {"--wrong-address"}, LINK_NO_ANSWER, {kMessageEnterFailed}, kStageEnterConfig},
+        FaultCase{"corrupt_crc", {"--corrupt-crc", "2"}, LINK_CRC_ERROR, {kMessageEraseFailed}, kStageLeaveConfig},
+        FaultCase{"busy_forever", {"--busy-forever"}, LINK_FAILED, {kMessageEraseFailed}, kStageLeaveConfig},
+        FaultCase{"refuse_data", {"--refuse-data"}, LINK_REFUSED, {kMessageEraseFailed}, kStageLeaveConfig},
+        FaultCase{"not_accept", {"--not-accept", "2"}, LINK_FAILED, {kMessageEraseFailed}, kStageLeaveConfig}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace t16
