@@ -113,6 +113,13 @@ bool WriteFileReplacing(const std::string& path, const void* data, std::size_t s
   return ok;
 }
 
+void PrintMessageList(const MessageList& messages, std::FILE* out) {
+  for (std::size_t slot = 1; slot < messages.FirstUnusedSlot(); ++slot) {
+    std::fwrite(messages[slot].data(), 1, messages[slot].size(), out);
+    std::fputc('\n', out);
+  }
+}
+
 int RunCompile(const Args& args) {
   bool help = false;
   int status = kExitUsage;
@@ -132,11 +139,7 @@ int RunCompile(const Args& args) {
   auto state = std::make_unique<CompilerState>();  // too large for the stack
   status = Compile(*state, sourcePath, options->simulate);
 
-  // The message list exactly as stored, up to the first unused slot.
-  for (std::size_t slot = 1; slot < state->messages.FirstUnusedSlot(); ++slot) {
-    std::fwrite(state->messages[slot].data(), 1, state->messages[slot].size(), stdout);
-    std::fputc('\n', stdout);
-  }
+  PrintMessageList(state->messages, stdout);
   std::fflush(stdout);
 
   if (options->output && (status == kCompiledOk || status == kCompiledNotSimulatable)) {

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+namespace t16 {
+class MessageList;
+}
 
 namespace t16::cli {
 
@@ -24,6 +29,10 @@ int RunRead(const Args& args);
 
 // Prints the usage to standard error and returns kExitUsage.
 int UsageError(const std::string& problem);
+
+// The compiler's message list from slot 1 up to the first unused slot, one
+// line each, exactly as stored (UTF-8, trailing blanks kept).
+void PrintMessageList(const MessageList& messages, std::FILE* out);
 
 // Writes the bytes to a temporary file beside path and renames it into place,
 // so that path holds either its old contents or all of the new ones. A
