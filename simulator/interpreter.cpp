@@ -20,14 +20,6 @@ struct Command {
   std::uint16_t w2() const { return static_cast<std::uint16_t>(c | (d << 8)); }
 };
 
-Command Fetch(const ConfigImage& image, std::size_t index) {
-  const std::uint8_t* record = image.bytes.data() + CommandRecordOffset(index);
-  return Command{static_cast<std::uint16_t>(record[0] | (record[1] << 8)), record[COMMAND_DATA_OFFSET],
-                 record[COMMAND_DATA_OFFSET + 1], record[COMMAND_DATA_OFFSET + 2], record[COMMAND_DATA_OFFSET + 3]};
-}
-
-bool IsEnd(const ConfigImage& image, std::size_t index) { return image.U16(CommandRecordOffset(index)) == EndOfCommandSet; }
-
 // UTF-8 of every Windows-1251 byte, so that a line is put together in a fixed
 // buffer without a single allocation during the cycle.
 struct Utf8Byte {
@@ -101,157 +93,137 @@ void AdvanceTimer(SimVariable& timer, std::uint32_t cycleTime) {
   }
 }
 
-// One execution of one block. Every accessor returns nullptr for an index
-// outside the model, and every caller then ends the block.
-class Execution {
- public:
-  Execution(SimModel& model, std::uint8_t ray, EventSink& sink)
-      : model_(model), slot_(model.rays[ray]), ray_(ray), sink_(sink) {}
+template <std::size_t N>
+SimVariable* At(std::array<SimVariable, N>& variables, std::size_t k) {
+  return k < N ? &variables[k] : nullptr;
+}
 
-  void Run(std::uint16_t start) {
-    const ConfigImage& image = model_.image;
-    std::size_t index = start;
-    if (index > LAST_COMMAND_INDEX) return;
-    while (!IsEnd(image, index)) {
-      std::size_t next = index + 1;
-      if (!Execute(Fetch(image, index), next) || next > LAST_COMMAND_INDEX) return;
-      index = next;
-    }
-  }
+RayStateFlag* RayFlagOf(SimModel& model, std::size_t ray, std::size_t flag) {
+  return ray < kRayCount && flag < kRayFlagCount ? &model.rays[ray].rayFlags[flag] : nullptr;
+}
 
- private:
-  SimParameter* Param(std::size_t k) {
-    return k < kParameterCount ? &slot_.function.parameters[k] : nullptr;
-  }
-  template <std::size_t N>
-  static SimVariable* At(std::array<SimVariable, N>& variables, std::size_t k) {
-    return k < N ? &variables[k] : nullptr;
-  }
-  RayStateFlag* RayFlagOf(std::size_t ray, std::size_t flag) {
-    return ray < kRayCount && flag < kRayFlagCount ? &model_.rays[ray].rayFlags[flag] : nullptr;
-  }
+// The lines are the cold path, kept out of the command loop. Each returns
+// false for a number outside the model.
 
-  bool Push(std::uint8_t value) {
-    if (depth_ == kStackCapacity) return false;
-    stack_[depth_++] = value;
+void ReportChange(EventSink& sink, const SimParameter& p, std::string_view prefix, std::string_view suffix) {
+  LineBuilder line;
+  sink.AddLine(line.Text(prefix).Quoted(p.name.view()).Text(suffix).view());
+}
+
+bool ShowEventLine(const SimModel& model, const Command& cmd, std::uint8_t ray, EventSink& sink) {
+  if (cmd.a >= kEventCount) return false;
+  const std::string_view text = model.eventTexts[cmd.a].view();
+  LineBuilder line;
+  if (cmd.b < kRayCount) {
+    line.Text("Событие по лучу №").Number(cmd.b).Text(": ").Quoted(text);
+  } else if (cmd.b == kCurrentRay) {
+    line.Text("Событие по лучу №").Number(ray).Text(" (текущий): ").Cp1251(text);
+  } else if (cmd.b == kNotRay) {
+    line.Text("Событие (луча нет): ").Quoted(text);
+  } else {
+    return false;
+  }
+  sink.AddLine(line.view());
+  return true;
+}
+
+bool ShowMessageLine(const SimModel& model, const RayFunctionTemplate& fn, const Command& cmd, std::uint8_t ray,
+                     EventSink& sink) {
+  if (cmd.a >= kMessageCount) return false;
+  LineBuilder line;
+  line.Text("Сообщение: ");
+  if (cmd.b < kRayCount) line.Text("луч №").Number(cmd.b).Text(" ");
+  if (cmd.b == kCurrentRay) line.Text("луч №").Number(ray).Text(" (текущий) ");
+  if (cmd.c < 8) {
+    line.Text("терминал №").Number(cmd.c).Text(": ");
+  } else if (cmd.c == kAllTerminals) {
+    line.Text("на всех терминалах: ");
+  } else if (cmd.c >= kKeyTerminalBase) {
+    const std::size_t k = cmd.c - kKeyTerminalBase;
+    if (k >= kParameterCount) return false;
+    const SimParameter& key = fn.parameters[k];
+    if (key.deviceKind != kKeyCode || key.state != KEY_PRESSED) return true;
+    line.Quoted(key.name.view()).Text(": ");
+  } else {
     return true;
   }
-  bool Pop(std::uint8_t& value) {
-    if (depth_ == 0) return false;
-    value = stack_[--depth_];
+  sink.AddLine(line.Quoted(model.messageTexts[cmd.a].view()).view());
+  return true;
+}
+
+// One execution of one block. The evaluation stack and its depth are locals
+// whose address never escapes, so the compiler keeps them in registers while
+// the commands write bytes of the model (which may alias anything else).
+void RunBlock(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink& sink) {
+  const std::uint8_t* const commands = model.image.bytes.data() + COMMANDS_OFFSET;
+  RayFunctionTemplate& fn = model.rays[ray].function;
+  std::array<std::uint8_t, kStackCapacity> stack;
+  std::size_t depth = 0;
+
+  auto param = [&fn](std::size_t k) -> SimParameter* { return k < kParameterCount ? &fn.parameters[k] : nullptr; };
+  auto push = [&](std::uint8_t value) {
+    if (depth == kStackCapacity) return false;
+    stack[depth++] = value;
     return true;
-  }
-  bool PushOf(const SimVariable* variable) { return variable && Push(variable->value); }
-  template <typename Field>
-  bool PushParam(std::size_t k, Field field) {
-    const SimParameter* p = Param(k);
-    return p && Push(p->*field);
-  }
-  template <typename Combine>
-  bool Binary(Combine combine) {
+  };
+  auto pop = [&](std::uint8_t& value) {
+    if (depth == 0) return false;
+    value = stack[--depth];
+    return true;
+  };
+  auto pushParam = [&](std::size_t k, std::uint8_t SimParameter::*field) {
+    const SimParameter* p = param(k);
+    return p && push(p->*field);
+  };
+  auto pushValue = [&](const SimVariable* v) { return v && push(v->value); };
+  auto pushFlag = [&](const RayStateFlag* f) { return f && push(f->value); };
+  auto binary = [&](auto combine) {
     std::uint8_t b = 0, a = 0;
-    return Pop(b) && Pop(a) && Push(combine(a, b) ? 1 : 0);
-  }
-  bool SkipIf(std::uint8_t wanted, std::uint16_t distance, std::size_t& next) {
-    std::uint8_t value = 0;
-    if (!Pop(value)) return false;
-    if (value == wanted) next += distance;
-    return true;
-  }
-  static bool Set(SimVariable* variable, std::uint8_t value) {
-    if (!variable) return false;
-    variable->value = value;
-    return true;
-  }
-  static bool Start(SimVariable* timer, std::uint32_t seconds) {
-    if (!timer) return false;
-    StartTimer(*timer, seconds * 1000u);
-    return true;
-  }
-  bool StartFromParam(SimVariable* timer, std::size_t k) {
-    const SimParameter* p = Param(k);
-    return p && Start(timer, p->value & 0xFFFFu);
-  }
-  bool SetRayFlag(RayStateFlag* flag, std::uint8_t value) {
-    if (!flag) return false;
-    flag->value = value;
-    return true;
-  }
-  bool PushRayFlag(const RayStateFlag* flag) { return flag && Push(flag->value); }
+    return pop(b) && pop(a) && push(combine(a, b) ? 1 : 0);
+  };
+  auto setValue = [](SimVariable* v, std::uint8_t value) { return v && (v->value = value, true); };
+  auto setFlag = [](RayStateFlag* f, std::uint8_t value) { return f && (f->value = value, true); };
+  auto start_ = [](SimVariable* timer, std::uint32_t seconds) {
+    return timer && (StartTimer(*timer, seconds * 1000u), true);
+  };
+  auto startFromParam = [&](SimVariable* timer, std::size_t k) {
+    const SimParameter* p = param(k);
+    return p && start_(timer, p->value & 0xFFFFu);
+  };
 
-  bool ReportChange(std::size_t k, const char* prefix, const char* suffix, bool onlyKeyOnLoop) {
-    const SimParameter* p = Param(k);
-    if (!p) return false;
-    const bool onLoop = p->deviceKind == kKeyShlKm2 || p->deviceKind == kKeyShlKm6;
-    if (p->state != p->previousState && (!onlyKeyOnLoop || onLoop)) {
-      LineBuilder line;
-      sink_.AddLine(line.Text(prefix).Quoted(p->name.view()).Text(suffix).view());
-    }
-    return true;
-  }
-
-  bool ShowEventLine(const Command& cmd) {
-    if (cmd.a >= kEventCount) return false;
-    const std::string_view text = model_.eventTexts[cmd.a].view();
-    LineBuilder line;
-    if (cmd.b < kRayCount) {
-      line.Text("Событие по лучу №").Number(cmd.b).Text(": ").Quoted(text);
-    } else if (cmd.b == kCurrentRay) {
-      line.Text("Событие по лучу №").Number(ray_).Text(" (текущий): ").Cp1251(text);
-    } else if (cmd.b == kNotRay) {
-      line.Text("Событие (луча нет): ").Quoted(text);
-    } else {
-      return false;
-    }
-    sink_.AddLine(line.view());
-    return true;
-  }
-
-  bool ShowMessageLine(const Command& cmd) {
-    if (cmd.a >= kMessageCount) return false;
-    LineBuilder line;
-    line.Text("Сообщение: ");
-    if (cmd.b < kRayCount) line.Text("луч №").Number(cmd.b).Text(" ");
-    if (cmd.b == kCurrentRay) line.Text("луч №").Number(ray_).Text(" (текущий) ");
-    if (cmd.c < 8) {
-      line.Text("терминал №").Number(cmd.c).Text(": ");
-    } else if (cmd.c == kAllTerminals) {
-      line.Text("на всех терминалах: ");
-    } else if (cmd.c >= kKeyTerminalBase) {
-      const SimParameter* key = Param(cmd.c - kKeyTerminalBase);
-      if (!key) return false;
-      if (key->deviceKind != kKeyCode || key->state != KEY_PRESSED) return true;
-      line.Quoted(key->name.view()).Text(": ");
-    } else {
-      return true;
-    }
-    sink_.AddLine(line.Quoted(model_.messageTexts[cmd.a].view()).view());
-    return true;
-  }
-
-  // Returns false to end the block; `next` is the index after this command.
-  bool Execute(const Command& cmd, std::size_t& next) {
-    RayFunctionTemplate& fn = slot_.function;
-    switch (cmd.opcode) {
-      case SkipCommands: next += cmd.w1(); return true;
-      case SkipIfTrue: return SkipIf(1, cmd.w1(), next);
-      case SkipIfFalse: return SkipIf(0, cmd.w1(), next);
+  for (std::size_t index = start; index <= LAST_COMMAND_INDEX;) {
+    const std::uint8_t* record = commands + index * COMMAND_RECORD_SIZE;
+    const auto opcode = static_cast<std::uint16_t>(record[0] | (record[1] << 8));
+    if (opcode == EndOfCommandSet) return;
+    const Command cmd{opcode, record[COMMAND_DATA_OFFSET], record[COMMAND_DATA_OFFSET + 1],
+                      record[COMMAND_DATA_OFFSET + 2], record[COMMAND_DATA_OFFSET + 3]};
+    std::size_t next = index + 1;
+    bool ok = true;
+    switch (opcode) {
+      case SkipCommands: next += cmd.w1(); break;
+      case SkipIfTrue:
+      case SkipIfFalse: {
+        std::uint8_t value = 0;
+        ok = pop(value);
+        if (ok && value == (opcode == SkipIfTrue ? 1 : 0)) next += cmd.w1();
+        break;
+      }
       case ShlParamState:
       case KeyParamState:
       case OutParamState:
-      case ParamFlagValue: return PushParam(cmd.a, &SimParameter::state);
-      case OutParamSoundState: return PushParam(cmd.a, &SimParameter::sound);
+      case ParamFlagValue: ok = pushParam(cmd.a, &SimParameter::state); break;
+      case OutParamSoundState: ok = pushParam(cmd.a, &SimParameter::sound); break;
       case ShlParamPrevState:
       case KeyParamPrevState:
-      case OutParamPrevState: return PushParam(cmd.a, &SimParameter::previousState);
-      case OutParamSelectedState: return PushParam(cmd.a, &SimParameter::selectedThisCycle);
+      case OutParamPrevState: ok = pushParam(cmd.a, &SimParameter::previousState); break;
+      case OutParamSelectedState: ok = pushParam(cmd.a, &SimParameter::selectedThisCycle); break;
       case KeyType:
-      case OutType: return PushParam(cmd.a, &SimParameter::deviceKind);
-      case LocalFlagValue: return PushOf(At(fn.localFlags, cmd.w1()));
-      case GlobalFlagValue: return PushOf(At(model_.globalFlags, cmd.w1()));
-      case SavedFlagValue: return PushOf(At(fn.localSavedFlags, cmd.w1()));
-      case LocalTimerState: return PushOf(At(fn.localTimers, cmd.w1()));
-      case GlobalTimerState: return PushOf(At(model_.globalTimers, cmd.w1()));
+      case OutType: ok = pushParam(cmd.a, &SimParameter::deviceKind); break;
+      case LocalFlagValue: ok = pushValue(At(fn.localFlags, cmd.w1())); break;
+      case GlobalFlagValue: ok = pushValue(At(model.globalFlags, cmd.w1())); break;
+      case SavedFlagValue: ok = pushValue(At(fn.localSavedFlags, cmd.w1())); break;
+      case LocalTimerState: ok = pushValue(At(fn.localTimers, cmd.w1())); break;
+      case GlobalTimerState: ok = pushValue(At(model.globalTimers, cmd.w1())); break;
       case ShlStateConst:
       case KeyStateConst:
       case OutStateConst:
@@ -261,55 +233,63 @@ class Execution {
       case FlagConst:
       case TimerConst:
       case KeyTypeConst:
-      case OutTypeConst: return Push(cmd.a);
-      case SetOutParam: {
-        SimParameter* p = Param(cmd.a);
-        if (!p) return false;
-        p->selected = p->selectedThisCycle = cmd.b;
-        return true;
-      }
-      case SetParamVkSound: {
-        SimParameter* p = Param(cmd.a);
-        if (!p) return false;
-        if (p->deviceKind == kOutVk) p->sound = cmd.b;
-        return true;
-      }
-      case SetLocalTimerParam: return StartFromParam(At(fn.localTimers, cmd.w1()), cmd.w2());
-      case SetGlobalTimerParam: return StartFromParam(At(model_.globalTimers, cmd.w1()), cmd.w2());
-      case SetLocalTimer: return Start(At(fn.localTimers, cmd.w1()), cmd.w2());
-      case SetGlobalTimer: return Start(At(model_.globalTimers, cmd.w1()), cmd.w2());
-      case SetLocalFlag: return Set(At(fn.localFlags, cmd.w1()), cmd.c);
-      case SetGlobalFlag: return Set(At(model_.globalFlags, cmd.w1()), cmd.c);
-      case SetSavedFlag: return Set(At(fn.localSavedFlags, cmd.w1()), cmd.c);
+      case OutTypeConst: ok = push(cmd.a); break;
+      case SetOutParam:
+        if (SimParameter* p = param(cmd.a)) {
+          p->selected = p->selectedThisCycle = cmd.b;
+        } else {
+          ok = false;
+        }
+        break;
+      case SetParamVkSound:
+        if (SimParameter* p = param(cmd.a)) {
+          if (p->deviceKind == kOutVk) p->sound = cmd.b;
+        } else {
+          ok = false;
+        }
+        break;
+      case SetLocalTimerParam: ok = startFromParam(At(fn.localTimers, cmd.w1()), cmd.w2()); break;
+      case SetGlobalTimerParam: ok = startFromParam(At(model.globalTimers, cmd.w1()), cmd.w2()); break;
+      case SetLocalTimer: ok = start_(At(fn.localTimers, cmd.w1()), cmd.w2()); break;
+      case SetGlobalTimer: ok = start_(At(model.globalTimers, cmd.w1()), cmd.w2()); break;
+      case SetLocalFlag: ok = setValue(At(fn.localFlags, cmd.w1()), cmd.c); break;
+      case SetGlobalFlag: ok = setValue(At(model.globalFlags, cmd.w1()), cmd.c); break;
+      case SetSavedFlag: ok = setValue(At(fn.localSavedFlags, cmd.w1()), cmd.c); break;
       case SaveEventShlChangeParam:
-        return ReportChange(cmd.a, "Событие: Шлейф ", " изменил свое состояние", false);
       case SaveEventKeyChangeParam:
-        return ReportChange(cmd.a, "Событие: Кнопка ", " изменила свое состояние", true);
-      case ShowEvent: return ShowEventLine(cmd);
-      case ShowMessage: return ShowMessageLine(cmd);
-      case SetCurrentRayFlagState: return SetRayFlag(RayFlagOf(ray_, cmd.w1()), cmd.c);
-      case GetCurrentRayFlagState: return PushRayFlag(RayFlagOf(ray_, cmd.w1()));
-      case SetDirectRayFlagState: return SetRayFlag(RayFlagOf(cmd.d, cmd.w1()), cmd.c);
-      case GetDirectRayFlagState: return PushRayFlag(RayFlagOf(cmd.d, cmd.w1()));
-      case EqualOperation: return Binary([](std::uint8_t a, std::uint8_t b) { return a == b; });
-      case NotEqualOperation: return Binary([](std::uint8_t a, std::uint8_t b) { return a != b; });
-      case OrOperation: return Binary([](std::uint8_t a, std::uint8_t b) { return a != 0 || b != 0; });
-      case AndOperation: return Binary([](std::uint8_t a, std::uint8_t b) { return a != 0 && b != 0; });
+        if (const SimParameter* p = param(cmd.a)) {
+          const bool keyOnLoop = p->deviceKind == kKeyShlKm2 || p->deviceKind == kKeyShlKm6;
+          if (p->state == p->previousState) break;
+          if (opcode == SaveEventShlChangeParam) {
+            ReportChange(sink, *p, "Событие: Шлейф ", " изменил свое состояние");
+          } else if (keyOnLoop) {
+            ReportChange(sink, *p, "Событие: Кнопка ", " изменила свое состояние");
+          }
+        } else {
+          ok = false;
+        }
+        break;
+      case ShowEvent: ok = ShowEventLine(model, cmd, ray, sink); break;
+      case ShowMessage: ok = ShowMessageLine(model, fn, cmd, ray, sink); break;
+      case SetCurrentRayFlagState: ok = setFlag(RayFlagOf(model, ray, cmd.w1()), cmd.c); break;
+      case GetCurrentRayFlagState: ok = pushFlag(RayFlagOf(model, ray, cmd.w1())); break;
+      case SetDirectRayFlagState: ok = setFlag(RayFlagOf(model, cmd.d, cmd.w1()), cmd.c); break;
+      case GetDirectRayFlagState: ok = pushFlag(RayFlagOf(model, cmd.d, cmd.w1())); break;
+      case EqualOperation: ok = binary([](std::uint8_t a, std::uint8_t b) { return a == b; }); break;
+      case NotEqualOperation: ok = binary([](std::uint8_t a, std::uint8_t b) { return a != b; }); break;
+      case OrOperation: ok = binary([](std::uint8_t a, std::uint8_t b) { return a != 0 || b != 0; }); break;
+      case AndOperation: ok = binary([](std::uint8_t a, std::uint8_t b) { return a != 0 && b != 0; }); break;
       case NotOperation: {
         std::uint8_t v = 0;
-        return Pop(v) && Push(v != 1 ? 1 : 0);
+        ok = pop(v) && push(v != 1 ? 1 : 0);
+        break;
       }
-      default: return true;  // device queries and actions, SetPcnState, unknown opcodes
+      default: break;  // device queries and actions, SetPcnState, unknown opcodes
     }
+    if (!ok) return;
+    index = next;
   }
-
-  SimModel& model_;
-  RaySlot& slot_;
-  std::uint8_t ray_;
-  EventSink& sink_;
-  std::array<std::uint8_t, kStackCapacity> stack_;
-  std::size_t depth_ = 0;
-};
+}
 
 // The parameters a cycle's passes visit: those of registered rays, up to the
 // last one their function declares. Nothing else can be read by the program.
@@ -325,8 +305,7 @@ void ForEachActiveParameter(SimModel& model, Visit visit) {
 }  // namespace
 
 void Interpret(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink& sink) {
-  if (ray >= kRayCount) return;
-  Execution(model, ray, sink).Run(start);
+  if (ray < kRayCount) RunBlock(model, start, ray, sink);
 }
 
 void UpdateTimers(SimModel& model) {

@@ -1,0 +1,104 @@
+// Cycles per second of the simulator with all 128 rays registered, each
+// running one ray function of an example program, its loops, keys and
+// outputs bound so that the function's conditions are really evaluated.
+// Every 16th cycle one ray's loop changes state, so the alarm paths run too.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cp1251.h"
+#include "driver.h"
+#include "interpreter.h"
+#include "sim_loader.h"
+#include "system_config.h"
+
+namespace t16::sim {
+namespace {
+
+class CountingSink : public EventSink {
+ public:
+  void AddLine(std::string_view line) override { bytes += line.size(); }
+  std::size_t bytes = 0;
+};
+
+std::size_t CommandCount(const SimModel& model, std::size_t function) {
+  std::size_t n = 0;
+  for (std::size_t c = model.templates[function].codeStart; model.image.U16(layout::CommandRecordOffset(c)) != 0; ++c) {
+    ++n;
+  }
+  return n;
+}
+
+// The example compiled for simulation, or nullptr after a message.
+std::unique_ptr<SimModel> LoadExample(const std::string& example) {
+  auto state = std::make_unique<CompilerState>();
+  auto model = std::make_unique<SimModel>();
+  CompileStages stages = DefaultCompileStages();
+  stages.loadSimulatorModel = [&model](const CompilerState& s) { LoadSimulatorModel(*model, s); };
+  const std::string path = std::string(T16_EXAMPLES_DIR) + "/" + example;
+  if (Compile(*state, path, true, stages) != kCompiledOk) {
+    std::fprintf(stderr, "%s does not compile for simulation\n", path.c_str());
+    return nullptr;
+  }
+  return model;
+}
+
+void BindEverything(SimModel& model, std::size_t ray) {
+  for (std::size_t k = 0; k < kParameterCount; ++k) {
+    const SimParameter& p = model.rays[ray].function.parameters[k];
+    if (!p.used) continue;
+    if (p.type == kParamLoop) ApplySetting(model, ray, k, {kLoopKm6, static_cast<std::uint8_t>(ray % 64), 1});
+    if (p.type == kParamKey) ApplySetting(model, ray, k, {kKeyShlKm2, static_cast<std::uint8_t>(ray % 64), 0});
+    if (p.type == kParamOutput) ApplySetting(model, ray, k, {kOutSb, static_cast<std::uint8_t>(ray % 32), 2});
+    if (p.type == kParamTime) ApplySetting(model, ray, k, {0, 0, 0, 0, 0, 5});
+  }
+}
+
+void BM_RunCycle(benchmark::State& state, const char* example, const char* functionName) {
+  auto model = LoadExample(example);
+  if (!model) {
+    state.SkipWithError("example does not compile");
+    return;
+  }
+  const auto function = FindFunctionByName(*model, Utf8ToCp1251(functionName));
+  if (!function) {
+    state.SkipWithError("no such function");
+    return;
+  }
+  for (std::size_t r = 0; r < kRayCount; ++r) {
+    RegisterRay(*model, r, *function);
+    BindEverything(*model, r);
+  }
+  ResetSimulation(*model);
+  std::size_t loop = 0;
+  while (loop < kParameterCount && model->templates[*function].parameters[loop].type != kParamLoop) ++loop;
+
+  CountingSink sink;
+  std::uint32_t cycle = 0;
+  for (auto _ : state) {
+    if (loop < kParameterCount && ++cycle % 16 == 0) {
+      const std::size_t ray = (cycle / 16) % kRayCount;
+      const auto current = model->rays[ray].function.parameters[loop].state;
+      ChangeParameterState(*model, ray, loop, current == SHL_NORMA ? SHL_OBRYV : SHL_NORMA);
+    }
+    RunCycle(*model, sink);
+  }
+  benchmark::DoNotOptimize(sink.bytes);
+  state.counters["cycles_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                           benchmark::Counter::kIsRate);
+  state.counters["commands_in_function"] = static_cast<double>(CommandCount(*model, *function));
+}
+
+// WaterLeak and OfficeZone are the functions of the examples nearest to 50
+// commands; GuardedZone (100) and FireZone (124) show the larger ones.
+BENCHMARK_CAPTURE(BM_RunCycle, WaterLeak, "multi_ray.t16", "WaterLeak");
+BENCHMARK_CAPTURE(BM_RunCycle, OfficeZone, "multi_ray.t16", "OfficeZone");
+BENCHMARK_CAPTURE(BM_RunCycle, GuardedZone, "guarded_zone.t16", "GuardedZone");
+BENCHMARK_CAPTURE(BM_RunCycle, FireZone, "multi_ray.t16", "FireZone");
+
+}  // namespace
+}  // namespace t16::sim
+
+BENCHMARK_MAIN();
