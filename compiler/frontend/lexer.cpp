@@ -156,10 +156,12 @@ int ClassifyToken(CompilerState& state, TokenValue& value) {
   if (StartsName(first) && IsWellFormedName(text)) {
     if (const ValuesEndCodeWords* constant = FindNamedConstant(text)) {
       value.constant = constant;
+      value.text = constant->code;
       return CONSTANT;
     }
     if (const DatasType* element = FindElement(state, SymbolList::kElements, text)) {
       value.element = element;
+      value.text = element->name.c_str();
       return element->fItIsParameter ? PARAMETER : VARIABLE;
     }
     value.text = Keep(lexer, text);
@@ -172,6 +174,7 @@ int ClassifyToken(CompilerState& state, TokenValue& value) {
       return END_OF_INPUT;
     }
     value.number = std::stoi(text);
+    value.text = Keep(lexer, text);
     return NUMBER;
   }
   ReportError(state, FormatText("непонятный символ '%s'", Utf8(text).c_str()));

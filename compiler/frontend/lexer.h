@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "token_codes.h"
 #include "vocabulary.h"
@@ -16,16 +17,18 @@ struct CompilerState;
 struct DatasType;
 
 // The value handed to the parser with a token. Trivially copyable: the
-// parser's stacks move it with memcpy. Which member is set depends on the
-// token: text for keywords, new names, string contents and bad characters
-// (it points into the compilation's storage), number for NUMBER, constant
-// for CONSTANT, element for VARIABLE and PARAMETER.
+// parser's stacks move it with memcpy. text is set for every token but the
+// end of the file and of the input (it points into storage that lives until
+// the next compilation: the token's text, a constant's or an element's name);
+// number is set for NUMBER, constant for CONSTANT, element for VARIABLE and
+// PARAMETER.
 struct TokenValue {
   const char* text;
   std::int32_t number;
   const ValuesEndCodeWords* constant;
   const DatasType* element;
 };
+static_assert(std::is_trivially_copyable_v<TokenValue>);
 
 inline constexpr std::size_t kMaxTokenLength = 90;
 inline constexpr std::size_t kMaxNumberDigits = 8;

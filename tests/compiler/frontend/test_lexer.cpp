@@ -238,6 +238,14 @@ TEST_F(LexerTest, DeclaredNamesBecomeVariablesAndParameters) {
   EXPECT_EQ(Lex("alarm шлейф ray other"), "VARIABLE(alarm) PARAMETER(шлейф) STRING(ray) STRING(other) EOF");
   FunctionControl(state, "next", kRayFunction);
   EXPECT_EQ(Lex("шлейф"), "STRING(шлейф) EOF");
+  // Every token with a text carries it, whatever else its value holds.
+  SetLexerInput(state, "alarm FLAG_ON 42");
+  for (const char* text : {"alarm", "FLAG_ON", "42"}) {
+    TokenValue value;
+    NextToken(state, value);
+    ASSERT_NE(value.text, nullptr);
+    EXPECT_STREQ(value.text, text);
+  }
 }
 
 TEST(VocabularyTest, TablesAsListed) {

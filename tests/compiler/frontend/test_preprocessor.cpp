@@ -204,6 +204,20 @@ TEST_F(PreprocessorTest, SourceThatCannotBeReadOrStrippedLeavesNothingToOpen) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"main.t16|2(error): не закрыт комментарий"});
 }
 
+// "/*" and "//" are ordinary in a path here; the markers that carry such a
+// path must survive the later include passes.
+TEST_F(PreprocessorTest, PathsThatLookLikeComments) {
+  Write("*star/main.t16", "m1\n#include \"b.t16\"\n#include \"c.t16\"\nm4");
+  Write("*star/b.t16", "b1");
+  Write("*star/c.t16", "c1");
+  const std::string source = dir + "*star//main.t16";
+  ResetCompilerState(state, source);
+  const PreprocessedSource out = Preprocess(state, source);
+  EXPECT_FALSE(out.failed);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Positions(out), "*star//main.t16:1:m1 *star//b.t16:1:b1 *star//c.t16:1:c1 *star//main.t16:4:m4 ");
+}
+
 TEST_F(PreprocessorTest, AtMostNinetyEightIncludedFiles) {
   for (int files : {98, 99}) {
     std::string main;
