@@ -15,6 +15,7 @@
 
 #include "compiler_state.h"
 #include "cp1251.h"
+#include "driver.h"
 #include "lexer.h"
 #include "preprocessor.h"
 
@@ -361,6 +362,27 @@ TEST_F(PreprocessorTest, HostileInputEndsInADiagnostic) {
   const PreprocessedSource folder = Run("folder.t16");
   EXPECT_FALSE(folder.opened);
   EXPECT_EQ(Messages(), std::vector<std::string>{"folder.t16|0(error): Preprocessor: ошибка открытия файла \"folder.t16\""});
+}
+
+// The whole front end on hostile sources: every one ends in a reported
+// error, in bounded time.
+TEST_F(PreprocessorTest, HostileSourcesEndInAnErrorThroughTheWholeFrontEnd) {
+  std::mt19937 random(16);
+  std::string noise(1 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  WriteBytes("noise.t16", noise);
+  WriteBytes("nul.t16", std::string("VERSION = 1.0;\0NAME = \"\0\";", 28));
+  WriteBytes("long.t16", "VERSION = 1.0;\nNAME = \"x\";\nFLAG " + std::string(10 << 20, 'a') + ";\n");
+  WriteBytes("slashes.t16", std::string(10 << 20, '/'));
+  fs::create_directory(dir + "folder.t16");
+  WriteBytes("include_folder.t16", "#include \"folder.t16\"\n");
+  for (const char* name : {"noise.t16", "nul.t16", "long.t16", "slashes.t16", "folder.t16", "include_folder.t16"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = Compile(state, dir + name, false);
+    EXPECT_TRUE(status == kCompileFailed || status == kSourceNotOpened) << name << " " << status;
+    EXPECT_TRUE(state.errorFlag) << name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << name;
+  }
 }
 
 TEST_F(PreprocessorTest, TooLongWorkingDirectoryIsReported) {
