@@ -3,10 +3,12 @@
 // write commands, and the limits of the parser's stacks and the command area.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "lexer.h"
 #include "opcodes.h"
 #include "source_fixture.h"
 
@@ -203,6 +205,30 @@ TEST(ParserTest, CommandAreaHoldsRecordsOneTo3277) {
                                                         "3283(error): элемент '}' не уместен"}));
   EXPECT_EQ(over.image().Opcode(3277), SetGlobalFlag);
   EXPECT_EQ(over.image().U16(layout::CRC_OFFSET), 0xFFFF);
+}
+
+// How Parse itself ends: accepted (also after the recovery that skips to the
+// end of the file), abandoned at the end of the input, or out of stack.
+TEST(ParserTest, ParseResults) {
+  struct ResultCase {
+    const char* what;
+    std::string source;
+    int result;
+  };
+  const ResultCase cases[] = {
+      {"a whole program", RayProgram(""), kParseAccepted},
+      {"a syntax error, then the rest of the file skipped", RayProgram("x = FLAG_ON;"), kParseAccepted},
+      {"a number of nine digits ends the input", RayProgram("SetTmr(gt, 123456789);"), kParseAbandoned},
+      {"nothing at all", "", kParseAccepted},
+      {"too deep for the stacks", RayProgram(NestedParentheses(10000)), kParseStackOverflow},
+  };
+  for (const ResultCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto state = std::make_unique<CompilerState>();
+    ResetCompilerState(*state, sourcetest::kSourcePath);
+    SetLexerInput(*state, Utf8ToCp1251(c.source));
+    EXPECT_EQ(Parse(*state), c.result);
+  }
 }
 
 TEST(ParserTest, DeviceCommandsWarnOnlyWhenCompiledForTheSimulator) {
