@@ -371,7 +371,8 @@ TEST_F(PreprocessorTest, HostileSourcesEndInAnErrorThroughTheWholeFrontEnd) {
   std::string noise(1 << 20, '\0');
   for (char& c : noise) c = static_cast<char>(random());
   WriteBytes("noise.t16", noise);
-  WriteBytes("nul.t16", std::string("VERSION = 1.0;\0NAME = \"\0\";", 28));
+  using namespace std::string_literals;
+  WriteBytes("nul.t16", "VERSION = 1.0;\0NAME = \"\0\";"s);
   WriteBytes("long.t16", "VERSION = 1.0;\nNAME = \"x\";\nFLAG " + std::string(10 << 20, 'a') + ";\n");
   WriteBytes("slashes.t16", std::string(10 << 20, '/'));
   fs::create_directory(dir + "folder.t16");
