@@ -36,6 +36,7 @@ inline constexpr const char* kMessageWriteFailed = "Ошибка записи";
 inline constexpr const char* kMessageReadFailed = "Ошибка чтения";
 inline constexpr const char* kMessageNoPanel = "Прибор не отвечает";
 
+// Every callback runs on the worker's thread; a window hands them on to its own.
 struct TransferCallbacks {
   std::function<void(const std::string& stage)> stage;            // UTF-8
   std::function<void(int position, int range)> progress;           // blocks done, kTransferProgressRange

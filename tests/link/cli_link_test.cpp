@@ -52,6 +52,8 @@ struct ReadCase {
   std::string verdict;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class CliRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(CliRead, SavesWhatThePanelHoldsAndJudgesItsCrc) {

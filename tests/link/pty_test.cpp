@@ -152,6 +152,33 @@ TEST(PtyTransfer, CancelDuringTheBlocksReturnsThePanelToWorkingMode) {
                                            "write block 2", "working mode"}));
 }
 
+// A file the user named is changed only when asked; a partly written panel
+// holds the blocks written, the rest erased.
+TEST(PtyTransfer, ExistingImageFileChangesOnlyWithOverwrite) {
+  for (const bool overwrite : {false, true}) {
+    const fs::path dir = TempDir(overwrite ? "overwrite" : "keep");
+    const fs::path file = dir / "panel.dat";
+    const ConfigImage before = RandomImage(13);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(before.bytes.data()), before.bytes.size());
+    std::vector<std::string> options = {"--image", file.string()};
+    if (overwrite) options.push_back("--overwrite");
+    PanelProcess panel(options);
+    ASSERT_FALSE(panel.path.empty());
+    ConfigImage image = RandomImage(14);
+    const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data(), 5000, 1);
+    panel.Stop();
+    EXPECT_EQ(outcome.result, LINK_CANCELLED);
+    std::vector<std::uint8_t> expected(before.bytes.begin(), before.bytes.end());
+    if (overwrite) {
+      std::fill(expected.begin(), expected.end(), 0xFF);
+      std::copy_n(image.bytes.begin(), 2 * kBlockSize, expected.begin());  // the block under way when cancelled, too
+    }
+    EXPECT_TRUE(ReadFile(file) == expected) << overwrite;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << "no temporary file left";
+    fs::remove_all(dir);
+  }
+}
+
 struct FaultCase {
   const char* name;
   std::vector<std::string> options;
@@ -159,6 +186,8 @@ struct FaultCase {
   std::vector<std::string> messages;
   std::string lastStage;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class PtyFault : public ::testing::TestWithParam<FaultCase> {};
 

@@ -100,6 +100,17 @@ TEST(TransferWorker, WriteWithVerifyReadsBackBeforeLeaving) {
   EXPECT_EQ(run.positions.size(), 224u);
 }
 
+TEST(TransferWorker, BusyPanelIsPolledUntilDone) {
+  Transfer run({.busyMs = 300, .faults = {}}, TransferMode::kWrite);
+  EXPECT_EQ(run.Go(), LINK_OK);
+  EXPECT_EQ(run.panel.memory(), run.image.bytes);
+  // A block's 300 ms of busy begin as its frame arrives; the first query comes
+  // 138 ms later, then one every 42 ms: five queries a block. The erase's
+  // 500 ms reply delay outlasts its busy time.
+  const Bytes busyQuery = CommandFrame(0x012345, CMD_QUERY_BUSY);
+  EXPECT_EQ(std::count(run.port.written.begin(), run.port.written.end(), busyQuery), 1 + 112 * 5);
+}
+
 TEST(TransferWorker, PanelFaults) {
   struct Case {
     const char* name;
