@@ -1,6 +1,7 @@
 #include "system_config.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -248,8 +249,11 @@ ConfigFileStatus SaveUserConfiguration(const SimModel& model, const std::filesys
   std::filesystem::path temporary;
   const int fd = CreateTemporaryBeside(path, temporary);
   if (fd < 0) return ConfigFileStatus::kCannotCreate;
+  // A replaced file keeps its permissions; a new one gets the umask's.
+  struct stat existing {};
+  bool ok = ::stat(path.c_str(), &existing) != 0 || ::fchmod(fd, existing.st_mode & 07777) == 0;
   const UserConfigurationBytes bytes = EncodeUserConfiguration(model);
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  ok = ok && WriteAll(fd, bytes.data(), bytes.size());
   ok = ::fsync(fd) == 0 && ok;
   ok = ::close(fd) == 0 && ok;
   ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;

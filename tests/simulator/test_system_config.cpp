@@ -156,6 +156,15 @@ TEST_F(SystemConfig, SaveAndLoadRoundTripByteForByte) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "no temporary file left";
 }
 
+TEST_F(SystemConfig, AReplacedFileKeepsItsPermissions) {
+  const fs::path path = dir / "conf";
+  std::ofstream(path) << "previous";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_EQ(SaveUserConfiguration(model(), path), ConfigFileStatus::kOk);
+  EXPECT_EQ(fs::file_size(path), 61960u);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 TEST_F(SystemConfig, AConfigurationWithoutRaysIsStillAWholeFile) {
   const fs::path path = dir / "empty";
   ASSERT_EQ(SaveUserConfiguration(model(), path), ConfigFileStatus::kOk);
