@@ -36,9 +36,7 @@ unsigned char ClassOf(int c) {
 bool IsSeparator(int c) { return ClassOf(c) & kSeparatorClass; }
 bool IsBlankOrTab(int c) { return c == ' ' || c == '\t'; }
 bool IsWhiteSpace(int c) { return ClassOf(c) & kWhiteClass; }
-bool IsNameCharacter(int c) { return (ClassOf(c) & (kLetterClass | kDigitClass)) || c == '_'; }
 bool IsLetterOrDigit(int c) { return ClassOf(c) & (kLetterClass | kDigitClass); }
-bool StartsName(int c) { return (ClassOf(c) & kLetterClass) || c == '_'; }
 
 // The next byte without consuming it; like a read followed by a push-back,
 // it becomes the last character.
@@ -113,11 +111,11 @@ bool FollowLineMarker(CompilerState& state, std::size_t& resume) {
 // The character c that follows the token so far: does it end the token?
 bool EndsToken(const std::string& token, int c) {
   const int f = static_cast<unsigned char>(token[0]);
-  if ((ClassOf(f) & kLetterClass) && !IsNameCharacter(c)) return true;
+  if ((ClassOf(f) & kLetterClass) && (c < 0 || !IsNameCharacter(static_cast<unsigned char>(c)))) return true;
   if ((ClassOf(f) & kDigitClass) && !(ClassOf(c) & kDigitClass)) return true;
   if (IsSeparator(c)) return true;
   if (token.size() == 1 && IsSeparator(f) && f != '!') return true;
-  if (IsNameCharacter(f)) return false;
+  if (IsNameCharacter(static_cast<unsigned char>(f))) return false;
   return IsLetterOrDigit(c);
 }
 
@@ -141,7 +139,9 @@ void ScanToken(LexerState& lexer, char first) {
   lexer.position = position;
 }
 
-bool IsWellFormedName(const std::string& text) { return std::all_of(text.begin(), text.end(), [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); }); }
+bool IsWellFormedName(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); });
+}
 
 int ClassifyToken(CompilerState& state, TokenValue& value) {
   LexerState& lexer = state.lexer;
@@ -153,7 +153,7 @@ int ClassifyToken(CompilerState& state, TokenValue& value) {
     return keywords[static_cast<std::size_t>(row)].value;
   }
   const int first = static_cast<unsigned char>(text[0]);
-  if (StartsName(first) && IsWellFormedName(text)) {
+  if (StartsName(static_cast<unsigned char>(first)) && IsWellFormedName(text)) {
     if (const ValuesEndCodeWords* constant = FindNamedConstant(text)) {
       value.constant = constant;
       value.text = constant->code;
@@ -186,6 +186,8 @@ int ClassifyToken(CompilerState& state, TokenValue& value) {
 
 bool IsLetter(unsigned char c) { return ClassOf(c) & kLetterClass; }
 bool IsDigit(unsigned char c) { return ClassOf(c) & kDigitClass; }
+bool StartsName(unsigned char c) { return (ClassOf(c) & kLetterClass) || c == '_'; }
+bool IsNameCharacter(unsigned char c) { return (ClassOf(c) & (kLetterClass | kDigitClass)) || c == '_'; }
 
 int SeparatorIndex(std::string_view character) {
   if (character.size() != 1) return -1;

@@ -46,6 +46,9 @@ int SeparatorIndex(std::string_view character);
 
 bool IsLetter(unsigned char c);
 bool IsDigit(unsigned char c);
+// A letter or "_", which begins a name; a name goes on with these and digits.
+bool StartsName(unsigned char c);
+bool IsNameCharacter(unsigned char c);
 
 // Directives, shared with the preprocessor. ReadDirectiveWord is called with
 // position just after a "#"; it leaves position after the word it found, or

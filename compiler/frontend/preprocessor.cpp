@@ -27,8 +27,8 @@ constexpr std::size_t kMaxPath = 254;
 enum PassResult : int { kNoInclude = 0, kIncludeExpanded = 1, kPassFailed = 2 };
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-bool IsNameCharacter(char c) { return IsLetter(static_cast<unsigned char>(c)) || IsDigit(static_cast<unsigned char>(c)) || c == '_'; }
-bool StartsName(char c) { return IsLetter(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsNameCharacter(char c) { return t16::IsNameCharacter(static_cast<unsigned char>(c)); }
+bool StartsName(char c) { return t16::StartsName(static_cast<unsigned char>(c)); }
 
 void SkipBlanks(std::string_view text, std::size_t& position) {
   while (position < text.size() && IsBlankOrTab(text[position])) ++position;
