@@ -492,6 +492,7 @@ void MainWindow::UpdateRecentFileActions() {
 void MainWindow::ShowMessagePane() {
   messagePaneVisible_ = true;
   pane_->show();
+  splitter_->refresh();  // the bar above the pane now, not at the next layout pass
   const int height = splitter_->height();
   const int editorHeight = 2 * height / 3;
   splitter_->setSizes({editorHeight, qMax(0, height - editorHeight - splitter_->handleWidth())});

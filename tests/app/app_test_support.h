@@ -56,6 +56,18 @@ class ScriptedDialogs : public Dialogs {
     return font;
   }
 
+  // The one box a command showed, or none when text is empty.
+  void VerifyOnlyBox(const QString& caption, const QString& text, BoxIcon icon) const {
+    if (text.isEmpty()) {
+      QVERIFY(boxes.empty());
+      return;
+    }
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QCOMPARE(boxes[0].caption, caption);
+    QCOMPARE(boxes[0].text, text);
+    QCOMPARE(boxes[0].icon, icon);
+  }
+
   std::vector<RecordedBox> boxes;
   std::deque<BoxAnswer> answers;
   std::vector<FileDialogRequest> fileRequests;

@@ -1,0 +1,271 @@
+// Compile and Save code file as on the real window: an unsaved, a modified,
+// an error-free and a failing document, the driver's status codes, and the
+// code file holding exactly the image.
+#include <QDir>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTextCursor>
+
+#include "app_test_support.h"
+#include "crc16.h"
+#include "editor_view.h"
+#include "image_layout.h"
+#include "main_window.h"
+#include "message_pane.h"
+
+using namespace t16;
+using namespace t16::test;
+
+namespace {
+
+QStringList Items(const MessagePane* pane) {
+  QStringList items;
+  for (int i = 0; i < pane->list()->count(); ++i) items << pane->list()->item(i)->text();
+  return items;
+}
+
+CompileStages UnopenedStages() {
+  CompileStages stages = ReportingStages();
+  stages.preprocess = [](CompilerState&, const std::string&) {
+    PreprocessedSource source;
+    source.opened = false;
+    return source;
+  };
+  return stages;
+}
+
+}  // namespace
+
+class CommandsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    good_ = dir_->filePath("good.t16");
+    bad_ = dir_->filePath("bad.t16");
+    WriteBytes(good_, Cp1251("ФЛАГ а;\r\n"));
+    WriteBytes(bad_, Cp1251("ФЛАГ а;\r\nERROR\r\n"));
+    Start(ReportingStages());
+  }
+  void cleanup() { window_.reset(); }
+
+  void unsavedDocumentIsRefused_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Compile") << "actionCompile";
+    QTest::newRow("Save code file as") << "actionSaveCodeFile";
+  }
+  void unsavedDocumentIsRefused() {
+    QFETCH(QString, command);
+    window_->editor()->setPlainText(QStringLiteral("ФЛАГ а;"));
+    window_->messagePane()->list()->addItem(QStringLiteral("earlier line"));
+    window_->findChild<QAction*>(command)->trigger();
+    QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
+    QCOMPARE(dialogs_->boxes[0].caption, QStringLiteral("Ошибка"));
+    QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Файл текста\nне был сохранен"));
+    QCOMPARE(dialogs_->boxes[0].icon, BoxIcon::Stop);
+    QCOMPARE(dialogs_->boxes[0].buttons, BoxButtons::Ok);
+    QVERIFY(dialogs_->fileRequests.empty());
+    // Neither emptied nor shown, and nothing compiled.
+    QCOMPARE(Items(window_->messagePane()), QStringList{"earlier line"});
+    QVERIFY(!window_->messagePaneVisible());
+    QCOMPARE(window_->compilerState().messages.counter(), 0);
+    QCOMPARE(window_->CompileDocument(false), -1);
+  }
+
+  void compileByOutcome_data() {
+    QTest::addColumn<bool>("failing");
+    QTest::addColumn<bool>("unopened");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("error-free") << false << false << "Сообщение" << "Ошибок нет"
+                                << QStringList{"", "Обрабатываемый файл %P...... ", "Препроцессор...... ",
+                                               "Компилятор...... ", "...Компиляция файла успешно завершена."};
+    QTest::newRow("errors: the pane, no box")
+        << true << false << "" << ""
+        << QStringList{"", "Обрабатываемый файл %P...... ", "Препроцессор...... ", "Компилятор...... ", "%P",
+                       "2(error): неизвестное имя", "     ", "...Компиляция файла не выполнена."};
+    QTest::newRow("source not opened") << false << true << "Ошибка !!!" << "Не открылся основной файл"
+                                       << QStringList{"", "Обрабатываемый файл %P...... ", "Препроцессор...... "};
+  }
+  void compileByOutcome() {
+    QFETCH(bool, failing);
+    QFETCH(bool, unopened);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(QStringList, items);
+    if (unopened) Start(UnopenedStages());
+    const QString path = failing ? bad_ : good_;
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QVERIFY(window_->LoadDocument(path));
+    window_->ShowMessagePane();
+    window_->messagePane()->list()->addItem(QStringLiteral("earlier line"));
+
+    window_->findChild<QAction*>("actionCompile")->trigger();
+
+    dialogs_->VerifyOnlyBox(caption, text, BoxIcon::Information);
+    items.replaceInStrings("%P", path);
+    QCOMPARE(Items(window_->messagePane()), items);
+    QVERIFY(window_->messagePaneVisible());
+    QCOMPARE(window_->editor()->height(), 2 * window_->splitter()->height() / 3);
+  }
+
+  // The compiled text is what the editor shows: the document is saved first.
+  void modifiedDocumentIsSavedFirst() {
+    QVERIFY(window_->LoadDocument(good_));
+    QTextCursor cursor(window_->editor()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("ERROR\n"));
+    QVERIFY(window_->editor()->document()->isModified());
+    QCOMPARE(window_->CompileDocument(false), int(kCompileFailed));
+    QCOMPARE(ReadBytes(good_), Cp1251("ФЛАГ а;\r\nERROR\r\n"));
+    QVERIFY(!window_->editor()->document()->isModified());
+    QCOMPARE(QString::fromStdString(window_->compilerState().messages[5]), QStringLiteral("2(error): неизвестное имя"));
+  }
+
+  // A save that is refused is reported; what is on disk is compiled then.
+  void refusedSaveCompilesTheFileOnDisk() {
+    QVERIFY(window_->LoadDocument(good_));
+    window_->editor()->appendPlainText(QStringLiteral("ERROR ✓"));
+    QCOMPARE(window_->CompileDocument(false), int(kCompiledOk));
+    dialogs_->VerifyOnlyBox(QStringLiteral("Ошибка"),
+                            QStringLiteral("Символ «✓» (U+2713) в строке 3 нельзя записать в кодировке Windows-1251.\n"
+                                           "Файл не сохранен."),
+                            BoxIcon::Warning);
+    QCOMPARE(ReadBytes(good_), Cp1251("ФЛАГ а;\r\n"));
+  }
+
+  void saveCodeFileWritesTheImage() {
+    QVERIFY(window_->LoadDocument(good_));
+    const QString code = dir_->filePath("code.dat");
+    dialogs_->fileNames.push_back(code);
+    window_->findChild<QAction*>("actionSaveCodeFile")->trigger();
+
+    QVERIFY(dialogs_->boxes.empty());
+    QCOMPARE(dialogs_->fileRequests.size(), std::size_t(1));
+    const FileDialogRequest& request = dialogs_->fileRequests[0];
+    QCOMPARE(request.fileName, QStringLiteral("code"));
+    QCOMPARE(request.defaultSuffix, QStringLiteral("dat"));
+    QCOMPARE(request.filter, QStringLiteral("Файлы кода (*.dat);;Все файлы (*)"));
+    QCOMPARE(request.directory, dir_->path() + u'/');
+    QVERIFY(window_->messagePaneVisible());
+
+    const QByteArray bytes = ReadBytes(code);
+    QCOMPARE(bytes.size(), qsizetype(layout::CONFIG_IMAGE_SIZE));
+    const auto& image = window_->compilerState().image.bytes;
+    QCOMPARE(bytes, QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())));
+    QCOMPARE(quint8(bytes[0]), quint8(0x42));  // what the stage wrote
+    const std::uint16_t crc = Crc16(image.data(), layout::CRC_OFFSET);
+    QCOMPARE(quint8(bytes[layout::CRC_OFFSET]), quint8(crc & 0xFF));
+    QCOMPARE(quint8(bytes[layout::CRC_OFFSET + 1]), quint8(crc >> 8));
+    QCOMPARE(QDir(dir_->path()).entryList({"*.dat"}, QDir::Files), QStringList{"code.dat"});
+  }
+
+  void saveCodeFileReplacesAnExistingFile() {
+    QVERIFY(window_->LoadDocument(good_));
+    const QString code = dir_->filePath("old.dat");
+    WriteBytes(code, QByteArray("older code"));
+    dialogs_->fileNames.push_back(code);
+    window_->findChild<QAction*>("actionSaveCodeFile")->trigger();
+    QCOMPARE(ReadBytes(code).size(), qsizetype(layout::CONFIG_IMAGE_SIZE));
+  }
+
+  // The real compiler through the window, on the shipped examples: the code
+  // file is what the compiler built, sealed; an error added to an example
+  // shows in the pane and leads back to its line.
+  void examplesThroughTheRealCompiler_data() {
+    QTest::addColumn<QString>("example");
+    for (const char* name : {"guarded_zone.t16", "guarded_zone_ru.t16", "lobby_indicator.t16", "multi_ray.t16",
+                             "split/main.t16"}) {
+      QTest::newRow(name) << QString::fromLatin1(name);
+    }
+  }
+  void examplesThroughTheRealCompiler() {
+    QFETCH(QString, example);
+    const QDir examples(QStringLiteral(T16_EXAMPLES_DIR));
+    QVERIFY(QDir().mkpath(dir_->filePath("split")));
+    for (const QString& name : examples.entryList({"*.t16"}, QDir::Files)) {
+      QVERIFY(QFile::copy(examples.filePath(name), dir_->filePath(name)));
+    }
+    for (const QString& name : QDir(examples.filePath("split")).entryList({"*.t16"}, QDir::Files)) {
+      QVERIFY(QFile::copy(examples.filePath("split/" + name), dir_->filePath("split/" + name)));
+    }
+    Start(DefaultCompileStages());
+    const QString source = dir_->filePath(example);
+    QVERIFY(window_->LoadDocument(source));
+    const QByteArray original = ReadBytes(source);
+    const QString code = dir_->filePath("code.dat");
+    dialogs_->fileNames.push_back(code);
+    window_->findChild<QAction*>("actionSaveCodeFile")->trigger();
+    QVERIFY2(dialogs_->boxes.empty(), qPrintable(Items(window_->messagePane()).join(u'\n')));
+    QCOMPARE(ReadBytes(source), original);  // saved before compiling, unchanged
+
+    CompilerState reference;
+    QCOMPARE(Compile(reference, source.toStdString(), false), int(kCompiledOk));
+    const auto& image = reference.image.bytes;
+    QCOMPARE(ReadBytes(code), QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())));
+    QVERIFY(reference.image.HasValidCrc());
+
+    QTextCursor cursor(window_->editor()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("\nЕСЛИ ;\n"));
+    const int badLine = window_->editor()->document()->blockCount() - 1;
+    window_->findChild<QAction*>("actionCompile")->trigger();
+    QVERIFY(dialogs_->boxes.empty());
+    const QStringList items = Items(window_->messagePane());
+    QCOMPARE(items.last(), QStringLiteral("...Компиляция файла не выполнена."));
+    const qsizetype diagnostic = items.indexOf(QRegularExpression(QStringLiteral("^\\d+\\(error\\): .+")));
+    QVERIFY2(diagnostic > 0, qPrintable(items.join(u'\n')));
+    QCOMPARE(items[diagnostic - 1], source);
+    QCOMPARE(items[diagnostic].section(u'(', 0, 0).toInt(), badLine);
+    window_->messagePane()->list()->setCurrentRow(int(diagnostic));
+    window_->messagePane()->JumpToDiagnostic();
+    QVERIFY(window_->editor()->HasMark());
+    QCOMPARE(window_->editor()->textCursor().blockNumber(), badLine - 1);
+  }
+
+  void saveCodeFileFailures_data() {
+    QTest::addColumn<bool>("failing");
+    QTest::addColumn<QString>("chosen");  // relative to the folder; empty cancels
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("fileDialogs");
+    QTest::newRow("errors: no dialog") << true << "code.dat" << "Внимание!"
+                                       << "Компиляция не выполнена. Запись не возможна." << 0;
+    QTest::newRow("cancelled") << false << "" << "" << "" << 1;
+    QTest::newRow("cannot create") << false << "no/such/folder/code.dat" << "Ошибка" << "Не могу создать файл" << 1;
+  }
+  void saveCodeFileFailures() {
+    QFETCH(bool, failing);
+    QFETCH(QString, chosen);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(int, fileDialogs);
+    QVERIFY(window_->LoadDocument(failing ? bad_ : good_));
+    dialogs_->fileNames.push_back(chosen.isEmpty() ? QString() : dir_->filePath(chosen));
+    window_->findChild<QAction*>("actionSaveCodeFile")->trigger();
+    QCOMPARE(int(dialogs_->fileRequests.size()), fileDialogs);
+    dialogs_->VerifyOnlyBox(caption, text, BoxIcon::Warning);
+    QVERIFY(QDir(dir_->path()).entryList({"*.dat"}, QDir::Files).isEmpty());
+    QVERIFY(window_->messagePaneVisible());
+  }
+
+ private:
+  void Start(CompileStages stages) {
+    window_.reset();
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    window_ = std::make_unique<MainWindow>(*dialogs_, std::move(stages));
+  }
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString good_;
+  QString bad_;
+  std::unique_ptr<ScriptedDialogs> dialogs_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+T16_APP_TEST_MAIN(CommandsTest)
+#include "test_commands.moc"

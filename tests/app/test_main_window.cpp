@@ -1,0 +1,495 @@
+// The main window on the offscreen platform: its menus, the message pane's
+// layout and contents, the jump to a diagnostic, exit, dropped files, the
+// start-up document, recent files and the Options dialog.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSettings>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <sys/file.h>
+
+#include "app_test_support.h"
+#include "diagnostics.h"
+#include "help_window.h"
+#include "editor_view.h"
+#include "main_window.h"
+#include "message_pane.h"
+#include "options_dialog.h"
+
+using namespace t16;
+using namespace t16::test;
+
+namespace {
+
+QByteArray NumberedLines(int count) {
+  QByteArray text;
+  for (int i = 1; i <= count; ++i) text += Cp1251("ФЛАГ ф") + QByteArray::number(i) + ";\r\n";
+  return text;
+}
+
+QStringList MenuItems(QMenu* menu) {
+  QStringList items;
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator()) {
+      items << QStringLiteral("-");
+    } else if (action->isVisible()) {
+      const QString keys = action->shortcut().toString();
+      items << (keys.isEmpty() ? action->text() : action->text() + u'\t' + keys);
+    }
+  }
+  return items;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    QSettings().clear();
+    dir_ = std::make_unique<QTemporaryDir>();
+    fileA_ = dir_->filePath("a.t16");
+    fileB_ = dir_->filePath("b.t16");
+    WriteBytes(fileA_, NumberedLines(20));
+    WriteBytes(fileB_, NumberedLines(5));
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    window_ = std::make_unique<MainWindow>(*dialogs_, ReportingStages());
+  }
+  void cleanup() {
+    window_.reset();
+    QSettings().clear();
+  }
+
+  void freshStart() {
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Config[*] — Конфигуратор Т16"));
+    QVERIFY(window_->document().path().isEmpty());
+    QVERIFY(window_->editor()->toPlainText().isEmpty());
+    QVERIFY(!window_->messagePaneVisible());
+    QVERIFY(window_->messagePane()->isHidden());
+    QCOMPARE(window_->idleLabel()->text(), QStringLiteral("For help, pressed F1"));
+    QCOMPARE(QFontInfo(window_->editor()->font()).pointSize(), 10);
+    QCOMPARE(QFontInfo(window_->messagePane()->list()->font()).pointSize(), 10);
+    QCOMPARE(window_->editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
+  }
+
+  void menus() {
+    const QList<QAction*> menus = window_->menuBar()->actions();
+    QStringList titles;
+    for (QAction* menu : menus) titles << menu->text();
+    QCOMPARE(titles, (QStringList{"&Файл", "&Правка", "&Вид", "&Сервис", "&Помощь"}));
+    QCOMPARE(MenuItems(menus[0]->menu()),
+             (QStringList{"Созд&ать\tCtrl+N", "&Открыть...\tCtrl+O", "&Сохранить\tCtrl+S", "Сохранить &как...", "-",
+                          "Компилировать", "Записать в прибор", "Сохранить файл кода как...", "-",
+                          "&Печать...\tCtrl+P", "Пред&варительный просмотр", "Пара&метры печати...", "-",
+                          "Последний файл", "-", "В&ыход"}));
+    QCOMPARE(MenuItems(menus[1]->menu()),
+             (QStringList{"&Отменить\tCtrl+Z", "-", "В&ырезать\tCtrl+X", "&Копировать\tCtrl+C", "Вст&авить\tCtrl+V",
+                          "В&ыделить все\tCtrl+A", "-", "&Найти...\tCtrl+F", "Найти с&ледующий\tF3",
+                          "&Заменить\tCtrl+H"}));
+    QCOMPARE(MenuItems(menus[2]->menu()), (QStringList{"&Панель инструментов", "&Строка состояния", "&Окно сообщений"}));
+    QCOMPARE(MenuItems(menus[3]->menu()), (QStringList{"&Симулятор\tF5", "-", "&Параметры ..."}));
+    QCOMPARE(MenuItems(menus[4]->menu()), (QStringList{"&Вызов справки\tF1", "-", "&О программе..."}));
+
+    auto* compile = window_->findChild<QAction*>("actionCompile");
+    QCOMPARE(compile->statusTip(), QStringLiteral("Компиляция исходного текста"));
+    QCOMPARE(compile->toolTip(), QStringLiteral("Компилировать"));
+    QCOMPARE(window_->findChild<QAction*>("actionSaveCodeFile")->statusTip(),
+             QStringLiteral("Сохранить откомпилированный файл с кодом системной конфигурации"));
+    // Simulation and the transfer to the panel come with a later version.
+    QVERIFY(!window_->findChild<QAction*>("actionSimulate")->isEnabled());
+    QVERIFY(!window_->findChild<QAction*>("actionWriteToDevice")->isEnabled());
+    QCOMPARE(window_->findChild<QAction*>("actionCopy")->shortcuts(),
+             (QList<QKeySequence>{QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")}));
+    QCOMPARE(window_->findChild<QAction*>("actionUndo")->shortcuts(),
+             (QList<QKeySequence>{QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")}));
+  }
+
+  // Shown, the pane takes the lower third; hidden, the editor all of it.
+  void paneHeights() {
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QSplitter* splitter = window_->splitter();
+    const int chrome = window_->height() - splitter->height();
+    window_->resize(800, 400 + chrome);
+    QTRY_COMPARE(splitter->height(), 400);
+
+    window_->ShowMessagePane();
+    QCOMPARE(window_->editor()->height(), 266);
+    QCOMPARE(window_->messagePane()->height(), 400 - 266 - splitter->handleWidth());
+    QVERIFY(splitter->handle(1)->isVisible());
+    QTest::qWait(20);  // a later layout pass keeps the rows
+    QCOMPARE(window_->editor()->height(), 266);
+    QVERIFY(window_->findChild<QAction*>("actionMessages")->isChecked());
+    // The list sits under the "X" strip.
+    QCOMPARE(window_->messagePane()->list()->geometry(), QRect(0, 20, window_->messagePane()->width(),
+                                                               window_->messagePane()->height() - 20));
+
+    // Resizing keeps the editor's row; the pane takes the change.
+    window_->resize(800, 500 + chrome);
+    QTRY_COMPARE(splitter->height(), 500);
+    QCOMPARE(window_->editor()->height(), 266);
+
+    QTest::mouseClick(window_->messagePane()->closeButton(), Qt::LeftButton);
+    QVERIFY(!window_->messagePaneVisible());
+    QTRY_COMPARE(window_->editor()->height(), 500);
+    QVERIFY(!window_->findChild<QAction*>("actionMessages")->isChecked());
+    window_->resize(800, 300 + chrome);
+    QTRY_COMPARE(window_->editor()->height(), 300);
+
+    window_->findChild<QAction*>("actionMessages")->trigger();
+    QVERIFY(window_->messagePaneVisible());
+    QTRY_COMPARE(window_->editor()->height(), 200);
+    window_->findChild<QAction*>("actionMessages")->trigger();
+    QVERIFY(!window_->messagePaneVisible());
+    QTRY_COMPARE(window_->editor()->height(), 300);
+  }
+
+  void fillMessages_data() {
+    QTest::addColumn<QStringList>("appended");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("after a reset: the empty slot 0 only") << QStringList() << QStringList{""};
+    QTest::newRow("up to the first FFFF") << QStringList{"a", "b", "FFFF", "c"} << QStringList{"", "a", "b"};
+    QStringList all;
+    for (int i = 1; i <= 999; ++i) all << QStringLiteral("line %1").arg(i);
+    QTest::newRow("no FFFF: all 1000 slots") << all << (QStringList{""} + all);
+  }
+  void fillMessages() {
+    QFETCH(QStringList, appended);
+    QFETCH(QStringList, shown);
+    MessageList messages;
+    for (const QString& text : appended) messages.AppendMessage(text.toStdString());
+    QListWidget* list = window_->messagePane()->list();
+    list->addItem(QStringLiteral("left over"));
+    window_->messagePane()->FillMessages(messages);
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+    QCOMPARE(items, shown);
+    QCOMPARE(list->currentRow(), -1);
+  }
+
+  // %A and %B stand for the two files; the document is a.t16.
+  void jumpToDiagnostic_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<int>("marked");
+    QTest::addColumn<int>("saveQuestions");
+    const QStringList report{"Компилятор...... ", "%A", "12(error): неизвестное имя", "     "};
+    QTest::newRow("line 12") << report << 2 << false << "%A" << 12 << 0;
+    QTest::newRow("line 12, document modified") << report << 2 << true << "%A" << 12 << 0;
+    QTest::newRow("a warning") << QStringList{"%A", "3(warning): нельзя симулировать"} << 1 << false << "%A" << 3 << 0;
+    QTest::newRow("line 0 marks nothing") << QStringList{"%B", "0(error): x"} << 1 << false << "%B" << 0 << 0;
+    QTest::newRow("beyond the end") << QStringList{"%A", "99(error): x"} << 1 << false << "%A" << 0 << 0;
+    QTest::newRow("the file line") << QStringList{"%B", "2(error): x"} << 0 << false << "%A" << 0 << 0;
+    QTest::newRow("a progress line") << report << 0 << false << "%A" << 0 << 0;
+    QTest::newRow("the separator") << QStringList{"%B", "2(error): x", "     "} << 2 << false << "%A" << 0 << 0;
+    QTest::newRow("digit-leading first item") << QStringList{"2(error): x", "%B"} << 0 << false << "%A" << 0 << 0;
+    QTest::newRow("another file") << QStringList{"%B", "2(error): x"} << 1 << false << "%B" << 2 << 0;
+    QTest::newRow("another file, document modified") << QStringList{"%B", "2(error): x"} << 1 << true << "%B" << 2 << 1;
+  }
+  void jumpToDiagnostic() {
+    QFETCH(QStringList, items);
+    QFETCH(int, row);
+    QFETCH(bool, modified);
+    QFETCH(QString, opened);
+    QFETCH(int, marked);
+    QFETCH(int, saveQuestions);
+    QVERIFY(window_->LoadDocument(fileA_));
+    EditorView* editor = window_->editor();
+    if (modified) QTextCursor(editor->document()->findBlockByNumber(19)).insertText(QStringLiteral("x"));
+    const QString textBefore = editor->toPlainText();
+    dialogs_->answers.push_back(BoxAnswer::No);  // do not save a.t16 when another file opens
+
+    QListWidget* list = window_->messagePane()->list();
+    for (QString item : items) list->addItem(item.replace("%A", fileA_).replace("%B", fileB_));
+    list->setCurrentRow(row);
+    window_->messagePane()->JumpToDiagnostic();
+
+    QCOMPARE(window_->document().path(), opened == "%A" ? fileA_ : fileB_);
+    QCOMPARE(int(dialogs_->boxes.size()), saveQuestions);
+    if (saveQuestions) QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Сохранить изменения в a.t16?"));
+    if (opened == "%A") {
+      QCOMPARE(editor->toPlainText(), textBefore);
+      QCOMPARE(editor->document()->isModified(), modified);
+    }
+    QCOMPARE(window_->messagePane()->lineMarked(), marked > 0);
+    QCOMPARE(editor->HasMark(), marked > 0);
+    if (marked == 0) {
+      QVERIFY(editor->extraSelections().isEmpty());
+      return;
+    }
+    const QTextBlock block = editor->document()->findBlockByNumber(marked - 1);
+    const QTextEdit::ExtraSelection mark = editor->extraSelections().value(0);
+    QCOMPARE(mark.cursor.selectionStart(), block.position());
+    QCOMPARE(mark.cursor.selectionEnd(), block.position() + block.length() - 1);
+    QCOMPARE(mark.format.fontWeight(), int(QFont::Bold));
+    QCOMPARE(mark.format.fontUnderline(), true);
+    QCOMPARE(mark.format.foreground().color(), QColor(192, 32, 32));
+    QCOMPARE(editor->textCursor().position(), block.position());
+    QVERIFY(!editor->textCursor().hasSelection());
+  }
+
+  // The mark lives until the list loses the focus, or the next jump.
+  void markEndsWithTheFocus() {
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QVERIFY(window_->LoadDocument(fileA_));
+    QListWidget* list = window_->messagePane()->list();
+    list->addItems({fileA_, QStringLiteral("4(error): x"), QStringLiteral("     ")});
+    window_->ShowMessagePane();
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    list->setCurrentRow(1);
+    window_->messagePane()->JumpToDiagnostic();
+    QVERIFY(window_->editor()->HasMark());
+    QVERIFY(list->hasFocus());
+
+    list->setCurrentRow(2);  // the separator: only the earlier mark goes
+    window_->messagePane()->JumpToDiagnostic();
+    QVERIFY(!window_->editor()->HasMark());
+
+    list->setCurrentRow(1);
+    window_->messagePane()->JumpToDiagnostic();
+    QVERIFY(window_->editor()->HasMark());
+    QTest::mouseClick(window_->editor()->viewport(), Qt::LeftButton);
+    QTRY_VERIFY(!window_->editor()->HasMark());
+    QVERIFY(!window_->messagePane()->lineMarked());
+    QVERIFY(!window_->editor()->document()->isModified());
+  }
+
+  void exitConfirmation_data() {
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("Cancel, no changes") << false << QList<int>{int(BoxAnswer::Cancel)} << 1 << false;
+    QTest::newRow("Cancel, changes") << true << QList<int>{int(BoxAnswer::Cancel)} << 1 << false;
+    QTest::newRow("OK, no changes") << false << QList<int>{int(BoxAnswer::Ok)} << 1 << true;
+    QTest::newRow("OK, then cancel saving")
+        << true << QList<int>{int(BoxAnswer::Ok), int(BoxAnswer::Cancel)} << 2 << false;
+    QTest::newRow("OK, then do not save") << true << QList<int>{int(BoxAnswer::Ok), int(BoxAnswer::No)} << 2 << true;
+  }
+  void exitConfirmation() {
+    QFETCH(bool, modified);
+    QFETCH(QList<int>, answers);
+    QFETCH(int, boxes);
+    QFETCH(bool, closed);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    if (modified) window_->editor()->insertPlainText(QStringLiteral("ФЛАГ а;"));
+    for (int answer : answers) dialogs_->answers.push_back(BoxAnswer(answer));
+    window_->findChild<QAction*>("actionExit")->trigger();
+    QCOMPARE(int(dialogs_->boxes.size()), boxes);
+    QCOMPARE(dialogs_->boxes[0].caption, QString());
+    QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Выйти из программы?"));
+    QCOMPARE(dialogs_->boxes[0].icon, BoxIcon::Question);
+    QCOMPARE(dialogs_->boxes[0].buttons, BoxButtons::OkCancel);
+    if (boxes > 1) QCOMPARE(dialogs_->boxes[1].text, QStringLiteral("Сохранить изменения в Config?"));
+    QCOMPARE(window_->isVisible(), !closed);
+  }
+
+  void droppedFileOpens_data() {
+    QTest::addColumn<bool>("onEditor");
+    QTest::newRow("on the window") << false;
+    QTest::newRow("on the editor") << true;
+  }
+  void droppedFileOpens() {
+    QFETCH(bool, onEditor);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(fileB_)});
+    QWidget* target = onEditor ? window_->editor()->viewport() : static_cast<QWidget*>(window_.get());
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    QCOMPARE(window_->document().path(), fileB_);
+    QCOMPARE(window_->editor()->document()->blockCount(), 6);
+    QVERIFY(!window_->editor()->toPlainText().contains(QStringLiteral("file:")));
+  }
+
+  void startUpDocument_data() {
+    QTest::addColumn<bool>("openLastSaved");
+    QTest::addColumn<QString>("state");  // of File1
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<bool>("opensA");
+    QTest::newRow("command line") << false << "there" << "%A" << true;
+    QTest::newRow("command line before the last file") << true << "there" << "%A" << true;
+    QTest::newRow("last saved") << true << "there" << "" << true;
+    QTest::newRow("last saved, switched off") << false << "there" << "" << false;
+    QTest::newRow("last saved, deleted") << true << "deleted" << "" << false;
+    QTest::newRow("last saved, in use") << true << "locked" << "" << false;
+    QTest::newRow("last saved, read-only") << true << "read-only" << "" << false;
+    QTest::newRow("no recent file") << true << "none" << "" << false;
+  }
+  void startUpDocument() {
+    QFETCH(bool, openLastSaved);
+    QFETCH(QString, state);
+    QFETCH(QString, commandLine);
+    QFETCH(bool, opensA);
+    if (state == "read-only" && RunningAsRoot()) QSKIP("root writes read-only files");
+    window_.reset();
+    const QString last = dir_->filePath("last.t16");
+    WriteBytes(last, NumberedLines(3));
+    {
+      QSettings settings;
+      settings.setValue("Settings/OpenLastSaved", openLastSaved ? 1 : 0);
+      if (state != "none") settings.setValue("Recent File List/File1", state == "there" && !commandLine.isEmpty() ? fileB_ : last);
+      if (state == "there" && commandLine.isEmpty()) settings.setValue("Recent File List/File1", fileA_);
+    }
+    if (state == "deleted") QFile::remove(last);
+    if (state == "read-only") QFile::setPermissions(last, QFileDevice::ReadOwner);
+    QFile holder(last);
+    if (state == "locked") {
+      QVERIFY(holder.open(QIODevice::ReadWrite));
+      QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+    }
+    window_ = std::make_unique<MainWindow>(*dialogs_, ReportingStages());
+    QDir::setCurrent(dir_->path());
+    window_->OpenAtStartUp(commandLine.isEmpty() ? QString() : QStringLiteral("a.t16"));
+    QCOMPARE(window_->document().path(), opensA ? fileA_ : QString());
+    QVERIFY(dialogs_->boxes.empty());
+    QVERIFY(QFileInfo::exists(last) == (state != "deleted"));
+  }
+
+  void recentFiles() {
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i) {
+      paths << dir_->filePath(QStringLiteral("f%1.t16").arg(i));
+      WriteBytes(paths.last(), NumberedLines(1));
+      QVERIFY(window_->LoadDocument(paths.last()));
+    }
+    QVERIFY(window_->LoadDocument(paths[3]));  // already listed: moves to the top
+    const QStringList expected{paths[3], paths[4], paths[2], paths[1]};
+    QCOMPARE(window_->recentFiles(), expected);
+    QSettings settings;
+    for (int i = 0; i < 4; ++i) {
+      QCOMPARE(settings.value(QStringLiteral("Recent File List/File%1").arg(i + 1)).toString(), expected[i]);
+    }
+    QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->text(), QStringLiteral("&1 ") + paths[3]);
+    MainWindow next(*dialogs_, ReportingStages());
+    QCOMPARE(next.recentFiles(), expected);
+
+    // A file that has gone leaves the list when it is chosen.
+    QFile::remove(paths[4]);
+    window_->findChild<QAction*>("actionRecentFile2")->trigger();
+    QCOMPARE(window_->recentFiles(), (QStringList{paths[3], paths[2], paths[1]}));
+    QCOMPARE(settings.value("Recent File List/File4"), QVariant());
+  }
+
+  void options_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("OK, document unchanged") << true << false;
+    QTest::newRow("OK, document modified") << true << true;
+    QTest::newRow("Cancel") << false << true;
+  }
+  void options() {
+    QFETCH(bool, accept);
+    QFETCH(bool, modified);
+    if (modified) window_->editor()->insertPlainText(QStringLiteral("ФЛАГ а;"));
+    const AppSettings before = window_->settings();
+    const QFont editorBefore = window_->editor()->font();
+    QFont big(QStringLiteral("DejaVu Sans Mono"));
+    big.setPointSize(36);
+    big.setBold(true);
+    QFont slanted(QStringLiteral("DejaVu Sans"));
+    slanted.setPointSize(12);
+    slanted.setItalic(true);
+    slanted.setBold(true);
+    dialogs_->fonts = {big, slanted};
+
+    QStringList fields;
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
+      QVERIFY(dialog);
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("Параметры"));
+      fields << dialog->editorFontField()->text() << dialog->messageFontField()->text();
+      QTest::mouseClick(dialog->editorFontButton(), Qt::LeftButton);
+      QTest::mouseClick(dialog->messageFontButton(), Qt::LeftButton);
+      dialog->openLastSavedBox()->setChecked(true);
+      fields << dialog->editorFontField()->text() << dialog->messageFontField()->text();
+      if (accept) {
+        dialog->accept();
+      } else {
+        dialog->reject();
+      }
+    });
+    window_->OptionsCommand();
+
+    QCOMPARE(fields, (QStringList{"Courier, 10", "Courier, 10", "DejaVu Sans Mono, 36, полужирный",
+                                  "DejaVu Sans, 12, полужирный"}));
+    // The font dialog starts from the record, at its size.
+    QCOMPARE(dialogs_->fontRequests.at(0).pointSize(), 10);
+    QCOMPARE(window_->editor()->document()->isModified(), modified);
+    QSettings settings;
+    if (!accept) {
+      QCOMPARE(window_->settings(), before);
+      QCOMPARE(window_->editor()->font(), editorBefore);
+      QVERIFY(settings.childGroups().isEmpty());
+      return;
+    }
+    QCOMPARE(settings.value("Settings/EditorFontName").toString(), QStringLiteral("DejaVu Sans Mono"));
+    QCOMPARE(settings.value("Settings/EditorFontSize").toInt(), 36);
+    QCOMPARE(settings.value("Settings/EditorFontCharset").toInt(), 204);
+    QCOMPARE(settings.value("Settings/MsgFontName").toString(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(settings.value("Settings/MsgFontSize").toInt(), 12);
+    QCOMPARE(settings.value("Settings/OpenLastSaved").toInt(), 1);
+    // At once: the editor at 36 points and never bold, the pane bold italic.
+    QCOMPARE(window_->editor()->font().pointSize(), 36);
+    QCOMPARE(window_->editor()->font().bold(), false);
+    const QFont pane = window_->messagePane()->list()->font();
+    QCOMPARE(pane.pointSize(), 12);
+    QVERIFY(pane.bold() && pane.italic());
+    // At the next start 36 points fall back to 10 and the weight is gone.
+    MainWindow next(*dialogs_, ReportingStages());
+    QCOMPARE(next.editor()->font().pointSize(), 10);
+    QCOMPARE(next.messagePane()->list()->font().bold(), false);
+    QCOMPARE(next.settings().openLastSaved, true);
+  }
+
+  // The language reference ships inside the program.
+  void helpShowsTheReference() {
+    window_->findChild<QAction*>("actionHelp")->trigger();
+    QVERIFY(window_->helpWindow() && window_->helpWindow()->isVisible());
+    QFile reference(QStringLiteral(T16_SOURCE_DIR "/docs/language.md"));
+    QVERIFY(reference.open(QIODevice::ReadOnly));
+    const QString heading = QString::fromUtf8(reference.readLine()).mid(2).trimmed();
+    QVERIFY(window_->helpWindow()->browser()->toPlainText().startsWith(heading));
+    QCOMPARE(window_->helpWindow()->browser()->document()->blockCount() > 100, true);
+  }
+
+  void optionsOkWithoutChangesWritesAllSeven() {
+    QTimer::singleShot(0, this, [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->accept(); });
+    window_->OptionsCommand();
+    QSettings settings;
+    settings.beginGroup("Settings");
+    QCOMPARE(settings.childKeys().size(), 7);
+    QCOMPARE(settings.value("EditorFontName").toString(), QStringLiteral("Courier"));
+    QCOMPARE(settings.value("MsgFontSize").toInt(), 10);
+    QCOMPARE(settings.value("OpenLastSaved").toInt(), 0);
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString fileA_;
+  QString fileB_;
+  std::unique_ptr<ScriptedDialogs> dialogs_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+T16_APP_TEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"
