@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <tuple>
 
 #include "posix_tty.h"
@@ -144,9 +145,14 @@ class TermiosSerialPort : public SerialPort {
 };
 
 // A ttyS device is listed only when a UART answers behind it: the kernel
-// creates ttyS0..ttyS31 whether or not the hardware exists. A port we may not
-// open is listed, as it may well be in use by another program.
-bool HasUart(const std::string& path) {
+// creates ttyS0..ttyS31 whether or not the hardware exists. The serial core
+// tells the UART's type in sysfs, which spares opening the port (and pulsing
+// DTR on whatever hangs on it); without that attribute the port is asked.
+// A port we may not open is listed, as it may well be in use by another program.
+bool HasUart(const std::string& name) {
+  std::ifstream typeFile("/sys/class/tty/" + name + "/type");
+  if (int type = 0; typeFile >> type) return type != PORT_UNKNOWN;
+  const std::string path = "/dev/" + name;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == EACCES || errno == EBUSY;
   serial_struct info{};
@@ -185,7 +191,7 @@ std::vector<std::string> EnumerateComPorts() {
     const std::string name = entry.path().filename().string();
     if (!ParsePortName(name, port)) continue;
     if (!std::filesystem::exists(entry.path() / "device", ec)) continue;
-    if (port.prefix == "ttyS" && !HasUart("/dev/" + name)) continue;
+    if (port.prefix == "ttyS" && !HasUart(name)) continue;
     found.push_back(port);
   }
   std::sort(found.begin(), found.end(), [](const PortName& a, const PortName& b) {
