@@ -89,6 +89,10 @@ struct BadName {
   std::string error;
 };
 
+void PrintTo(const BadName& c, std::ostream* os) {
+  for (const std::string& arg : c.args) *os << arg << ' ';
+}
+
 class SimulateBadName : public SimulateCommand, public ::testing::WithParamInterface<BadName> {};
 
 TEST_P(SimulateBadName, IsOneLineOnStandardErrorBeforeAnythingRuns) {

@@ -49,6 +49,8 @@ struct TimerCase {
   int cyclesSeenRunning;
 };
 
+void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.seconds << " s at " << c.cycleTime << " ms"; }
+
 class TimerRun : public SimFixture, public ::testing::TestWithParam<TimerCase> {};
 
 // Before: first copy "timer runs" into global flag 1, then start the timer
@@ -159,6 +161,8 @@ struct LineCase {
   std::uint8_t keyState;
   const char* line;  // nullptr: no line
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
 
 class ProducedLine : public ::testing::TestWithParam<LineCase> {};
 
@@ -331,6 +335,8 @@ struct FaultCase {
   const char* what;
   std::vector<testing::Cmd> commands;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
 
 class IllFormedBlock : public ::testing::TestWithParam<FaultCase> {};
 
