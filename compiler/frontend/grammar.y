@@ -2,8 +2,8 @@
  *
  * The parser builds no tree: every rule's action calls the symbol table or an
  * encoder of the code generator, and the image is written in reduction order.
- * The rules stand in the order of their numbers (the start rule is 1), so the
- * automaton's rule numbers are the ones the documentation and the trace use.
+ * The rules stand in the order of their numbers (the start rule is 1): a new
+ * rule goes where its number says, not where it would read best.
  * Actions in the middle of a rule are named empty rules (the *_mark
  * nonterminals), never bison mid-rule actions, so that each runs as its own
  * reduction as soon as the text before it is complete.
