@@ -143,6 +143,22 @@ TEST(CliLink, PortsAreListedOneALine) {
   }
 }
 
+TEST(CliLink, PanelRefusesWhatIsNotAnImage) {
+  TempDir dir;
+  const auto shortFile = dir.Write("short.dat", "not an image");
+  const auto run = RunTool(T16_PANEL_PATH, {"--image", shortFile.string()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "t16-panel: " + shortFile.string() + ": not a configuration image of 57344 bytes\n");
+  EXPECT_EQ(ReadFile(shortFile), "not an image");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--address", "0"},
+                                               std::vector<std::string>{"--address", "0x1000000"},
+                                               std::vector<std::string>{"--busy-ms", "-1"},
+                                               std::vector<std::string>{"--corrupt-crc"},
+                                               std::vector<std::string>{"--frobnicate", "1"}}) {
+    EXPECT_EQ(RunTool(T16_PANEL_PATH, args).status, 64) << ::testing::PrintToString(args);
+  }
+}
+
 // Ctrl-C while the blocks go out: the block under way is finished, no further
 // block is sent, and the panel is returned to working mode.
 TEST(CliLink, InterruptDuringTheBlocks) {
