@@ -116,6 +116,15 @@ TEST(CliLink, EarlyFailures) {
   }
 }
 
+TEST(CliLink, GoodSourceIsCompiledThenSent) {
+  TempDir dir;
+  const std::string source = std::string(T16_EXAMPLES_DIR) + "/guarded_zone.t16";
+  const auto run = RunTool(T16C_PATH, {"write", "--port", (dir.path() / "ttyNone").string(), source});
+  EXPECT_EQ(run.status, LINK_NO_ANSWER);
+  EXPECT_TRUE(Contains(run.out, "...Компиляция файла успешно завершена.\n")) << run.out;
+  EXPECT_EQ(run.err, "Открытие порта\nНе могу открыть порт\n");
+}
+
 TEST(CliLink, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {"write", "code.dat"},
