@@ -377,9 +377,9 @@ PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePat
   std::string included;
   int status = IncludePass(state, sourcePath, source, true, included, projectFiles);
   if (status != kNoInclude && included.empty()) {
-    // Not even the first pass wrote its text: there is nothing to open.
+    // The main file was read but its first pass failed (an unclosed comment):
+    // a compile error with its diagnostic, not a file that would not open.
     result.failed = true;
-    result.opened = false;
     return result;
   }
   while (status == kIncludeExpanded) {

@@ -193,15 +193,20 @@ TEST_F(PreprocessorTest, IncludeAndMarkerErrors) {
   }
 }
 
-TEST_F(PreprocessorTest, SourceThatCannotBeReadOrStrippedLeavesNothingToOpen) {
+TEST_F(PreprocessorTest, SourceThatCannotBeReadLeavesNothingToOpen) {
   PreprocessedSource out = Run("absent.t16");
   EXPECT_TRUE(out.failed);
   EXPECT_FALSE(out.opened);
   EXPECT_EQ(Messages(), std::vector<std::string>{"absent.t16|0(error): Preprocessor: ошибка открытия файла \"absent.t16\""});
+}
+
+// The main file did open: its unclosed comment is an error like any other,
+// reported at the line where the comment begins.
+TEST_F(PreprocessorTest, UnclosedCommentInTheMainFileFailsWithItsDiagnostic) {
   Write("main.t16", "a\n/* never\nclosed");
-  out = Run();
+  const PreprocessedSource out = Run();
   EXPECT_TRUE(out.failed);
-  EXPECT_FALSE(out.opened);
+  EXPECT_TRUE(out.opened);
   EXPECT_EQ(Messages(), std::vector<std::string>{"main.t16|2(error): не закрыт комментарий"});
 }
 
