@@ -22,8 +22,19 @@ run: build
 	  $(BUILD_DIR)/cli/t16c compile $(EXAMPLE); \
 	fi
 
-check: build
+# The compiler's and the simulator's tests run a second time under
+# AddressSanitizer and UBSan (build-asan/), then the whole suite runs.
+check: check-sanitize build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+SANITIZED_TESTS = ^(frontend|codegen|simulator)\.
+
+check-sanitize: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS) -R '$(SANITIZED_TESTS)' >build-asan/ctest.log 2>&1 \
+	  || { cat build-asan/ctest.log; exit 1; }
+	@echo "sanitizers: $$(grep 'tests passed' build-asan/ctest.log)"
 
 clean:
 	rm -rf $(BUILD_DIR)
