@@ -1,7 +1,9 @@
 #include "interpreter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "cp1251.h"
 #include "opcodes.h"
