@@ -56,23 +56,23 @@ bool EditorView::MarkLine(int line) {
   RemoveMark();
   if (line < 1 || line > document()->blockCount()) return false;
   const QTextBlock block = document()->findBlockByNumber(line - 1);
-  QTextCursor range(block);
-  range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-  mark_.cursor = range;
-  mark_.format.setFontWeight(QFont::Bold);
-  mark_.format.setFontUnderline(true);
-  mark_.format.setForeground(QColor(kMarkColor));
-  setExtraSelections({mark_});
-  QTextCursor caret(block);
-  setTextCursor(caret);
-  ensureCursorVisible();
+  QTextCharFormat format;
+  format.setFontWeight(QFont::Bold);
+  format.setFontUnderline(true);
+  format.setForeground(QColor(kMarkColor));
+  // Through the layout, as the highlighting is: bold changes the glyphs, and
+  // an extra selection could only recolour them.
+  highlighter_->SetMarkedBlock(block, format);
+  markedBlock_ = block;
+  setTextCursor(QTextCursor(block));
+  centerCursor();  // the marked line in the middle, with its context around it
   return true;
 }
 
 void EditorView::RemoveMark() {
-  if (mark_.cursor.isNull()) return;
-  mark_ = QTextEdit::ExtraSelection();
-  setExtraSelections({});
+  if (!markedBlock_.isValid()) return;
+  markedBlock_ = QTextBlock();
+  highlighter_->SetMarkedBlock(QTextBlock(), QTextCharFormat());
 }
 
 bool EditorView::FindText(const SearchRequest& request) {

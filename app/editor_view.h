@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include "app_settings.h"
@@ -34,8 +35,9 @@ class EditorView : public QPlainTextEdit {
   // flag are not touched: the mark is drawn over the text.
   bool MarkLine(int line);
   void RemoveMark();
-  bool HasMark() const { return !mark_.cursor.isNull(); }
-  const QTextEdit::ExtraSelection& mark() const { return mark_; }
+  bool HasMark() const { return markedBlock_.isValid(); }
+  // The marked line, invalid when there is none.
+  QTextBlock markedBlock() const { return markedBlock_; }
 
   // From the caret on, wrapping around the document once.
   bool FindText(const SearchRequest& request);
@@ -58,7 +60,7 @@ class EditorView : public QPlainTextEdit {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  QTextEdit::ExtraSelection mark_;
+  QTextBlock markedBlock_;
   Highlighter* highlighter_;
 };
 

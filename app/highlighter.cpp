@@ -61,7 +61,25 @@ QTextCharFormat Highlighter::FormatFor(TokenClass token) {
   return format;
 }
 
+void Highlighter::SetMarkedBlock(const QTextBlock& block, const QTextCharFormat& format) {
+  const QTextBlock previous = markedBlock_;
+  markedBlock_ = block;
+  markFormat_ = format;
+  if (previous.isValid()) rehighlightBlock(previous);
+  if (block.isValid() && block != previous) rehighlightBlock(block);
+}
+
 void Highlighter::highlightBlock(const QString& text) {
+  HighlightTokens(text);
+  if (!markedBlock_.isValid() || currentBlock() != markedBlock_) return;
+  for (int i = 0; i < text.size(); ++i) {
+    QTextCharFormat merged = format(i);
+    merged.merge(markFormat_);
+    setFormat(i, 1, merged);
+  }
+}
+
+void Highlighter::HighlightTokens(const QString& text) {
   setCurrentBlockState(kNormal);
   int i = 0;
   switch (previousBlockState()) {

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QSyntaxHighlighter>
+#include <QTextBlock>
 #include <QTextCharFormat>
 
 namespace t16 {
@@ -28,11 +29,18 @@ class Highlighter : public QSyntaxHighlighter {
 
   static QTextCharFormat FormatFor(TokenClass token);
 
+  // Draws a block with format laid over its own; an invalid block draws
+  // none. Only the layout changes: the text, its undo history and its
+  // modified flag stay as they are.
+  void SetMarkedBlock(const QTextBlock& block, const QTextCharFormat& format);
+
  protected:
   void highlightBlock(const QString& text) override;
 
  private:
   enum BlockState { kNormal = 0, kInComment = 1, kInString = 2 };
+
+  void HighlightTokens(const QString& text);
 
   int HighlightComment(const QString& text, int from, int searchFrom);
   int HighlightString(const QString& text, int from);
@@ -41,6 +49,8 @@ class Highlighter : public QSyntaxHighlighter {
   int HighlightDirective(const QString& text, int from);
 
   const Vocabulary& vocabulary_;
+  QTextBlock markedBlock_;
+  QTextCharFormat markFormat_;
 };
 
 // A letter of Windows-1251: Latin, Cyrillic and the code page's other letters.

@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QTextBrowser>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -48,6 +49,23 @@ QStringList MenuItems(QMenu* menu) {
     }
   }
   return items;
+}
+
+// Every character of the line drawn bold, underlined, dark red.
+bool MarkedWhole(const QTextBlock& block) {
+  if (!block.isValid() || block.length() <= 1) return false;
+  const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+  for (int i = 0; i < block.length() - 1; ++i) {
+    const auto covering = std::find_if(ranges.begin(), ranges.end(), [i](const QTextLayout::FormatRange& r) {
+      return r.start <= i && i < r.start + r.length;
+    });
+    if (covering == ranges.end()) return false;
+    const QTextCharFormat& f = covering->format;
+    if (f.fontWeight() != QFont::Bold || !f.fontUnderline() || f.foreground().color() != QColor(192, 32, 32)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -227,16 +245,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(window_->messagePane()->lineMarked(), marked > 0);
     QCOMPARE(editor->HasMark(), marked > 0);
     if (marked == 0) {
-      QVERIFY(editor->extraSelections().isEmpty());
+      QVERIFY(!editor->markedBlock().isValid());
       return;
     }
     const QTextBlock block = editor->document()->findBlockByNumber(marked - 1);
-    const QTextEdit::ExtraSelection mark = editor->extraSelections().value(0);
-    QCOMPARE(mark.cursor.selectionStart(), block.position());
-    QCOMPARE(mark.cursor.selectionEnd(), block.position() + block.length() - 1);
-    QCOMPARE(mark.format.fontWeight(), int(QFont::Bold));
-    QCOMPARE(mark.format.fontUnderline(), true);
-    QCOMPARE(mark.format.foreground().color(), QColor(192, 32, 32));
+    QCOMPARE(editor->markedBlock().blockNumber(), marked - 1);
+    QVERIFY(MarkedWhole(block));
+    QVERIFY(!MarkedWhole(block.previous()) && !MarkedWhole(block.next()));
     QCOMPARE(editor->textCursor().position(), block.position());
     QVERIFY(!editor->textCursor().hasSelection());
   }
@@ -266,7 +281,9 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(window_->editor()->viewport(), Qt::LeftButton);
     QTRY_VERIFY(!window_->editor()->HasMark());
     QVERIFY(!window_->messagePane()->lineMarked());
+    QVERIFY(!MarkedWhole(window_->editor()->document()->findBlockByNumber(3)));
     QVERIFY(!window_->editor()->document()->isModified());
+    QVERIFY(!window_->editor()->document()->isUndoAvailable());
   }
 
   void exitConfirmation_data() {

@@ -1,0 +1,71 @@
+// Find, find next and replace in the editor.
+#include <QTextBlock>
+
+#include "app_test_support.h"
+#include "editor_view.h"
+#include "main_window.h"
+
+using namespace t16;
+
+class EditorTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void find_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("needle");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<int>("found");  // start of the selection, -1 none
+    QTest::newRow("forward") << "ФЛАГ а; ФЛАГ б;" << 1 << "ФЛАГ" << false << false << false << 8;
+    QTest::newRow("wraps around") << "ФЛАГ а; ФЛАГ б;" << 10 << "ФЛАГ" << false << false << false << 0;
+    QTest::newRow("backwards") << "ФЛАГ а; ФЛАГ б;" << 15 << "флаг" << false << false << true << 8;
+    QTest::newRow("case") << "флаг ФЛАГ" << 0 << "ФЛАГ" << true << false << false << 5;
+    QTest::newRow("whole word") << "ФЛАГИ ФЛАГ" << 0 << "ФЛАГ" << false << true << false << 6;
+    QTest::newRow("not there") << "ФЛАГ а;" << 0 << "ТАЙМЕР" << false << false << false << -1;
+  }
+  void find() {
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, needle);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, backwards);
+    QFETCH(int, found);
+    EditorView editor;
+    editor.setPlainText(text);
+    QTextCursor cursor(editor.document());
+    cursor.setPosition(caret);
+    editor.setTextCursor(cursor);
+    QCOMPARE(editor.FindText({needle, matchCase, wholeWord, backwards}), found >= 0);
+    if (found >= 0) {
+      QCOMPARE(editor.textCursor().selectionStart(), found);
+      QCOMPARE(editor.textCursor().selectedText().compare(needle, Qt::CaseInsensitive), 0);
+    } else {
+      QCOMPARE(editor.textCursor().position(), caret);
+    }
+  }
+
+  void replace() {
+    EditorView editor;
+    editor.setPlainText(QStringLiteral("a1 a2 a3"));
+    const SearchRequest request{QStringLiteral("a"), false, false, false};
+    QVERIFY(editor.FindText(request));
+    QVERIFY(editor.ReplaceText(request, QStringLiteral("ШС")));  // replaces the match, selects the next
+    QCOMPARE(editor.toPlainText(), QStringLiteral("ШС1 a2 a3"));
+    QCOMPARE(editor.textCursor().selectionStart(), 4);
+    // One undo step takes a whole Replace All back.
+    QCOMPARE(editor.ReplaceAll(request, QStringLiteral("b")), 2);
+    QCOMPARE(editor.toPlainText(), QStringLiteral("ШС1 b2 b3"));
+    editor.undo();
+    QCOMPARE(editor.toPlainText(), QStringLiteral("ШС1 a2 a3"));
+    // A replacement that holds the needle is not replaced again.
+    QCOMPARE(editor.ReplaceAll(request, QStringLiteral("aa")), 2);
+    QCOMPARE(editor.toPlainText(), QStringLiteral("ШС1 aa2 aa3"));
+  }
+};
+
+T16_APP_TEST_MAIN(EditorTest)
+#include "test_editor.moc"
