@@ -49,6 +49,19 @@ OptionsDialog::OptionsDialog(const AppSettings& settings, Dialogs& dialogs, QWid
   auto* messageLabel = new QLabel(QStringLiteral("Шрифт сообщений:"), this);
   messageLabel->setBuddy(messageField_);
 
+  // The title bar's "?" button: a label shares the explanation of its field.
+  setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+  const QString editorHelp = QStringLiteral("Шрифт, которым редактор показывает исходный текст программы.");
+  const QString messageHelp = QStringLiteral("Шрифт окна сообщений компилятора.");
+  editorLabel->setWhatsThis(editorHelp);
+  editorField_->setWhatsThis(editorHelp);
+  messageLabel->setWhatsThis(messageHelp);
+  messageField_->setWhatsThis(messageHelp);
+  editorButton_->setWhatsThis(QStringLiteral("Выбрать шрифт редактора."));
+  messageButton_->setWhatsThis(QStringLiteral("Выбрать шрифт окна сообщений."));
+  openLastSaved_->setWhatsThis(
+      QStringLiteral("При запуске открывать последний сохраненный файл вместо нового пустого документа."));
+
   auto* grid = new QGridLayout;
   grid->addWidget(editorLabel, 0, 0, 1, 2);
   grid->addWidget(editorField_, 1, 0);

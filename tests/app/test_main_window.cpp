@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QWhatsThis>
 
 #include <sys/file.h>
 
@@ -476,6 +477,47 @@ class MainWindowTest : public QObject {
     QCOMPARE(next.editor()->font().pointSize(), 10);
     QCOMPARE(next.messagePane()->list()->font().bold(), false);
     QCOMPARE(next.settings().openLastSaved, true);
+  }
+
+  void contextHelpPrompt() {
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->findChild<QAction*>("actionContextHelp")->trigger();
+    QCOMPARE(window_->idleLabel()->text(), QStringLiteral("Выберите команду или объект"));
+    QWhatsThis::leaveWhatsThisMode();
+    QCOMPARE(window_->idleLabel()->text(), QStringLiteral("For help, pressed F1"));
+  }
+
+  // New and Open first empty and hide the pane, also when the user then
+  // keeps the document.
+  void newAndOpenClearThePane_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("New") << "actionNew";
+    QTest::newRow("Open") << "actionOpen";
+  }
+  void newAndOpenClearThePane() {
+    QFETCH(QString, command);
+    QVERIFY(window_->LoadDocument(fileA_));
+    window_->editor()->insertPlainText(QStringLiteral("x"));
+    window_->messagePane()->list()->addItem(QStringLiteral("line"));
+    window_->ShowMessagePane();
+    dialogs_->fileNames.push_back(fileB_);
+    dialogs_->answers.push_back(BoxAnswer::Cancel);
+    window_->findChild<QAction*>(command)->trigger();
+    QVERIFY(!window_->messagePaneVisible());
+    QCOMPARE(window_->messagePane()->list()->count(), 0);
+    QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
+    QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Сохранить изменения в a.t16?"));
+    QCOMPARE(dialogs_->boxes[0].buttons, BoxButtons::YesNoCancel);
+    QCOMPARE(window_->document().path(), fileA_);
+    QVERIFY(window_->editor()->document()->isModified());
+
+    dialogs_->fileNames.push_back(fileB_);
+    dialogs_->answers.push_back(BoxAnswer::No);
+    window_->findChild<QAction*>(command)->trigger();
+    QCOMPARE(window_->document().path(), command == "actionNew" ? QString() : fileB_);
+    QVERIFY(!window_->editor()->document()->isModified());
+    QCOMPARE(ReadBytes(fileA_), NumberedLines(20));
   }
 
   // The language reference ships inside the program.
