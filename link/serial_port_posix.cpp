@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,6 +36,12 @@ std::string DevicePath(const std::string& name) {
   return name;
 }
 
+bool IsPseudoTerminal(int fd) {
+  struct stat st {};
+  constexpr unsigned kFirstPtySlaveMajor = 136, kLastPtySlaveMajor = 143;
+  return fstat(fd, &st) == 0 && major(st.st_rdev) >= kFirstPtySlaveMajor && major(st.st_rdev) <= kLastPtySlaveMajor;
+}
+
 }  // namespace
 
 bool ApplyPanelLineSettings(int fd) {
@@ -46,6 +54,12 @@ bool ApplyPanelLineSettings(int fd) {
   tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARODD | CSTOPB | CRTSCTS);
   tio.c_cflag |= CS8 | PARENB | CREAD | CLOCAL;
+  // A pseudo-terminal has no parity: the kernel drops the flag and the C
+  // library then calls the whole setting a failure, from the second opening on.
+  if (IsPseudoTerminal(fd)) {
+    tio.c_cflag &= ~static_cast<tcflag_t>(PARENB);
+    tio.c_iflag &= ~static_cast<tcflag_t>(INPCK);
+  }
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
   if (cfsetispeed(&tio, B9600) != 0 || cfsetospeed(&tio, B9600) != 0) return false;
@@ -75,7 +89,10 @@ class TermiosSerialPort : public SerialPort {
       ::close(fd);
       return false;
     }
-    (void)ioctl(fd, TIOCEXCL);
+    // The exclusive flag of a pseudo-terminal outlives our descriptor while its
+    // master (t16-panel) runs: a t16c killed before closing would lock every
+    // later run out. There the advisory lock is the only guard.
+    if (!IsPseudoTerminal(fd)) (void)ioctl(fd, TIOCEXCL);
     HoldModemLinesOff(fd);
     tcflush(fd, TCIOFLUSH);
     fd_ = fd;
@@ -84,9 +101,6 @@ class TermiosSerialPort : public SerialPort {
 
   void Close() override {
     if (fd_ < 0) return;
-    // The exclusive flag belongs to the terminal, not to our descriptor: a
-    // pseudo-terminal kept open by its master would stay locked for the next run.
-    (void)ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
   }

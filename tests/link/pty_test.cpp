@@ -152,6 +152,22 @@ TEST(PtyTransfer, CancelDuringTheBlocksReturnsThePanelToWorkingMode) {
                                            "write block 2", "working mode"}));
 }
 
+// Opened once, the port is held; closed, it opens again (on a pseudo-terminal
+// the second opening is where a parity setting used to fail).
+TEST(PtyPort, OpensExclusivelyAndAgain) {
+  PanelProcess panel({});
+  ASSERT_FALSE(panel.path.empty());
+  const auto first = MakeSystemSerialPort();
+  const auto second = MakeSystemSerialPort();
+  ASSERT_TRUE(first->Open(panel.path));
+  EXPECT_FALSE(second->Open(panel.path));
+  EXPECT_FALSE(second->IsOpen());
+  first->Close();
+  EXPECT_TRUE(second->Open(panel.path));
+  EXPECT_FALSE(second->Open("/dev/null"));  // not a terminal
+  EXPECT_FALSE(second->IsOpen());
+}
+
 // A file the user named is changed only when asked; a partly written panel
 // holds the blocks written, the rest erased.
 TEST(PtyTransfer, ExistingImageFileChangesOnlyWithOverwrite) {
