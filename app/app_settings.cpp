@@ -46,7 +46,9 @@ void WriteFont(QSettings& settings, const FontKeys& keys, const LogFont& font) {
 // fresh installation shows a monospaced editor everywhere.
 QString ResolveFamily(const QString& face) {
   if (face.compare(kDefaultFace, Qt::CaseInsensitive) == 0 && !QFontDatabase::hasFamily(face)) {
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    // The family the system really draws, not an alias such as "monospace",
+    // so that the font dialog finds it in its list.
+    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
   }
   return face;
 }

@@ -1,26 +1,95 @@
 #include "help_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace t16 {
+
+namespace {
+
+constexpr int kContentsDepth = 3;  // the title, its sections and their parts
+constexpr int kBlockRole = Qt::UserRole;
+
+}  // namespace
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("helpWindow"));
   setWindowTitle(QStringLiteral("Справка: язык конфигурации Т16"));
   browser_ = new QTextBrowser(this);
   browser_->setOpenExternalLinks(true);
+  contents_ = new QTreeWidget(this);
+  contents_->setHeaderHidden(true);
+  search_ = new QLineEdit(this);
+  search_->setPlaceholderText(QStringLiteral("Слово или имя из справки"));
+  search_->setClearButtonEnabled(true);
+  auto* searchLabel = new QLabel(QStringLiteral("&Найти:"), this);
+  searchLabel->setBuddy(search_);
+
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->addWidget(contents_);
+  splitter->addWidget(browser_);
+  splitter->setStretchFactor(1, 1);
+  splitter->setSizes({260, 640});
+  auto* searchRow = new QHBoxLayout;
+  searchRow->addWidget(searchLabel);
+  searchRow->addWidget(search_);
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(browser_);
+  layout->addLayout(searchRow);
+  layout->addWidget(splitter, 1);
+
   QFile reference(QString::fromLatin1(kReferenceResource));
   if (reference.open(QIODevice::ReadOnly)) {
     browser_->setMarkdown(QString::fromUtf8(reference.readAll()));
   } else {
     browser_->setPlainText(QStringLiteral("Справочник по языку не входит в эту сборку программы."));
   }
-  resize(820, 640);
+  BuildContents();
+  connect(contents_, &QTreeWidget::itemActivated, this, &HelpWindow::ShowHeading);
+  connect(contents_, &QTreeWidget::itemClicked, this, &HelpWindow::ShowHeading);
+  connect(search_, &QLineEdit::returnPressed, this, [this] { FindInReference(search_->text()); });
+  resize(960, 680);
+}
+
+void HelpWindow::BuildContents() {
+  QTreeWidgetItem* parents[kContentsDepth + 1] = {};
+  for (QTextBlock block = browser_->document()->begin(); block.isValid(); block = block.next()) {
+    const int level = block.blockFormat().headingLevel();
+    if (level < 1 || level > kContentsDepth) continue;
+    QTreeWidgetItem* parent = nullptr;
+    for (int up = level - 1; up >= 1 && !parent; --up) parent = parents[up];
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(contents_);
+    item->setText(0, block.text());
+    item->setData(0, kBlockRole, block.blockNumber());
+    parents[level] = item;
+    for (int deeper = level + 1; deeper <= kContentsDepth; ++deeper) parents[deeper] = nullptr;
+  }
+  contents_->expandToDepth(0);
+}
+
+void HelpWindow::ShowHeading(QTreeWidgetItem* item) {
+  const QTextBlock block = browser_->document()->findBlockByNumber(item->data(0, kBlockRole).toInt());
+  if (!block.isValid()) return;
+  browser_->setTextCursor(QTextCursor(block));
+  // The heading at the top of the view, not merely somewhere in it.
+  const QRectF rect = browser_->document()->documentLayout()->blockBoundingRect(block);
+  browser_->verticalScrollBar()->setValue(static_cast<int>(rect.top()));
+}
+
+bool HelpWindow::FindInReference(const QString& text) {
+  if (text.isEmpty()) return false;
+  if (browser_->find(text)) return true;
+  browser_->moveCursor(QTextCursor::Start);
+  return browser_->find(text);
 }
 
 }  // namespace t16

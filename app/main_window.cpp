@@ -112,6 +112,7 @@ void SetApplicationIdentity() {
   QCoreApplication::setOrganizationName(QString::fromLatin1(kOrganization));
   QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
   QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
+  QApplication::setWindowIcon(CommandIcon(IconId::Application));
 }
 
 bool CanOpenExclusively(const QString& path) {
@@ -139,7 +140,6 @@ struct MainWindow::ActionRow {
 MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
     : QMainWindow(parent), dialogs_(dialogs), stages_(std::move(stages)), compiler_(std::make_unique<CompilerState>()) {
   setObjectName(QStringLiteral("mainWindow"));
-  setWindowIcon(CommandIcon(IconId::Application));
   {
     QSettings stored;
     settings_ = ReadSettings(stored);

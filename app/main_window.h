@@ -27,8 +27,9 @@ class MessagePane;
 
 inline constexpr const char* kApplicationTitle = "Конфигуратор Т16";
 
-// Organisation, name and title of the application: where QSettings keeps the
-// settings and what the framework's own boxes carry as their caption.
+// Organisation, name, title and icon of the application: where QSettings
+// keeps the settings and what the framework's own boxes carry as their
+// caption. Needs the QApplication.
 void SetApplicationIdentity();
 
 class MainWindow : public QMainWindow {

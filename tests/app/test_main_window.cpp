@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -527,8 +528,19 @@ class MainWindowTest : public QObject {
     QFile reference(QStringLiteral(T16_SOURCE_DIR "/docs/language.md"));
     QVERIFY(reference.open(QIODevice::ReadOnly));
     const QString heading = QString::fromUtf8(reference.readLine()).mid(2).trimmed();
-    QVERIFY(window_->helpWindow()->browser()->toPlainText().startsWith(heading));
-    QCOMPARE(window_->helpWindow()->browser()->document()->blockCount() > 100, true);
+    HelpWindow* help = window_->helpWindow();
+    QVERIFY(help->browser()->toPlainText().startsWith(heading));
+    // The contents: the title with its numbered sections under it.
+    QCOMPARE(help->contents()->topLevelItemCount(), 1);
+    QTreeWidgetItem* title = help->contents()->topLevelItem(0);
+    QCOMPARE(title->text(0), heading);
+    QVERIFY(title->childCount() >= 5);
+    QTreeWidgetItem* last = title->child(title->childCount() - 1);
+    emit help->contents()->itemClicked(last, 0);
+    QCOMPARE(help->browser()->textCursor().block().text(), last->text(0));
+    QVERIFY(help->FindInReference(QStringLiteral("SHL_NORMA")));
+    QCOMPARE(help->browser()->textCursor().selectedText(), QStringLiteral("SHL_NORMA"));
+    QVERIFY(!help->FindInReference(QStringLiteral("no such words in it")));
   }
 
   void optionsOkWithoutChangesWritesAllSeven() {
