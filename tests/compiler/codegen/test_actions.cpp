@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check_fixture.h"
+#include "diagnostics.h"
 
 // Inside codegen: most actions share their names with opcodes of t16.
 namespace t16::codegen {
@@ -234,6 +235,47 @@ TEST_F(ActionSources, DeviceActionStatusForTheSimulator) {
   const char* commands = "82:01 00 ff ff 52:01 ff ff ff 41:03 00 ff ff 83:ff ff ff ff 3:01 00 ff ff 62:07 1f 00 ff";
   RunSnippets({{source, 0, commands, {}}});
   RunSnippets({{source, 2, commands, {"15(warning): симуляция команды SetDirectVkLedState не возможна"}}}, true);
+}
+
+// Every action keyword, English and Russian, reaches its own check; the
+// messages name the command as it was written.
+TEST_F(ActionSources, EveryActionInBothSpellings) {
+  struct Action {
+    const char* english;
+    const char* russian;
+    const char* arguments;
+    const char* command;
+    const char* badArguments;  // fail the first check
+    const char* error;         // with %s for the keyword
+  };
+  const Action actions[] = {
+      {"SetParamVkSound", "УстанЗвукПарамВК", "o, VKSOUND_HORN", "57:02 02 ff ff", "k, VKSOUND_HORN", "неверный тип параметра k в команде %s"},
+      {"SetDirectZrState", "УстанСостЯвноЗаданЗР", "127, OUT_SET_GENER_SLOW", "58:7f 03 ff ff", "128, OUT_SET_OFF", "в команде %s параметр №1 превышает максимально допустимое значение 127"},
+      {"SetDirectOutKM2State", "УстановитьВыходКМ2", "63, OUT_SET_GENER", "59:3f 02 ff ff", "64, OUT_SET_OFF", "в команде %s параметр №1 превышает максимально допустимое значение 63"},
+      {"SetDirectOutKM6State", "УстановитьВыходКМ6", "1.0, OUT_SET_OFF", "60:01 00 00 ff", "1.2, OUT_SET_OFF", "в команде %s параметр №2 превышает максимально допустимое значение 1"},
+      {"SetDirectCeppState", "УстановитьЦепьПуска", "2.1, OUTSTATE_OFF, 7, 255", "61:09 00 07 ff", "2.1, OUTSTATE_OFF, 7, 256", "в команде %s параметр №5 превышает максимально допустимое значение 255"},
+      {"SetDirectVkLedState", "УстановитьСветодиодВК", "3.4, МИГАТЬ", "62:03 04 02 ff", "8.4, МИГАТЬ", "в команде %s параметр №1 превышает максимально допустимое значение 7"},
+      {"SetDirectVkSoundState", "УстанЗвукЯвноЗаданВК", "2, ЗВУК_ПИСК", "63:02 01 ff ff", "8, ЗВУК_ПИСК", "неверное значение параметра №1 в команде %s"},
+      {"SetTermLedState", "УстановитьСветодиодТерминала", "ВСЕ_ТЕРМИНАЛЫ, TERMLEDTYPE_BAD, TERMLEDSTATE_OFF", "64:ff 01 00 ff", "3, TERMLEDSTATE_OFF, TERMLEDSTATE_OFF", "неверный тип параметра TERMLEDSTATE_OFF в команде %s"},
+      {"SetTimerParam", "ЗапускПарамТаймера", "t, tm", "66:00 00 04 00", "a, tm", "неверный тип параметра a в команде %s"},
+      {"SaveEventShlChangeParam", "СохрСобытиеИзменСостШлейфа", "shl", "72:00 ff ff ff", "pf", "неверный тип параметра pf в команде %s"},
+      {"SaveEventKeyChangeParam", "СохрСобытиеИзменСостКнопки", "k", "73:01 ff ff ff", "tm", "неверный тип параметра tm в команде %s"},
+      {"SaveEventShlKm2ChangeDirect", "СохрСобытиеИзменСостКМ2", "12.1", "74:0c 01 ff ff", "12.2", "в команде %s параметр №2 превышает максимально допустимое значение 1"},
+      {"SaveEventShlKm6ChangeDirect", "СохрСобытиеИзменСостКМ6", "12.5", "75:0c 05 ff ff", "64.5", "в команде %s параметр №1 превышает максимально допустимое значение 63"},
+      {"SetCurrentRayFlagState", "УстанФлагСостЛучаТек", "FLAG_VNIMANIE, ФЛАГ_1", "78:02 00 01 ff", "FLAG_ON, FLAG_ON", "неверное имя флага в параметре №1 команды %s"},
+      {"SetDirectRayFlagState", "УстанФлагСостЛучаЯвно", "0, FLAG_AUTOMATIC_ON, FLAG_OFF", "80:03 00 00 00", "128, FLAG_ALARM, FLAG_ON", "в команде %s параметр №1 превышает максимально допустимое значение 127"},
+      {"SetPcnState", "УстанСостВыходаПЦН", "ПЦН_НЕИСПРАВНОСТЬ, ПЦН_ВКЛ", "82:01 01 ff ff", "PCN_TYPE_BAD, OUTSTATE_ON", "неверный тип параметра OUTSTATE_ON в команде %s"},
+      {"SetTmr", "ЗапускТаймера", "lt, 300", "67:01 00 2c 01", "lt, 70000", "в команде %s параметр №2 превышает максимально допустимое значение 65535"},
+  };
+  for (const Action& a : actions) {
+    for (const char* keyword : {a.english, a.russian}) {
+      const std::string error = "14(error): " + FormatText(a.error, keyword);
+      RunSnippets({
+          {(std::string(keyword) + "(" + a.arguments + ");").c_str(), 0, a.command, {}},
+          {(std::string(keyword) + "(" + a.badArguments + ");").c_str(), 3, "", {error}},
+      });
+    }
+  }
 }
 
 }  // namespace

@@ -336,5 +336,60 @@ TEST_F(ConditionSources, DeviceQueryStatusForTheSimulator) {
               true);
 }
 
+// Every query keyword, English and Russian, on both sides of the operator,
+// reaches its own check.
+TEST_F(ConditionSources, EveryQueryInBothOrders) {
+  struct Query {
+    const char* english;
+    const char* russian;
+    const char* arguments;
+    const char* constant;
+    const char* operands;  // what the constant and the query push
+  };
+  const Query queries[] = {
+      {"ShlKM2CurrentState", "ТекСостШлейфаКМ2", "63.1", "SHL_OBRYV", "46:02 ff ff ff 12:3f 01 ff ff"},
+      {"ShlKM6CurrentState", "ТекСостШлейфаКМ6", "63.5", "SHL_NORMA", "46:01 ff ff ff 13:3f 05 ff ff"},
+      {"VkkeyCurrentState", "ТекСостКнопкиВК", "7.16", "KEY_PRESSED", "47:02 ff ff ff 14:07 10 ff ff"},
+      {"CodeCurrentState", "ТекСостКода", "999999", "KEY_PRESSED", "47:02 ff ff ff 15:3f 42 0f 00"},
+      {"ZrCurrentState", "ТекСостЗР", "127", "OUT_NORMA", "48:01 ff ff ff 16:7f ff ff ff"},
+      {"OutKM2CurrentState", "ТекСостВыходаКМ2", "63", "OUT_NORMA", "48:01 ff ff ff 17:3f ff ff ff"},
+      {"OutKM6CurrentState", "ТекСостВыходаКМ6", "63.1", "OUT_NORMA", "48:01 ff ff ff 18:3f 01 ff ff"},
+      {"CeppCurrentState", "ТекСостЦепиПуска", "31.3", "OUT_NORMA", "48:01 ff ff ff 19:7f ff ff ff"},
+      {"VkLedCurrentState", "ТекСостСветодиодаВК", "7.31", "OUT_NORMA", "48:01 ff ff ff 20:07 1f ff ff"},
+      {"TermCurrentState", "ТекСостТерминала", "7", "TERM_NORMA", "51:01 ff ff ff 21:07 ff ff ff"},
+      {"VkSoundState", "СостояниеЗвукаВК", "7", "VKSOUND_HORN", "50:02 ff ff ff 22:07 ff ff ff"},
+      {"ShlKM2PrevState", "ПредСостШлейфаКМ2", "63.1", "SHL_ZAM", "46:03 ff ff ff 23:3f 01 ff ff"},
+      {"ShlKM6PrevState", "ПредСостШлейфаКМ6", "63.5", "SHL_ZAM", "46:03 ff ff ff 24:3f 05 ff ff"},
+      {"VkKeyPrevState", "ПредСостКнопкиВК", "7.16", "KEY_NORMA", "47:01 ff ff ff 25:07 10 ff ff"},
+      {"CodePrevState", "ПредСостКода", "999999", "KEY_NORMA", "47:01 ff ff ff 26:3f 42 0f 00"},
+      {"ZrPrevState", "ПредСостЗР", "127", "OUT_NORMA", "48:01 ff ff ff 27:7f ff ff ff"},
+      {"OutKM2PrevState", "ПредСостВыходаКМ2", "63", "OUT_NORMA", "48:01 ff ff ff 28:3f ff ff ff"},
+      {"OutKM6PrevState", "ПредСостВыходаКМ6", "63.1", "OUT_NORMA", "48:01 ff ff ff 29:3f 01 ff ff"},
+      {"CeppPrevState", "ПредСостЦепиПуска", "31.3", "OUT_NORMA", "48:01 ff ff ff 30:7f ff ff ff"},
+      {"VkLedPrevState", "ПредСостСветодиодаВК", "7.31", "OUT_NORMA", "48:01 ff ff ff 31:07 1f ff ff"},
+      {"TermPrevState", "ПредСостТерминала", "7", "TERM_NORMA", "51:01 ff ff ff 32:07 ff ff ff"},
+      {"ZrSelectedState", "ВыбрСостЗР", "127", "OUT_SELECTED_OFF", "49:00 ff ff ff 33:7f ff ff ff"},
+      {"OutKM2SelectedState", "ВыбрСостВыходаКМ2", "63", "OUT_SELECTED_ON", "49:01 ff ff ff 34:3f ff ff ff"},
+      {"OutKM6SelectedState", "ВыбрСостВыходаКМ6", "63.1", "OUT_SELECTED_GENER", "49:02 ff ff ff 35:3f 01 ff ff"},
+      {"CeppSelectedState", "ВыбрСостЦепиПуска", "31.3", "OUT_SELECTED_ON", "49:01 ff ff ff 36:7f ff ff ff"},
+      {"VkLedSelectedState", "ВыбрСостСветодиодаВК", "7.31", "OUT_SELECTED_ON", "49:01 ff ff ff 37:07 1f ff ff"},
+      {"KeyType", "ТипКнопки", "k", "KEY_TYPE_VK", "54:03 ff ff ff 38:01 ff ff ff"},
+      {"OutType", "ТипВыхода", "o", "RAY_OUT_TYPE_KM6", "55:03 ff ff ff 39:02 ff ff ff"},
+      {"GetCurrentRayFlagState", "ПолучФлагСостЛучаТек", "FLAG_STATE_1", "FLAG_ON", "52:01 ff ff ff 79:04 00 ff ff"},
+      {"GetDirectRayFlagState", "ПолучФлагСостЛучаЯвно", "9, FLAG_VNIMANIE", "FLAG_OFF", "52:00 ff ff ff 81:02 00 ff 09"},
+  };
+  for (const Query& q : queries) {
+    for (const char* keyword : {q.english, q.russian}) {
+      const std::string call = std::string(keyword) + "(" + q.arguments + ")";
+      RunSnippets({
+          {("if (" + call + " == " + q.constant + ") { }").c_str(), 0,
+           (std::string(q.operands) + " 83:ff ff ff ff 3:00 00 ff ff").c_str(), {}},
+          {("if (" + std::string(q.constant) + " != " + call + ") { }").c_str(), 0,
+           (std::string(q.operands) + " 84:ff ff ff ff 3:00 00 ff ff").c_str(), {}},
+      });
+    }
+  }
+}
+
 }  // namespace
 }  // namespace t16
