@@ -2,6 +2,10 @@
 // with the system's serial port and clock.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -166,6 +170,41 @@ TEST(PtyPort, OpensExclusivelyAndAgain) {
   EXPECT_TRUE(second->Open(panel.path));
   EXPECT_FALSE(second->Open("/dev/null"));  // not a terminal
   EXPECT_FALSE(second->IsOpen());
+}
+
+// The read time-outs on a line whose far end the test drives itself.
+TEST(PtyPort, ReadTimeOuts) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const auto port = MakeSystemSerialPort();
+  ASSERT_TRUE(port->Open(ptsname(master)));
+  struct Case {
+    const char* name;
+    std::size_t waiting;  // bytes already sent by the far end
+    std::size_t got;
+    double atLeastMs, atMostMs;
+  };
+  const Case cases[] = {
+      {"nothing arrives", 0, 0, 29.5, 45},
+      {"a burst shorter than the buffer", 6, 6, 4.5, 10},
+      {"the buffer fills", 16, 16, 0, 3},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::uint8_t> bytes(c.waiting, 0x41);
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    usleep(20000);  // let them cross
+    std::uint8_t buffer[16];
+    const auto begin = std::chrono::steady_clock::now();
+    const std::size_t got = port->Read(buffer, sizeof buffer);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_EQ(got, c.got) << c.name;
+    EXPECT_GE(ms, c.atLeastMs) << c.name;
+    EXPECT_LE(ms, c.atMostMs) << c.name;
+  }
+  port->Close();
+  close(master);
 }
 
 // A file the user named is changed only when asked; a partly written panel
