@@ -1,4 +1,6 @@
 // Find, find next and replace in the editor.
+#include <QPageLayout>
+#include <QPrinter>
 #include <QTextBlock>
 
 #include "app_test_support.h"
@@ -64,6 +66,26 @@ class EditorTest : public QObject {
     // A replacement that holds the needle is not replaced again.
     QCOMPARE(editor.ReplaceAll(request, QStringLiteral("aa")), 2);
     QCOMPARE(editor.toPlainText(), QStringLiteral("ШС1 aa2 aa3"));
+  }
+
+  // Half an inch on every side, and the text on the pages.
+  void print() {
+    QTemporaryDir dir;
+    EditorView editor;
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("ФЛАГ ф%1;").arg(i);
+    editor.setPlainText(lines.join(u'\n'));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("print.pdf"));
+    editor.PrintTo(&printer);
+    QCOMPARE(printer.pageLayout().margins(QPageLayout::Inch), QMarginsF(0.5, 0.5, 0.5, 0.5));
+    const QByteArray pdf = t16::test::ReadBytes(dir.filePath("print.pdf"));
+    QVERIFY(pdf.startsWith("%PDF"));
+    // 150 lines of 10 points need more than one page and fewer than four.
+    const qsizetype pages = pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ");
+    QVERIFY2(pages >= 2 && pages <= 3, qPrintable(QString::number(pages)));
+    QCOMPARE(editor.document()->isModified(), false);
   }
 };
 
