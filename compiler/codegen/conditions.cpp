@@ -64,8 +64,9 @@ void ReportIncompatibleConstant(CompilerState& state, const ValuesEndCodeWords& 
                                 Utf8(keyword).c_str()));
 }
 
-// What one assignment writes, or nothing when the pair makes no sense.
-bool WriteAssignment(CompilerState& state, const DatasType& element, const ValuesEndCodeWords& constant) {
+}  // namespace
+
+bool ControlPrivate(CompilerState& state, const DatasType& element, const ValuesEndCodeWords& constant) {
   const auto number = static_cast<std::uint16_t>(element.number);
   const auto value = static_cast<std::uint8_t>(constant.value);
   auto set = [&](Opcode opcode) {
@@ -106,12 +107,6 @@ bool WriteAssignment(CompilerState& state, const DatasType& element, const Value
   ReportError(state,
               FormatText("не допустимая операция <%s = %s;>", Utf8(element.name).c_str(), Utf8(constant.code).c_str()));
   return false;
-}
-
-}  // namespace
-
-bool ControlPrivate(CompilerState& state, const DatasType& element, const ValuesEndCodeWords& constant) {
-  return WriteAssignment(state, element, constant);
 }
 
 bool CompareControl(CompilerState& state, std::string_view /*keyword*/, const DatasType& element, std::string_view op,
