@@ -34,6 +34,7 @@ constexpr const char* kUsage =
     "  --image FILE        keep the configuration memory in FILE (created when missing)\n"
     "  --overwrite         let the panel change an existing FILE\n"
     "  --busy-ms MS        each erase, block write and read keeps the panel busy MS ms\n"
+    "  --line-speed        send answers at the line's speed (1.15 ms a byte), as a panel does\n"
     "faults:\n"
     "  --silent            never answer\n"
     "  --refuse-config     refuse configuration mode\n"
@@ -55,6 +56,7 @@ struct Options {
   std::string device;
   std::string imagePath;
   bool overwrite = false;
+  bool lineSpeed = false;
 };
 
 int Fail(const std::string& problem) {
@@ -75,7 +77,8 @@ std::optional<long> ParseNumber(const std::string& text, long limit) {
 std::string ParseOptions(int argc, char** argv, Options& options) {
   PanelFaults& faults = options.settings.faults;
   const std::pair<std::string_view, bool*> flags[] = {
-      {"--overwrite", &options.overwrite},      {"--silent", &faults.silent},
+      {"--overwrite", &options.overwrite},      {"--line-speed", &options.lineSpeed},
+      {"--silent", &faults.silent},
       {"--refuse-config", &faults.refuseConfig}, {"--wrong-address", &faults.wrongAddress},
       {"--busy-forever", &faults.busyForever},   {"--refuse-data", &faults.refuseData},
   };
@@ -168,34 +171,46 @@ std::optional<Line> OpenLine(const std::string& device) {
   return line;
 }
 
-void WriteAll(int fd, const Bytes& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+// Writes bytes[from, to); false when the line is gone.
+bool WriteRange(int fd, const Bytes& bytes, std::size_t from, std::size_t to) {
+  while (from < to) {
+    const ssize_t n = ::write(fd, bytes.data() + from, to - from);
     if (n > 0) {
-      done += static_cast<std::size_t>(n);
+      from += static_cast<std::size_t>(n);
     } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-      return;
+      return false;
     } else {
       pollfd pfd{fd, POLLOUT, 0};
       ::poll(&pfd, 1, 100);
     }
   }
+  return true;
 }
 
+// An answer waiting for its time; with line speed it goes out byte by byte.
 struct Pending {
   std::int64_t dueUs;
   Bytes bytes;
+  std::size_t sent = 0;
 };
 
-int Serve(const Line& line, PanelEmulator& panel) {
+// How much of the answer should be on the line by now.
+std::size_t BytesDue(const Pending& answer, std::int64_t nowUs, bool lineSpeed) {
+  if (nowUs < answer.dueUs) return 0;
+  if (!lineSpeed) return answer.bytes.size();
+  return std::min(answer.bytes.size(), static_cast<std::size_t>((nowUs - answer.dueUs) / kLineByteUs + 1));
+}
+
+int Serve(const Line& line, PanelEmulator& panel, bool lineSpeed) {
   SteadyClock clock;
   std::deque<Pending> pending;
   std::uint8_t buffer[4096];
   while (!gStop) {
     int timeoutMs = 200;
     if (!pending.empty()) {
-      const std::int64_t wait = pending.front().dueUs - clock.NowUs();
+      const Pending& next = pending.front();
+      const std::int64_t nextByteUs = next.dueUs + (lineSpeed ? static_cast<std::int64_t>(next.sent) * kLineByteUs : 0);
+      const std::int64_t wait = nextByteUs - clock.NowUs();
       timeoutMs = wait <= 0 ? 0 : static_cast<int>((wait + 999) / 1000);
     }
     pollfd pfd{line.fd, POLLIN, 0};
@@ -212,8 +227,12 @@ int Serve(const Line& line, PanelEmulator& panel) {
     } else if (ready > 0) {
       usleep(20000);  // nobody on the other end yet
     }
-    while (!pending.empty() && pending.front().dueUs <= clock.NowUs()) {
-      WriteAll(line.fd, pending.front().bytes);
+    while (!pending.empty()) {
+      Pending& next = pending.front();
+      const std::size_t due = BytesDue(next, clock.NowUs(), lineSpeed);
+      // An answer the line will not take is dropped, as it would be on a wire.
+      if (due > next.sent) next.sent = WriteRange(line.fd, next.bytes, next.sent, due) ? due : next.bytes.size();
+      if (next.sent < next.bytes.size()) break;
       pending.pop_front();
     }
   }
@@ -275,7 +294,7 @@ int Main(int argc, char** argv) {
 
   std::printf("%s\n", line->path.c_str());
   std::fflush(stdout);
-  const int status = Serve(*line, panel);
+  const int status = Serve(*line, panel, options.lineSpeed);
   if (line->slaveFd >= 0) ::close(line->slaveFd);
   ::close(line->fd);
   return saveFailed ? 1 : status;

@@ -207,6 +207,25 @@ TEST(PtyPort, ReadTimeOuts) {
   close(master);
 }
 
+// With answers trickling in at the line's speed, as from a real panel, each
+// 1 035-byte block answer takes its 1.19 s and still arrives whole.
+TEST(PtyTransfer, BlocksReadFromAPanelAnsweringAtLineSpeed) {
+  const fs::path dir = TempDir("linespeed");
+  const fs::path file = dir / "panel.dat";
+  const ConfigImage held = RandomImage(17);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(held.bytes.data()), held.bytes.size());
+  PanelProcess panel({"--image", file.string(), "--line-speed"});
+  ASSERT_FALSE(panel.path.empty());
+  ConfigImage image;
+  const Outcome outcome = Transfer(panel.path, TransferMode::kRead, image.bytes.data(), 5000, 2);
+  panel.Stop();
+  EXPECT_EQ(outcome.result, LINK_CANCELLED);
+  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_TRUE(std::equal(held.bytes.begin(), held.bytes.begin() + 3 * kBlockSize, image.bytes.begin()));
+  EXPECT_GT(outcome.wallMs, 3 * 1035 * 1.1458);
+  fs::remove_all(dir);
+}
+
 // A file the user named is changed only when asked; a partly written panel
 // holds the blocks written, the rest erased.
 TEST(PtyTransfer, ExistingImageFileChangesOnlyWithOverwrite) {
