@@ -43,8 +43,12 @@ class CommandsTest : public QObject {
  private slots:
   void init() {
     dir_ = std::make_unique<QTemporaryDir>();
-    good_ = dir_->filePath("good.t16");
-    bad_ = dir_->filePath("bad.t16");
+    // A folder named as installers name them: the paths go through the
+    // compiler, its messages and the jump back unharmed.
+    folder_ = QDir(dir_->filePath(QStringLiteral("Объект №1")));
+    QVERIFY(QDir().mkpath(folder_.path()));
+    good_ = folder_.filePath("good.t16");
+    bad_ = folder_.filePath("bad.t16");
     WriteBytes(good_, Cp1251("ФЛАГ а;\r\n"));
     WriteBytes(bad_, Cp1251("ФЛАГ а;\r\nERROR\r\n"));
     Start(ReportingStages());
@@ -140,7 +144,7 @@ class CommandsTest : public QObject {
 
   void saveCodeFileWritesTheImage() {
     QVERIFY(window_->LoadDocument(good_));
-    const QString code = dir_->filePath("code.dat");
+    const QString code = folder_.filePath("code.dat");
     dialogs_->fileNames.push_back(code);
     window_->findChild<QAction*>("actionSaveCodeFile")->trigger();
 
@@ -150,7 +154,7 @@ class CommandsTest : public QObject {
     QCOMPARE(request.fileName, QStringLiteral("code"));
     QCOMPARE(request.defaultSuffix, QStringLiteral("dat"));
     QCOMPARE(request.filter, QStringLiteral("Файлы кода (*.dat);;Все файлы (*)"));
-    QCOMPARE(request.directory, dir_->path() + u'/');
+    QCOMPARE(request.directory, folder_.path() + u'/');
     QVERIFY(window_->messagePaneVisible());
 
     const QByteArray bytes = ReadBytes(code);
@@ -161,12 +165,12 @@ class CommandsTest : public QObject {
     const std::uint16_t crc = Crc16(image.data(), layout::CRC_OFFSET);
     QCOMPARE(quint8(bytes[layout::CRC_OFFSET]), quint8(crc & 0xFF));
     QCOMPARE(quint8(bytes[layout::CRC_OFFSET + 1]), quint8(crc >> 8));
-    QCOMPARE(QDir(dir_->path()).entryList({"*.dat"}, QDir::Files), QStringList{"code.dat"});
+    QCOMPARE(QDir(folder_.path()).entryList({"*.dat"}, QDir::Files), QStringList{"code.dat"});
   }
 
   void saveCodeFileReplacesAnExistingFile() {
     QVERIFY(window_->LoadDocument(good_));
-    const QString code = dir_->filePath("old.dat");
+    const QString code = folder_.filePath("old.dat");
     WriteBytes(code, QByteArray("older code"));
     dialogs_->fileNames.push_back(code);
     window_->findChild<QAction*>("actionSaveCodeFile")->trigger();
@@ -186,18 +190,18 @@ class CommandsTest : public QObject {
   void examplesThroughTheRealCompiler() {
     QFETCH(QString, example);
     const QDir examples(QStringLiteral(T16_EXAMPLES_DIR));
-    QVERIFY(QDir().mkpath(dir_->filePath("split")));
+    QVERIFY(QDir().mkpath(folder_.filePath("split")));
     for (const QString& name : examples.entryList({"*.t16"}, QDir::Files)) {
-      QVERIFY(QFile::copy(examples.filePath(name), dir_->filePath(name)));
+      QVERIFY(QFile::copy(examples.filePath(name), folder_.filePath(name)));
     }
     for (const QString& name : QDir(examples.filePath("split")).entryList({"*.t16"}, QDir::Files)) {
-      QVERIFY(QFile::copy(examples.filePath("split/" + name), dir_->filePath("split/" + name)));
+      QVERIFY(QFile::copy(examples.filePath("split/" + name), folder_.filePath("split/" + name)));
     }
     Start(DefaultCompileStages());
-    const QString source = dir_->filePath(example);
+    const QString source = folder_.filePath(example);
     QVERIFY(window_->LoadDocument(source));
     const QByteArray original = ReadBytes(source);
-    const QString code = dir_->filePath("code.dat");
+    const QString code = folder_.filePath("code.dat");
     dialogs_->fileNames.push_back(code);
     window_->findChild<QAction*>("actionSaveCodeFile")->trigger();
     QVERIFY2(dialogs_->boxes.empty(), qPrintable(Items(window_->messagePane()).join(u'\n')));
@@ -245,11 +249,11 @@ class CommandsTest : public QObject {
     QFETCH(QString, text);
     QFETCH(int, fileDialogs);
     QVERIFY(window_->LoadDocument(failing ? bad_ : good_));
-    dialogs_->fileNames.push_back(chosen.isEmpty() ? QString() : dir_->filePath(chosen));
+    dialogs_->fileNames.push_back(chosen.isEmpty() ? QString() : folder_.filePath(chosen));
     window_->findChild<QAction*>("actionSaveCodeFile")->trigger();
     QCOMPARE(int(dialogs_->fileRequests.size()), fileDialogs);
     dialogs_->VerifyOnlyBox(caption, text, BoxIcon::Warning);
-    QVERIFY(QDir(dir_->path()).entryList({"*.dat"}, QDir::Files).isEmpty());
+    QVERIFY(QDir(folder_.path()).entryList({"*.dat"}, QDir::Files).isEmpty());
     QVERIFY(window_->messagePaneVisible());
   }
 
@@ -261,6 +265,7 @@ class CommandsTest : public QObject {
   }
 
   std::unique_ptr<QTemporaryDir> dir_;
+  QDir folder_;
   QString good_;
   QString bad_;
   std::unique_ptr<ScriptedDialogs> dialogs_;

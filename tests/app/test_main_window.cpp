@@ -377,8 +377,10 @@ class MainWindowTest : public QObject {
       QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
     }
     window_ = std::make_unique<MainWindow>(*dialogs_, ReportingStages());
-    QDir::setCurrent(dir_->path());
+    const QString workingDirectory = QDir::currentPath();
+    QDir::setCurrent(dir_->path());  // a relative name, as a shell passes it
     window_->OpenAtStartUp(commandLine.isEmpty() ? QString() : QStringLiteral("a.t16"));
+    QDir::setCurrent(workingDirectory);
     QCOMPARE(window_->document().path(), opensA ? fileA_ : QString());
     QVERIFY(dialogs_->boxes.empty());
     QVERIFY(QFileInfo::exists(last) == (state != "deleted"));
