@@ -1,0 +1,101 @@
+// The system side of the dialog seam, driven on the offscreen platform: the
+// code file gets ".dat" when the name is typed without it, and the font
+// dialog offers no effects.
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app_test_support.h"
+#include "dialogs.h"
+#include "main_window.h"
+
+using namespace t16;
+
+namespace {
+
+template <typename Dialog>
+Dialog* ActiveDialog() {
+  return qobject_cast<Dialog*>(QApplication::activeModalWidget());
+}
+
+}  // namespace
+
+class DialogsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void codeFileGetsItsExtension_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("no extension") << "panel" << "panel.dat";
+    QTest::newRow("an extension of its own") << "panel.bin" << "panel.bin";
+  }
+  void codeFileGetsItsExtension() {
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QTemporaryDir dir;
+    SystemDialogs dialogs;
+    FileDialogRequest request{QStringLiteral("Сохранить файл кода как"), dir.path(), QStringLiteral("code"),
+                              QStringLiteral("Файлы кода (*.dat);;Все файлы (*)"), QStringLiteral("dat")};
+    QString proposed;
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog = ActiveDialog<QFileDialog>();
+      QVERIFY(dialog);
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QVERIFY(name);
+      proposed = name->text();
+      name->setText(typed);
+      static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    });
+    QCOMPARE(dialogs.SaveFileName(nullptr, request), dir.filePath(chosen));
+    QCOMPARE(proposed, QStringLiteral("code"));
+  }
+
+  void fontDialogOffersNoEffects() {
+    SystemDialogs dialogs;
+    QFont initial(QStringLiteral("DejaVu Sans Mono"));
+    initial.setPointSize(12);
+    int visibleBoxes = -1;
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog = ActiveDialog<QFontDialog>();
+      QVERIFY(dialog);
+      visibleBoxes = 0;
+      for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) visibleBoxes += box->isVisibleTo(dialog) ? 1 : 0;
+      dialog->accept();
+    });
+    const std::optional<QFont> font = dialogs.ChooseFont(nullptr, initial);
+    QCOMPARE(visibleBoxes, 0);
+    QVERIFY(font.has_value());
+    QCOMPARE(font->family(), QStringLiteral("DejaVu Sans Mono"));
+    QCOMPARE(font->pointSize(), 12);
+
+    QTimer::singleShot(0, this, [] { ActiveDialog<QFontDialog>()->reject(); });
+    QVERIFY(!dialogs.ChooseFont(nullptr, initial).has_value());
+  }
+
+  void messageBoxAnswers() {
+    SystemDialogs dialogs;
+    QString caption;
+    QString text;
+    QTimer::singleShot(0, this, [&] {
+      auto* box = ActiveDialog<QMessageBox>();
+      QVERIFY(box);
+      caption = box->windowTitle();
+      text = box->text();
+      box->button(QMessageBox::Cancel)->click();
+    });
+    QCOMPARE(dialogs.Message(nullptr, QString(), QStringLiteral("Выйти из программы?"), BoxIcon::Question,
+                             BoxButtons::OkCancel),
+             BoxAnswer::Cancel);
+    QCOMPARE(text, QStringLiteral("Выйти из программы?"));
+    QCOMPARE(caption, QString());
+  }
+};
+
+T16_APP_TEST_MAIN(DialogsTest)
+#include "test_dialogs.moc"
