@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "cp1251.h"
+
 namespace t16::testing {
 
 struct ToolResult {
@@ -99,6 +101,13 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// A source as the installer's are: Windows-1251 with CR LF line ends.
+inline std::string Source(const std::vector<std::string>& utf8Lines) {
+  std::string text;
+  for (const std::string& line : utf8Lines) text += Utf8ToCp1251(line) + "\r\n";
+  return text;
+}
 
 inline std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -16,17 +16,12 @@ namespace {
 
 using testing::ReadFile;
 using testing::RunTool;
+using testing::Source;
 using testing::TempDir;
 using testing::ToolResult;
 
 const std::string kT16c = T16C_PATH;
 
-// Sources are Windows-1251 files with CR LF line ends, as the installer's are.
-std::string Source(const std::vector<std::string>& utf8Lines) {
-  std::string text;
-  for (const std::string& line : utf8Lines) text += Utf8ToCp1251(line) + "\r\n";
-  return text;
-}
 
 // Line 7 is the statement each case varies.
 std::string Program(const std::string& line7) {

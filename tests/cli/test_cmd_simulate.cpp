@@ -12,16 +12,12 @@ namespace t16 {
 namespace {
 
 using testing::RunTool;
+using testing::Source;
 using testing::TempDir;
 using testing::ToolResult;
 
 const std::string kT16c = T16C_PATH;
 
-std::string Source(const std::vector<std::string>& utf8Lines) {
-  std::string text;
-  for (const std::string& line : utf8Lines) text += Utf8ToCp1251(line) + "\r\n";
-  return text;
-}
 
 // A key press shows a message and starts a one-second timer whose end is an
 // event without a ray; a broken loop is an event of its ray.

@@ -19,16 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadFile;
 using testing::RunTool;
+using testing::Source;
 using testing::TempDir;
 using testing::ToolResult;
 
 const std::string kT16c = T16C_PATH;
 
-std::string Source(const std::vector<std::string>& utf8Lines) {
-  std::string text;
-  for (const std::string& line : utf8Lines) text += Utf8ToCp1251(line) + "\r\n";
-  return text;
-}
 
 std::string Checksum(const std::string& code) {
   char text[8];
