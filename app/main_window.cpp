@@ -151,7 +151,7 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   }
 
   editor_ = new EditorView(this);
-  pane_ = new MessagePane(editor_, [this](const QString& path) { LoadDocument(path); }, this);
+  pane_ = new MessagePane(editor_, [this](const QString& path) { return LoadDocument(path); }, this);
   splitter_ = new QSplitter(Qt::Vertical, this);
   splitter_->setObjectName(QStringLiteral("splitter"));
   splitter_->addWidget(editor_);

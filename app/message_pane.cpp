@@ -25,7 +25,7 @@ std::optional<int> DiagnosticLine(const QString& item) {
   return ok ? line : 0;  // too many digits for any line: no line to mark
 }
 
-MessagePane::MessagePane(EditorView* editor, std::function<void(const QString&)> open, QWidget* parent)
+MessagePane::MessagePane(EditorView* editor, std::function<bool(const QString&)> open, QWidget* parent)
     : QWidget(parent), editor_(editor), open_(std::move(open)) {
   setObjectName(QStringLiteral("messagePane"));
   closeButton_ = new QToolButton(this);
@@ -62,7 +62,9 @@ void MessagePane::JumpToDiagnostic() {
   const std::optional<int> line = DiagnosticLine(list_->item(row)->text());
   // A diagnostic always follows the line naming its file.
   if (!line || row == 0) return;
-  open_(list_->item(row - 1)->text());
+  // A line of a file that did not open, or that the user kept from
+  // replacing the document, is not looked for in another file.
+  if (!open_(list_->item(row - 1)->text())) return;
   if (editor_->MarkLine(*line)) lineMarked_ = true;
 }
 

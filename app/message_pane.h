@@ -21,8 +21,8 @@ class MessagePane : public QWidget {
 
  public:
   // open makes the file the visible document (the user may be asked to save
-  // the current one first).
-  MessagePane(EditorView* editor, std::function<void(const QString& path)> open, QWidget* parent = nullptr);
+  // the current one first) and says whether it now is.
+  MessagePane(EditorView* editor, std::function<bool(const QString& path)> open, QWidget* parent = nullptr);
 
   // The slots before the first "FFFF", all 1 000 when there is none.
   void FillMessages(const MessageList& messages);
@@ -44,7 +44,7 @@ class MessagePane : public QWidget {
 
  private:
   EditorView* editor_;
-  std::function<void(const QString&)> open_;
+  std::function<bool(const QString&)> open_;
   QToolButton* closeButton_;
   QListWidget* list_;
   bool lineMarked_ = false;

@@ -218,6 +218,8 @@ class MainWindowTest : public QObject {
     QTest::newRow("digit-leading first item") << QStringList{"2(error): x", "%B"} << 0 << false << "%A" << 0 << 0;
     QTest::newRow("another file") << QStringList{"%B", "2(error): x"} << 1 << false << "%B" << 2 << 0;
     QTest::newRow("another file, document modified") << QStringList{"%B", "2(error): x"} << 1 << true << "%B" << 2 << 1;
+    QTest::newRow("another file, saving cancelled") << QStringList{"%B", "2(error): x"} << 1 << true << "%A" << 0 << 1;
+    QTest::newRow("a file that does not open") << QStringList{"%M", "2(error): x"} << 1 << false << "%A" << 0 << 1;
   }
   void jumpToDiagnostic() {
     QFETCH(QStringList, items);
@@ -230,16 +232,24 @@ class MainWindowTest : public QObject {
     EditorView* editor = window_->editor();
     if (modified) QTextCursor(editor->document()->findBlockByNumber(19)).insertText(QStringLiteral("x"));
     const QString textBefore = editor->toPlainText();
-    dialogs_->answers.push_back(BoxAnswer::No);  // do not save a.t16 when another file opens
+    // Do not save a.t16 when another file opens, or keep it when asked so.
+    dialogs_->answers.push_back(QByteArray(QTest::currentDataTag()).contains("cancelled") ? BoxAnswer::Cancel
+                                                                                          : BoxAnswer::No);
 
     QListWidget* list = window_->messagePane()->list();
-    for (QString item : items) list->addItem(item.replace("%A", fileA_).replace("%B", fileB_));
+    const QString missing = dir_->filePath("missing.t16");
+    for (QString item : items) list->addItem(item.replace("%A", fileA_).replace("%B", fileB_).replace("%M", missing));
     list->setCurrentRow(row);
     window_->messagePane()->JumpToDiagnostic();
 
     QCOMPARE(window_->document().path(), opened == "%A" ? fileA_ : fileB_);
     QCOMPARE(int(dialogs_->boxes.size()), saveQuestions);
-    if (saveQuestions) QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Сохранить изменения в a.t16?"));
+    if (saveQuestions) {
+      // The system's reason follows the path; its wording is the system's.
+      QVERIFY(dialogs_->boxes[0].text.startsWith(items[0] == "%M"
+                                                     ? QStringLiteral("Не удается открыть файл %1.\n").arg(missing)
+                                                     : QStringLiteral("Сохранить изменения в a.t16?")));
+    }
     if (opened == "%A") {
       QCOMPARE(editor->toPlainText(), textBefore);
       QCOMPARE(editor->document()->isModified(), modified);
