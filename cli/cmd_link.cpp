@@ -1,6 +1,5 @@
 // t16c ports | write | read: transfers to and from the panel over a serial port.
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>

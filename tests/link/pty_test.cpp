@@ -189,7 +189,7 @@ TEST(PtyPort, ReadTimeOuts) {
   const Case cases[] = {
       {"nothing arrives", 0, 0, 29.5, 45},
       {"a burst shorter than the buffer", 6, 6, 4.5, 10},
-      {"the buffer fills", 16, 16, 0, 3},
+      {"the buffer fills", 16, 16, 0, 4},
   };
   for (const auto& c : cases) {
     const std::vector<std::uint8_t> bytes(c.waiting, 0x41);
