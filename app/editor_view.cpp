@@ -63,15 +63,15 @@ bool EditorView::MarkLine(int line) {
   // Through the layout, as the highlighting is: bold changes the glyphs, and
   // an extra selection could only recolour them.
   highlighter_->SetMarkedBlock(block, format);
-  markedBlock_ = block;
+  mark_ = QTextCursor(block);
   setTextCursor(QTextCursor(block));
   centerCursor();  // the marked line in the middle, with its context around it
   return true;
 }
 
 void EditorView::RemoveMark() {
-  if (!markedBlock_.isValid()) return;
-  markedBlock_ = QTextBlock();
+  if (mark_.isNull()) return;
+  mark_ = QTextCursor();
   highlighter_->SetMarkedBlock(QTextBlock(), QTextCharFormat());
 }
 

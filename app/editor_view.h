@@ -35,9 +35,9 @@ class EditorView : public QPlainTextEdit {
   // flag are not touched: the mark is drawn over the text.
   bool MarkLine(int line);
   void RemoveMark();
-  bool HasMark() const { return markedBlock_.isValid(); }
+  bool HasMark() const { return !mark_.isNull(); }
   // The marked line, invalid when there is none.
-  QTextBlock markedBlock() const { return markedBlock_; }
+  QTextBlock markedBlock() const { return mark_.isNull() ? QTextBlock() : mark_.block(); }
 
   // From the caret on, wrapping around the document once.
   bool FindText(const SearchRequest& request);
@@ -60,7 +60,7 @@ class EditorView : public QPlainTextEdit {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  QTextBlock markedBlock_;
+  QTextCursor mark_;  // follows the line through edits, as a block could not
   Highlighter* highlighter_;
 };
 

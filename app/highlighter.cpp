@@ -62,8 +62,8 @@ QTextCharFormat Highlighter::FormatFor(TokenClass token) {
 }
 
 void Highlighter::SetMarkedBlock(const QTextBlock& block, const QTextCharFormat& format) {
-  const QTextBlock previous = markedBlock_;
-  markedBlock_ = block;
+  const QTextBlock previous = mark_.isNull() ? QTextBlock() : mark_.block();
+  mark_ = block.isValid() ? QTextCursor(block) : QTextCursor();
   markFormat_ = format;
   if (previous.isValid()) rehighlightBlock(previous);
   if (block.isValid() && block != previous) rehighlightBlock(block);
@@ -71,7 +71,7 @@ void Highlighter::SetMarkedBlock(const QTextBlock& block, const QTextCharFormat&
 
 void Highlighter::highlightBlock(const QString& text) {
   HighlightTokens(text);
-  if (!markedBlock_.isValid() || currentBlock() != markedBlock_) return;
+  if (mark_.isNull() || currentBlock() != mark_.block()) return;
   for (int i = 0; i < text.size(); ++i) {
     QTextCharFormat merged = format(i);
     merged.merge(markFormat_);

@@ -8,6 +8,7 @@
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextCursor>
 
 namespace t16 {
 
@@ -49,7 +50,8 @@ class Highlighter : public QSyntaxHighlighter {
   int HighlightDirective(const QString& text, int from);
 
   const Vocabulary& vocabulary_;
-  QTextBlock markedBlock_;
+  // A cursor rather than the block: it stays valid whatever edits follow.
+  QTextCursor mark_;
   QTextCharFormat markFormat_;
 };
 

@@ -298,6 +298,25 @@ class MainWindowTest : public QObject {
     QVERIFY(!window_->editor()->document()->isUndoAvailable());
   }
 
+  // A toolbar command may change the text while the list keeps the focus;
+  // the mark follows the text and goes cleanly even when its line went.
+  void markSurvivesAnEditOfItsLine() {
+    QVERIFY(window_->LoadDocument(fileA_));
+    QListWidget* list = window_->messagePane()->list();
+    list->addItems({fileA_, QStringLiteral("4(error): x")});
+    list->setCurrentRow(1);
+    window_->messagePane()->JumpToDiagnostic();
+    QTextCursor cut(window_->editor()->document()->findBlockByNumber(1));
+    cut.setPosition(window_->editor()->document()->findBlockByNumber(6).position(), QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    QVERIFY(window_->editor()->HasMark());
+    QCOMPARE(window_->editor()->markedBlock().blockNumber(), 1);
+    window_->messagePane()->RemoveLineHighlight();
+    for (QTextBlock block = window_->editor()->document()->begin(); block.isValid(); block = block.next()) {
+      QVERIFY2(!MarkedWhole(block), qPrintable(block.text()));
+    }
+  }
+
   void exitConfirmation_data() {
     QTest::addColumn<bool>("modified");
     QTest::addColumn<QList<int>>("answers");
