@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <memory>
+
 #include "dialogs.h"
 #include "driver.h"
 #include "main_window.h"
+#include "sim_loader.h"
+#include "sim_model.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -19,8 +23,14 @@ int main(int argc, char* argv[]) {
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Файл конфигурации (.t16) для открытия"));
   parser.process(app);
 
+  // The simulator's model lives for the whole run, so the system configuration
+  // survives closing the simulator and recompiling an unchanged program.
+  auto model = std::make_unique<t16::sim::SimModel>();
+  t16::CompileStages stages = t16::DefaultCompileStages();
+  stages.loadSimulatorModel = [&model](const t16::CompilerState& compiled) { t16::sim::LoadSimulatorModel(*model, compiled); };
+
   t16::SystemDialogs dialogs;
-  t16::MainWindow window(dialogs, t16::DefaultCompileStages());
+  t16::MainWindow window(dialogs, std::move(stages));
   window.show();
   const QStringList files = parser.positionalArguments();
   window.OpenAtStartUp(files.isEmpty() ? QString() : files.constFirst());
