@@ -2,9 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "cp1251.h"
+#include "safe_write.h"
 
 namespace t16 {
 
@@ -76,15 +76,10 @@ FileResult ReadSourceFile(const QString& path, SourceText& out) {
 }
 
 FileResult WriteFileSafely(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return {false, false, file.errorString()};
-  if (file.write(bytes) != bytes.size()) {
-    const QString error = file.errorString();
-    file.cancelWriting();
-    return {false, true, error};
-  }
-  if (!file.commit()) return {false, true, file.errorString()};
-  return {true, true, QString()};
+  // Not QSaveFile: it reports success when the disk fills up half-way.
+  const WriteResult written =
+      WriteFileReplacing(QFile::encodeName(path).toStdString(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return {written.ok, written.created, QString::fromLocal8Bit(written.error.c_str())};
 }
 
 QString Document::Title() const {

@@ -1,9 +1,5 @@
 // t16c compile [--simulate] [-o FILE] SOURCE
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +7,7 @@
 #include <optional>
 
 #include "commands.h"
+#include "safe_write.h"
 #include "driver.h"
 
 namespace t16::cli {
@@ -70,48 +67,12 @@ std::optional<CompileOptions> ParseCompileArgs(const Args& args, bool& help, int
   return options;
 }
 
-// The mode a new file gets from open(2) with 0666: the umask applied.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec);
 }
 
 }  // namespace
-
-bool WriteFileReplacing(const std::string& path, const void* data, std::size_t size, std::string& error) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  // A file that is replaced keeps its permissions; a new one gets the usual.
-  struct stat existing {};
-  const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
-  int err = ::fchmod(fd, mode) == 0 ? 0 : errno;
-  const auto* bytes = static_cast<const char*>(data);
-  for (std::size_t done = 0; err == 0 && done < size;) {
-    const ssize_t n = ::write(fd, bytes + done, size - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n == 0 || errno != EINTR) {
-      err = n == 0 ? EIO : errno;
-    }
-  }
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-  const bool ok = err == 0;
-  if (!ok) error = std::strerror(err);
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
 
 void PrintMessageList(const MessageList& messages, std::FILE* out) {
   for (std::size_t slot = 1; slot < messages.FirstUnusedSlot(); ++slot) {
@@ -143,9 +104,9 @@ int RunCompile(const Args& args) {
   std::fflush(stdout);
 
   if (options->output && (status == kCompiledOk || status == kCompiledNotSimulatable)) {
-    std::string error;
-    if (!WriteFileReplacing(*options->output, state->image.bytes.data(), state->image.bytes.size(), error)) {
-      std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->output->c_str(), error.c_str());
+    const WriteResult written = WriteFileReplacing(*options->output, state->image.bytes.data(), state->image.bytes.size());
+    if (!written.ok) {
+      std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->output->c_str(), written.error.c_str());
       return kExitCantCreate;
     }
   }

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "commands.h"
+#include "safe_write.h"
 #include "crc16.h"
 #include "driver.h"
 #include "frames.h"
@@ -232,9 +233,9 @@ int RunRead(const Args& args) {
   ConfigImage image;
   const int result = RunTransfer(*options, TransferMode::kRead, image, nullptr);
   if (result != LINK_OK) return result;
-  std::string error;
-  if (!WriteFileReplacing(options->file, image.bytes.data(), image.bytes.size(), error)) {
-    std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->file.c_str(), error.c_str());
+  const WriteResult written = WriteFileReplacing(options->file, image.bytes.data(), image.bytes.size());
+  if (!written.ok) {
+    std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->file.c_str(), written.error.c_str());
     return kExitCantCreate;
   }
   if (!image.HasValidCrc()) {

@@ -34,10 +34,5 @@ int UsageError(const std::string& problem);
 // line each, exactly as stored (UTF-8, trailing blanks kept).
 void PrintMessageList(const MessageList& messages, std::FILE* out);
 
-// Writes the bytes to a temporary file beside path and renames it into place,
-// so that path holds either its old contents or all of the new ones. A
-// replaced file keeps its permissions. On failure the temporary file is
-// removed, path is untouched, and error says why.
-bool WriteFileReplacing(const std::string& path, const void* data, std::size_t size, std::string& error);
 
 }  // namespace t16::cli

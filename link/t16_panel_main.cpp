@@ -21,6 +21,7 @@
 #include "clock.h"
 #include "panel_emulator.h"
 #include "posix_tty.h"
+#include "safe_write.h"
 
 namespace t16 {
 namespace {
@@ -115,14 +116,7 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
 // The memory is written as a whole to a temporary file beside the image,
 // which then replaces it: a crash never leaves half an image.
 bool SaveImage(const std::string& path, const PanelEmulator::Memory& memory) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = ::write(fd, memory.data(), memory.size()) == static_cast<ssize_t>(memory.size()) && fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+  return t16::WriteFileReplacing(path, memory.data(), memory.size()).ok;
 }
 
 enum class ImageLoad { kMissing, kLoaded, kBad };

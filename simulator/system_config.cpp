@@ -1,14 +1,10 @@
 #include "system_config.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
 #include "diagnostics.h"
+#include "safe_write.h"
 
 namespace t16::sim {
 namespace {
@@ -83,30 +79,6 @@ std::string ClampMessage(const char* format, std::uint32_t& value) {
   if (value >= kMinRunTime && value <= kMaxRunTime) return {};
   value = value < kMinRunTime ? kMinRunTime : kMaxRunTime;
   return FormatText(format, static_cast<int>(kMinRunTime), static_cast<int>(kMaxRunTime));
-}
-
-// A name beside the target that no one else is writing: the process id and a
-// counter, created exclusively.
-int CreateTemporaryBeside(const std::filesystem::path& path, std::filesystem::path& temporary) {
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = path;
-    temporary += ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -246,22 +218,10 @@ std::string_view MessageOf(ConfigFileStatus status) {
 }
 
 ConfigFileStatus SaveUserConfiguration(const SimModel& model, const std::filesystem::path& path) {
-  std::filesystem::path temporary;
-  const int fd = CreateTemporaryBeside(path, temporary);
-  if (fd < 0) return ConfigFileStatus::kCannotCreate;
-  // A replaced file keeps its permissions; a new one gets the umask's.
-  struct stat existing {};
-  bool ok = ::stat(path.c_str(), &existing) != 0 || ::fchmod(fd, existing.st_mode & 07777) == 0;
   const UserConfigurationBytes bytes = EncodeUserConfiguration(model);
-  ok = ok && WriteAll(fd, bytes.data(), bytes.size());
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    return ConfigFileStatus::kWriteFailed;
-  }
-  return ConfigFileStatus::kOk;
+  const WriteResult written = WriteFileReplacing(path.string(), bytes.data(), bytes.size());
+  if (written.ok) return ConfigFileStatus::kOk;
+  return written.created ? ConfigFileStatus::kWriteFailed : ConfigFileStatus::kCannotCreate;
 }
 
 LoadResult LoadUserConfiguration(SimModel& model, const std::filesystem::path& path) {

@@ -1,6 +1,10 @@
 // Source files keep their code page and line endings byte for byte outside
 // the edit; a character Windows-1251 cannot hold is refused with the file
 // left as it was.
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <QDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -125,20 +129,25 @@ class DocumentTest : public QObject {
     QVERIFY(!FindUnencodable(QStringLiteral("Ёё №€ «»")).has_value());
   }
 
-  // The rename is refused when the folder is read-only: the old file stays.
+  // A write that fails half-way, as on a full disk (a file-size limit stops
+  // root too): the file on disk stays as it was, and no temporary is left.
   void failedSaveKeepsTheFile() {
-    if (RunningAsRoot()) QSKIP("a read-only folder does not stop root");
-    const QString sub = dir_->filePath("locked");
-    QVERIFY(QDir().mkdir(sub));
-    const QString path = sub + "/zone.t16";
+    const QString path = dir_->filePath("zone.t16");
     WriteBytes(path, Program("\r\n"));
     QVERIFY(window_->LoadDocument(path));
-    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     window_->editor()->appendPlainText(QStringLiteral("ФЛАГ в;"));
-    const bool saved = window_->SaveDocument();
-    QFile::setPermissions(sub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QVERIFY(!saved);
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved_ok = window_->SaveDocument();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!saved_ok);
     QCOMPARE(ReadBytes(path), Program("\r\n"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("zone.t16")});
     QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
     QVERIFY(dialogs_->boxes[0].text.startsWith(QStringLiteral("Не удалось сохранить файл ")));
   }
