@@ -1,10 +1,6 @@
 // Source files keep their code page and line endings byte for byte outside
 // the edit; a character Windows-1251 cannot hold is refused with the file
 // left as it was.
-#include <sys/resource.h>
-
-#include <csignal>
-
 #include <QDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -12,6 +8,7 @@
 #include "app_test_support.h"
 #include "document.h"
 #include "editor_view.h"
+#include "file_size_limit.h"
 #include "main_window.h"
 
 using namespace t16;
@@ -136,16 +133,13 @@ class DocumentTest : public QObject {
     WriteBytes(path, Program("\r\n"));
     QVERIFY(window_->LoadDocument(path));
     window_->editor()->appendPlainText(QStringLiteral("ФЛАГ в;"));
-    rlimit saved{};
-    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 16;
-    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved_ok = window_->SaveDocument();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    QVERIFY(!saved_ok);
+    bool saved = true;
+    {
+      const testing::FileSizeLimit limit(16);
+      QVERIFY(limit.active());
+      saved = window_->SaveDocument();
+    }
+    QVERIFY(!saved);
     QCOMPARE(ReadBytes(path), Program("\r\n"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{QStringLiteral("zone.t16")});
     QCOMPARE(dialogs_->boxes.size(), std::size_t(1));

@@ -1,14 +1,13 @@
 // The system configuration's rules and its UserConfiguration file.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "file_size_limit.h"
 #include "sim_fixture.h"
 #include "system_config.h"
 
@@ -227,15 +226,12 @@ TEST_F(SystemConfig, AFileOfAnotherSizeIsRefusedAndChangesNothing) {
 TEST_F(SystemConfig, AFailedSaveKeepsThePreviousFile) {
   const fs::path path = dir / "conf";
   std::ofstream(path) << "previous";
-  rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const ConfigFileStatus status = SaveUserConfiguration(model(), path);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  ConfigFileStatus status;
+  {
+    const t16::testing::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.active());
+    status = SaveUserConfiguration(model(), path);
+  }
 
   EXPECT_EQ(MessageOf(status), "Ошибка при записи файла");
   EXPECT_EQ(Bytes(path), (std::vector<char>{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
