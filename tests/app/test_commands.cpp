@@ -177,6 +177,21 @@ class CommandsTest : public QObject {
     QCOMPARE(ReadBytes(code).size(), qsizetype(layout::CONFIG_IMAGE_SIZE));
   }
 
+  // An existing code file the user may not write is not replaced: creating
+  // it fails, as on the panel's own workstation.
+  void saveCodeFileKeepsAReadOnlyFile() {
+    if (RunningAsRoot()) QSKIP("root writes read-only files");
+    QVERIFY(window_->LoadDocument(good_));
+    const QString code = folder_.filePath("code.dat");
+    WriteBytes(code, QByteArray("older code"));
+    QVERIFY(QFile::setPermissions(code, QFileDevice::ReadOwner));
+    dialogs_->fileNames.push_back(code);
+    window_->findChild<QAction*>("actionSaveCodeFile")->trigger();
+    dialogs_->VerifyOnlyBox(QStringLiteral("Ошибка"), QStringLiteral("Не могу создать файл"), BoxIcon::Warning);
+    QCOMPARE(ReadBytes(code), QByteArray("older code"));
+    QCOMPARE(QDir(folder_.path()).entryList({"code.dat*"}, QDir::Files), QStringList{"code.dat"});
+  }
+
   // The real compiler through the window, on the shipped examples: the code
   // file is what the compiler built, sealed; an error added to an example
   // shows in the pane and leads back to its line.

@@ -146,6 +146,41 @@ class DocumentTest : public QObject {
     QVERIFY(dialogs_->boxes[0].text.startsWith(QStringLiteral("Не удалось сохранить файл ")));
   }
 
+  // A file the user may not write is not replaced behind his back: the
+  // save is refused as a write into it would be, and the file stays.
+  void readOnlyFileIsNotReplaced() {
+    if (RunningAsRoot()) QSKIP("root writes read-only files");
+    const QString path = dir_->filePath("zone.t16");
+    WriteBytes(path, Program("\r\n"));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    QVERIFY(window_->LoadDocument(path));
+    window_->editor()->appendPlainText(QStringLiteral("ФЛАГ в;"));
+    QVERIFY(!window_->SaveDocument());
+    QCOMPARE(ReadBytes(path), Program("\r\n"));
+    QCOMPARE(QFile::permissions(path), permissions);
+    QVERIFY(window_->editor()->document()->isModified());
+    QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
+    QCOMPARE(dialogs_->boxes[0].text,
+             QStringLiteral("Не удалось сохранить файл %1.\nPermission denied").arg(QDir::toNativeSeparators(path)));
+  }
+
+  // Opened through a link, the file saved is the one the link points to;
+  // the link stays a link.
+  void savedThroughALink() {
+    const QString target = dir_->filePath("zone.t16");
+    const QString link = dir_->filePath("link.t16");
+    WriteBytes(target, Program("\r\n"));
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(window_->LoadDocument(link));
+    QTextCursor cursor(window_->editor()->document());
+    cursor.insertText(QStringLiteral("Я"));
+    QVERIFY(window_->SaveDocument());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(ReadBytes(target), Cp1251("Я") + Program("\r\n"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::System), (QStringList{"link.t16", "zone.t16"}));
+  }
+
   void unreadableFileIsReported() {
     const QString path = dir_->filePath("missing.t16");
     QVERIFY(!window_->LoadDocument(path));
