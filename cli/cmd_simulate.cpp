@@ -228,11 +228,12 @@ int RunSimulate(const Args& args) {
 
   sim::ResetSimulation(*model);
   NumberedLineSink sink;
-  for (std::uint32_t cycle = 1; cycle <= options->cycles; ++cycle) {
+  // Counted in 64 bits: a 32-bit counter would wrap after --cycles 4294967295 and never end.
+  for (std::uint64_t cycle = 1; cycle <= options->cycles; ++cycle) {
     for (const ResolvedChange& change : changes) {
       if (change.cycle == cycle) sim::ChangeParameterState(*model, change.ray, change.parameter, change.state);
     }
-    sink.cycle = cycle;
+    sink.cycle = static_cast<std::uint32_t>(cycle);
     sim::RunCycle(*model, sink);
   }
   std::fflush(stdout);
