@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPrinter>
@@ -136,6 +137,19 @@ QString EditorView::SourceText() const {
   text.replace(QChar::ParagraphSeparator, u'\n');
   text.replace(QChar::LineSeparator, u'\n');
   return text;
+}
+
+void EditorView::keyPressEvent(QKeyEvent* event) {
+  // Shift+Enter would break the line inside its block: the file and the
+  // compiler would count one line more than the editor does.
+  if (event->matches(QKeySequence::InsertLineSeparator)) {
+    QTextCursor cursor = textCursor();
+    cursor.insertBlock();  // over the selection, as Enter types
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
 }
 
 void EditorView::dragEnterEvent(QDragEnterEvent* event) {

@@ -55,6 +55,7 @@ class EditorView : public QPlainTextEdit {
   void fileDropped(const QString& path);
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;

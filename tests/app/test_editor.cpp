@@ -1,4 +1,4 @@
-// Find, find next and replace in the editor.
+// Find, find next and replace in the editor, its line breaks, and printing.
 #include <QPageLayout>
 #include <QPrinter>
 #include <QTextBlock>
@@ -66,6 +66,24 @@ class EditorTest : public QObject {
     // A replacement that holds the needle is not replaced again.
     QCOMPARE(editor.ReplaceAll(request, QStringLiteral("aa")), 2);
     QCOMPARE(editor.toPlainText(), QStringLiteral("ШС1 aa2 aa3"));
+  }
+
+  // Shift+Enter breaks the line as Enter does, over a selection too: a line
+  // of the editor is a line of the saved file, so a diagnostic's line
+  // number finds its line.
+  void shiftEnterStartsALine() {
+    EditorView editor;
+    editor.setPlainText(QStringLiteral("ФЛАГ а;\nЕСЛИ ;"));
+    editor.moveCursor(QTextCursor::Start);
+    editor.moveCursor(QTextCursor::EndOfBlock);
+    editor.insertPlainText(QStringLiteral("?"));
+    editor.moveCursor(QTextCursor::Left, QTextCursor::KeepAnchor);
+    QTest::keyClick(&editor, Qt::Key_Return, Qt::ShiftModifier);
+    editor.insertPlainText(QStringLiteral("ФЛАГ б;"));
+    QCOMPARE(editor.SourceText(), QStringLiteral("ФЛАГ а;\nФЛАГ б;\nЕСЛИ ;"));
+    QCOMPARE(editor.document()->blockCount(), 3);
+    QVERIFY(editor.MarkLine(3));
+    QCOMPARE(editor.markedBlock().text(), QStringLiteral("ЕСЛИ ;"));
   }
 
   // Half an inch on every side, and the text on the pages.
