@@ -70,7 +70,9 @@ FindDialog::FindDialog(EditorView* editor, QWidget* parent) : QDialog(parent), e
 }
 
 SearchRequest FindDialog::request() const {
-  return SearchRequest{findField_->text(), matchCase_->isChecked(), wholeWord_->isChecked(), up_->isChecked()};
+  // Replace shows no direction and searches down.
+  const bool up = up_->isChecked() && !up_->parentWidget()->isHidden();
+  return SearchRequest{findField_->text(), matchCase_->isChecked(), wholeWord_->isChecked(), up};
 }
 
 void FindDialog::ShowFind() { ShowMode(false); }

@@ -1,10 +1,12 @@
 // Find, find next and replace in the editor, its line breaks, and printing.
 #include <QPageLayout>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QTextBlock>
 
 #include "app_test_support.h"
 #include "editor_view.h"
+#include "find_dialog.h"
 #include "main_window.h"
 
 using namespace t16;
@@ -66,6 +68,29 @@ class EditorTest : public QObject {
     // A replacement that holds the needle is not replaced again.
     QCOMPARE(editor.ReplaceAll(request, QStringLiteral("aa")), 2);
     QCOMPARE(editor.toPlainText(), QStringLiteral("ШС1 aa2 aa3"));
+  }
+
+  // The Replace dialog shows no direction: it searches down, also after Find
+  // was set to search up.
+  void replaceSearchesDown() {
+    EditorView editor;
+    editor.setPlainText(QStringLiteral("a1 a2 a3"));
+    QTextCursor cursor(editor.document());
+    cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);  // the selection becomes the pattern
+    FindDialog dialog(&editor);
+    dialog.ShowFind();
+    auto* up = dialog.findChild<QRadioButton*>();
+    QVERIFY(up && up->text() == QStringLiteral("&Вверх"));
+    up->setChecked(true);
+    dialog.ShowReplace();
+    cursor.setPosition(4);
+    editor.setTextCursor(cursor);
+    QVERIFY(dialog.FindNext());
+    QCOMPARE(editor.textCursor().selectionStart(), 6);
+    dialog.ShowFind();
+    QVERIFY(dialog.FindNext());
+    QCOMPARE(editor.textCursor().selectionStart(), 3);
   }
 
   // Shift+Enter breaks the line as Enter does, over a selection too: a line
