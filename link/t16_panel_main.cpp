@@ -66,9 +66,11 @@ int Fail(const std::string& problem) {
 
 std::optional<long> ParseNumber(const std::string& text, long limit) {
   if (text.empty()) return std::nullopt;
+  // Decimal, or hexadecimal after 0x: a leading zero is not octal.
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   char* end = nullptr;
   errno = 0;
-  const long value = std::strtol(text.c_str(), &end, 0);
+  const long value = std::strtol(text.c_str(), &end, hex ? 16 : 10);
   if (errno != 0 || *end != '\0' || value < 0 || value > limit) return std::nullopt;
   return value;
 }

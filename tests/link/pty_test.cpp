@@ -207,6 +207,23 @@ TEST(PtyPort, ReadTimeOuts) {
   close(master);
 }
 
+// The address given to t16-panel is decimal, or hexadecimal after 0x; a
+// leading zero does not make it octal.
+TEST(PtyPanel, AnswersWithTheAddressItWasGiven) {
+  const std::pair<std::string, std::uint32_t> cases[] = {
+      {"010", 10}, {"12345", 12345}, {"0x010", 0x10}, {"0X1F", 0x1F}, {"0777", 777}};
+  for (const auto& [option, address] : cases) {
+    PanelProcess panel({"--address", option});
+    ASSERT_FALSE(panel.path.empty()) << option;
+    const auto port = MakeSystemSerialPort();
+    SteadyClock clock;
+    LinkState link{*port, clock};
+    ASSERT_EQ(OpenPort(link, panel.path), LINK_OK) << option;
+    EXPECT_EQ(IdentifyPanel(link), address) << option;
+    ClosePort(link);
+  }
+}
+
 // With answers trickling in at the line's speed, as from a real panel, each
 // 1 035-byte block answer takes its 1.19 s and still arrives whole.
 TEST(PtyTransfer, BlocksReadFromAPanelAnsweringAtLineSpeed) {
