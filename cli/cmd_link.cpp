@@ -53,13 +53,16 @@ std::optional<LinkOptions> ParseLinkArgs(const Args& args, bool isWrite, int& st
     } else if (arg == "--port" && hasValue) {
       options.port = args[++i];
     } else if (arg == "--find-timeout" && hasValue) {
+      const std::string& value = args[++i];
       char* end = nullptr;
-      const double seconds = std::strtod(args[++i].c_str(), &end);
-      if (*end != '\0' || !(seconds >= 0) || seconds > 86400) {
+      const double seconds = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || *end != '\0' || !(seconds >= 0) || seconds > 86400) {
         status = UsageError("--find-timeout needs a number of seconds");
         return std::nullopt;
       }
+      // 0 means no limit: a limit too short to count is still a limit.
       options.findTimeoutMs = static_cast<int>(std::lround(seconds * 1000));
+      if (seconds > 0 && options.findTimeoutMs == 0) options.findTimeoutMs = 1;
     } else if (isWrite && arg == "--verify") {
       options.verify = true;
     } else if (!isWrite && arg == "-o" && hasValue && !haveFile) {

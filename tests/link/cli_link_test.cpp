@@ -108,6 +108,10 @@ TEST(CliLink, EarlyFailures) {
        {"write", "--port", silent.path, "--find-timeout", "0.5", code.string()},
        LINK_NO_ANSWER,
        "Открытие порта\nУстановка связи с прибором\nПрибор не отвечает\n"},
+      {"a search shorter than a millisecond still ends",
+       {"write", "--port", silent.path, "--find-timeout", "0.0001", code.string()},
+       LINK_NO_ANSWER,
+       "Открытие порта\nУстановка связи с прибором\nПрибор не отвечает\n"},
   };
   for (const auto& c : cases) {
     const auto run = RunTool(T16C_PATH, c.args);
@@ -130,6 +134,7 @@ TEST(CliLink, UsageErrors) {
       {"write", "code.dat"},
       {"write", "--port", "/dev/null"},
       {"write", "--port", "/dev/null", "--find-timeout", "soon", "code.dat"},
+      {"write", "--port", "/dev/null", "--find-timeout", "", "code.dat"},
       {"read", "--port", "/dev/null"},
       {"read", "--port", "/dev/null", "out.dat"},
       {"ports", "extra"},
