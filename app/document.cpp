@@ -1,8 +1,5 @@
 #include "document.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -79,17 +76,9 @@ FileResult ReadSourceFile(const QString& path, SourceText& out) {
 }
 
 FileResult WriteFileSafely(const QString& path, const QByteArray& bytes) {
-  // The rename would replace a file the user may not write, and a link
-  // instead of the file it points to: what a write into the file would do
-  // is kept, the refusal and the target.
-  const QFileInfo info(path);
-  const QString target = info.isSymLink() ? info.symLinkTarget() : path;
-  if (QFileInfo::exists(target) && !QFileInfo(target).isWritable()) {
-    return {false, false, QString::fromLocal8Bit(std::strerror(EACCES))};
-  }
   // Not QSaveFile: it reports success when the disk fills up half-way.
-  const WriteResult written = WriteFileReplacing(QFile::encodeName(target).toStdString(), bytes.constData(),
-                                                 static_cast<std::size_t>(bytes.size()));
+  const WriteResult written =
+      WriteFileReplacing(QFile::encodeName(path).toStdString(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
   return {written.ok, written.created, QString::fromLocal8Bit(written.error.c_str())};
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace t16 {
@@ -30,10 +31,27 @@ int WriteAll(int fd, const char* bytes, std::size_t size) {
   return 0;
 }
 
+// The file a write through path would reach: a link is followed, so that it
+// stays a link and its target gets the bytes.
+std::string ResolveTarget(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return path;  // a new file
+  std::string target(real);
+  std::free(real);
+  return target;
+}
+
 }  // namespace
 
-WriteResult WriteFileReplacing(const std::string& path, const void* data, std::size_t size) {
+WriteResult WriteFileReplacing(const std::string& requestedPath, const void* data, std::size_t size) {
   WriteResult result;
+  const std::string path = ResolveTarget(requestedPath);
+  // The rename would replace a file its owner made read-only: refuse, as a
+  // write into the file itself would be refused.
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+    result.error = std::strerror(errno);
+    return result;
+  }
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {

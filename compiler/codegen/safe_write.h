@@ -14,7 +14,8 @@ struct WriteResult {
   std::string error;     // the system's reason when not ok
 };
 
-// A replaced file keeps its permissions; a new one gets the umask's.
+// A replaced file keeps its permissions; a new one gets the umask's. A link
+// is followed and stays a link; a file the user may not write is refused.
 // Short writes and a full disk are failures: the temporary is removed and
 // the target is left as it was.
 WriteResult WriteFileReplacing(const std::string& path, const void* data, std::size_t size);
