@@ -152,10 +152,14 @@ int RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& imag
   return result;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+// At most limit bytes: enough to tell a code file, and no more, whatever the
+// path names (a device, a pipe, a huge file).
+std::optional<std::vector<std::uint8_t>> ReadAtMost(const std::string& path, std::size_t limit) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes(limit);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
   return bytes;
 }
 
@@ -170,16 +174,14 @@ bool IsCodeFile(const std::vector<std::uint8_t>& bytes) {
 // device does. nullopt when there is nothing to send (status set).
 std::optional<ConfigImage> ImageToWrite(const std::string& file, int& status) {
   ConfigImage image;
-  if (const auto bytes = ReadWholeFile(file); bytes && IsCodeFile(*bytes)) {
+  if (const auto bytes = ReadAtMost(file, layout::CONFIG_IMAGE_SIZE + 1); bytes && IsCodeFile(*bytes)) {
     std::copy(bytes->begin(), bytes->end(), image.bytes.begin());
     return image;
   }
   const std::string sourcePath = std::filesystem::absolute(file).lexically_normal().string();
   auto state = std::make_unique<CompilerState>();  // too large for the stack
   const int code = Compile(*state, sourcePath, false);
-  for (std::size_t slot = 1; slot < state->messages.FirstUnusedSlot(); ++slot) {
-    std::fprintf(stdout, "%s\n", state->messages[slot].c_str());
-  }
+  PrintMessageList(state->messages, stdout);
   std::fflush(stdout);
   if (code != kCompiledOk) {
     std::fprintf(stderr, "%s\n", kCompileRefused);

@@ -112,6 +112,12 @@ TEST(CliLink, EarlyFailures) {
        {"write", "--port", silent.path, "--find-timeout", "0.0001", code.string()},
        LINK_NO_ANSWER,
        "Открытие порта\nУстановка связи с прибором\nПрибор не отвечает\n"},
+      // Only the first bytes are read to tell a code file; an endless device
+      // then fails as a source, instead of filling the memory.
+      {"an endless file is no code file",
+       {"write", "--port", silent.path, "/dev/zero"},
+       3,
+       "Компиляция не выполнена. Запись не возможна.\n"},
   };
   for (const auto& c : cases) {
     const auto run = RunTool(T16C_PATH, c.args);
