@@ -64,11 +64,23 @@ bool ReadTextFile(const std::string& path, std::string& text) {
 }
 
 // The name a marker carries for a file-system path, remembered so that the
-// lexer gets the path back even where the code page cannot hold it.
+// lexer gets the path back even where the code page cannot hold it. A path
+// that no marker can carry (a double quote, a tab or a newline in it, or more
+// than 254 characters) travels under a stand-in name of its own.
 std::string MarkerNameOf(CompilerState& state, const std::string& path) {
+  auto& names = state.lexer.markerFileNames;
   std::string name = Utf8ToCp1251(path);
-  state.lexer.markerFileNames[name] = path;
-  return name;
+  if (name.size() <= kMaxMarkerNameLength && name.find_first_of("\"\t\n") == std::string::npos) {
+    names[name] = path;
+    return name;
+  }
+  for (const auto& [known, knownPath] : names) {
+    if (knownPath == path && known.rfind("?file ", 0) == 0) return known;
+  }
+  for (std::size_t n = names.size();; ++n) {
+    name = "?file " + std::to_string(n);
+    if (names.emplace(name, path).second) return name;
+  }
 }
 
 std::string LineMarkerRest(int line, const std::string& name) {

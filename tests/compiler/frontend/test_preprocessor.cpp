@@ -224,6 +224,37 @@ TEST_F(PreprocessorTest, PathsThatLookLikeComments) {
   EXPECT_EQ(Positions(out), "*star//main.t16:1:m1 *star//b.t16:1:b1 *star//c.t16:1:c1 *star//main.t16:4:m4 ");
 }
 
+// A marker cannot carry a double quote, a tab or a newline, nor more than 254
+// characters; a source in a folder whose path holds such a name compiles all
+// the same, and its diagnostics name the real files.
+TEST_F(PreprocessorTest, PathsThatNoMarkerCanCarry) {
+  const std::string longFolder(150, 'l');
+  const std::string longName = std::string(120, 'n') + ".t16";
+  const struct {
+    const char* what;
+    std::string folder;
+    std::string source;
+  } cases[] = {
+      {"a double quote", "q\"d/", "main.t16"},
+      {"a tab", "t\td/", "main.t16"},
+      {"a newline", "n\nd/", "main.t16"},
+      {"a source path of more than 254 characters", longFolder + "/", longName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string source = c.folder + c.source;
+    Write(source, "m1\n#include \"b.t16\"\n#define M 7\nM\n");
+    Write(c.folder + "b.t16", "b1\n#line x");
+    EXPECT_TRUE(Run(source).failed);
+    EXPECT_EQ(Messages(), std::vector<std::string>{c.folder + "b.t16|2(error): путь к компилируемому файлу не определен"});
+    Write(c.folder + "b.t16", "b1");
+    const PreprocessedSource out = Run(source);
+    EXPECT_FALSE(out.failed);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Positions(out), source + ":1:m1 " + c.folder + "b.t16:1:b1 " + source + ":4:7 ");
+  }
+}
+
 TEST_F(PreprocessorTest, AtMostNinetyEightIncludedFiles) {
   for (int files : {98, 99}) {
     std::string main;
