@@ -67,6 +67,8 @@ QByteArray EncodeSource(const QString& text, LineEnding ending) {
 }
 
 FileResult ReadSourceFile(const QString& path, SourceText& out) {
+  // A pipe or a device would be read until it ends, which may be never.
+  if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) return {false, false, QStringLiteral("это не файл")};
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {false, false, file.errorString()};
   const QByteArray bytes = file.readAll();

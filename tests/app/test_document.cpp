@@ -1,6 +1,8 @@
 // Source files keep their code page and line endings byte for byte outside
 // the edit; a character Windows-1251 cannot hold is refused with the file
 // left as it was.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -181,8 +183,18 @@ class DocumentTest : public QObject {
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::System), (QStringList{"link.t16", "zone.t16"}));
   }
 
+  // A pipe would be read until its writer ends, which may be never.
+  void unreadableFileIsReported_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("folder") << "folder";
+  }
   void unreadableFileIsReported() {
-    const QString path = dir_->filePath("missing.t16");
+    QFETCH(QString, kind);
+    const QString path = dir_->filePath(kind + ".t16");
+    if (kind == "pipe") QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind == "folder") QVERIFY(QDir().mkdir(path));
     QVERIFY(!window_->LoadDocument(path));
     QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
     QVERIFY(dialogs_->boxes[0].text.startsWith(QStringLiteral("Не удается открыть файл ") + path));
