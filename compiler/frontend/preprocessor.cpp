@@ -259,7 +259,15 @@ bool ReadDefineArguments(std::string_view text, std::size_t& position, DefineArg
       define.value += ' ';
       ++position;
       SkipBlanks(text, position);
-      if (position < n && text[position] == '\n') {
+      // A value goes on across a line end, but never into a #line marker:
+      // the marker that follows the text of an included file belongs to the
+      // includer.
+      std::size_t next = position + 1;
+      SkipBlanks(text, next);
+      std::size_t afterHash = next + 1;
+      const bool markerFollows =
+          next < n && text[next] == '#' && ReadDirectiveWord(text, afterHash) == Directive::kLine;
+      if (position < n && text[position] == '\n' && !markerFollows) {
         ++position;
         ++define.newlines;
         SkipBlanks(text, position);

@@ -307,6 +307,10 @@ TEST_F(PreprocessorTest, DefineStaysInItsFile) {
   Write("main.t16", "#define MAX 10\n#include \"b.t16\"\nMAX");
   Write("b.t16", "MAX\n#define MAX 3\nMAX");
   EXPECT_EQ(Positions(Run()), "b.t16:1:MAX b.t16:3:3 main.t16:3:10 ");
+  // A continued value at the very end of an included file ends with that
+  // file: the text after the #include is still the includer's.
+  Write("b.t16", "MAX\n#define MAX 3 \\");
+  EXPECT_EQ(Positions(Run()), "b.t16:1:MAX main.t16:3:10 ");
 }
 
 TEST_F(PreprocessorTest, DefineErrors) {
