@@ -225,11 +225,17 @@ int IncludePass(CompilerState& state, const std::string& inputPath, std::string_
     if (directive == Directive::kInclude) {
       return ExpandInclude(state, input, IncludeSite{position, state.currentLine, currentName}, output, projectFiles);
     }
-    if (directive == Directive::kLine && !ReadLineMarker(state, input, position, &currentName)) {
-      ReportError(state, "путь к компилируемому файлу не определен");
-      return kPassFailed;
+    if (directive == Directive::kLine) {
+      if (!ReadLineMarker(state, input, position, &currentName)) {
+        ReportError(state, "путь к компилируемому файлу не определен");
+        return kPassFailed;
+      }
+      // A marker passes through unchanged; the line and file now follow it.
+      // The file name it carries is no text to look for directives in.
+      output.append(input.substr(afterHash, position - afterHash));
+      i = position;
+      continue;
     }
-    // A marker passes through unchanged; the line and file now follow it.
     i = afterHash;
   }
   return kNoInclude;

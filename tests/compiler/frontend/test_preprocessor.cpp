@@ -225,7 +225,8 @@ TEST_F(PreprocessorTest, PathsThatLookLikeComments) {
 }
 
 // A marker cannot carry a double quote, a tab or a newline, nor more than 254
-// characters; a source in a folder whose path holds such a name compiles all
+// characters, and the directive words in the name it does carry are no
+// directives; a source in a folder whose path holds such a name compiles all
 // the same, and its diagnostics name the real files.
 TEST_F(PreprocessorTest, PathsThatNoMarkerCanCarry) {
   const std::string longFolder(150, 'l');
@@ -239,6 +240,8 @@ TEST_F(PreprocessorTest, PathsThatNoMarkerCanCarry) {
       {"a tab", "t\td/", "main.t16"},
       {"a newline", "n\nd/", "main.t16"},
       {"a source path of more than 254 characters", longFolder + "/", longName},
+      {"the word line", "h #line x/", "main.t16"},
+      {"the word include", "h #include x/", "main.t16"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
