@@ -1,6 +1,7 @@
 #include "vocabulary.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cp1251.h"
@@ -353,10 +354,13 @@ static_assert(std::size(kNamedConstants) == kNamedConstantRows);
 
 constexpr const char* kTerminator = "end";
 
-// A table in Windows-1251, with the storage its spellings point into.
+// A table in Windows-1251, with the storage its spellings point into, and
+// every spelling's first row ahead of the terminator: the row the search in
+// table order finds, without walking the table for every token.
 struct EncodedTable {
   std::vector<std::string> spellings;
   std::vector<ValuesEndCodeWords> rows;
+  std::unordered_map<std::string_view, int> firstRows;
 
   void Add(std::int32_t group, const char* utf8, std::int32_t value) {
     spellings.push_back(Utf8ToCp1251(utf8));
@@ -367,6 +371,9 @@ struct EncodedTable {
     spellings.push_back(kTerminator);
     rows.push_back({0, nullptr, -1});
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i].code = spellings[i].c_str();
+    for (std::size_t i = 0; i < rows.size() && spellings[i] != kTerminator; ++i) {
+      firstRows.emplace(spellings[i], static_cast<int>(i));
+    }
   }
 };
 
@@ -392,19 +399,29 @@ const ValuesEndCodeWords* FirstRowOf(std::int32_t group, std::int32_t value, std
   return nullptr;
 }
 
+const EncodedTable& Keywords() {
+  static const EncodedTable table = EncodeKeywords();
+  return table;
+}
+
+const EncodedTable& NamedConstants() {
+  static const EncodedTable table = EncodeNamedConstants();
+  return table;
+}
+
 }  // namespace
 
-std::span<const ValuesEndCodeWords> KeywordTable() {
-  static const EncodedTable table = EncodeKeywords();
-  return table.rows;
-}
+std::span<const ValuesEndCodeWords> KeywordTable() { return Keywords().rows; }
 
-std::span<const ValuesEndCodeWords> NamedConstantTable() {
-  static const EncodedTable table = EncodeNamedConstants();
-  return table.rows;
-}
+std::span<const ValuesEndCodeWords> NamedConstantTable() { return NamedConstants().rows; }
 
 int GetValuesIndex(std::span<const ValuesEndCodeWords> table, std::string_view text) {
+  for (const EncodedTable* encoded : {&Keywords(), &NamedConstants()}) {
+    if (table.data() != encoded->rows.data() || table.size() != encoded->rows.size()) continue;
+    const auto row = encoded->firstRows.find(text);
+    return row == encoded->firstRows.end() ? -1 : row->second;
+  }
+  // Any other table is searched as the tables always were.
   for (std::size_t i = 0; i < table.size(); ++i) {
     const std::string_view spelling = table[i].code;
     if (spelling == kTerminator) return -1;
