@@ -16,19 +16,54 @@ const std::deque<DatasType>& ListOf(const CompilerState& state, SymbolList list)
   return list == SymbolList::kElements ? state.symbols.elements : state.symbols.functions;
 }
 
-// Newest first, as the lists are walked.
+NameIndex& IndexOf(const CompilerState& state, SymbolList list) {
+  return list == SymbolList::kElements ? state.symbols.elementIndex : state.symbols.functionIndex;
+}
+
+void Cover(NameIndex& index, const std::deque<DatasType>& list) {
+  for (; index.covered < list.size(); ++index.covered) {
+    index.positions[list[index.covered].name].push_back(index.covered);
+  }
+}
+
+// The positions of the elements of that name, oldest first; the index is
+// brought up to date with the list first.
+const std::vector<std::size_t>* PositionsOf(const CompilerState& state, SymbolList list, std::string_view name) {
+  const auto& elements = ListOf(state, list);
+  NameIndex& index = IndexOf(state, list);
+  if (index.covered > elements.size()) index = NameIndex{};
+  Cover(index, elements);
+  const auto hit = index.positions.find(name);
+  if (hit == index.positions.end()) return nullptr;
+  // A list replaced behind the index's back: index it afresh.
+  for (const std::size_t position : hit->second) {
+    if (elements[position].name != name) {
+      index = NameIndex{};
+      Cover(index, elements);
+      return PositionsOf(state, list, name);
+    }
+  }
+  return &hit->second;
+}
+
+// Newest first, as the lists are walked, among the elements of that name.
 template <typename Predicate>
-const DatasType* FindNewest(const std::deque<DatasType>& list, Predicate matches) {
-  const auto hit = std::find_if(list.rbegin(), list.rend(), matches);
-  return hit == list.rend() ? nullptr : &*hit;
+const DatasType* FindNewest(const CompilerState& state, SymbolList list, std::string_view name, Predicate matches) {
+  const std::vector<std::size_t>* positions = PositionsOf(state, list, name);
+  if (positions == nullptr) return nullptr;
+  const auto& elements = ListOf(state, list);
+  for (auto position = positions->rbegin(); position != positions->rend(); ++position) {
+    if (matches(elements[*position])) return &elements[*position];
+  }
+  return nullptr;
 }
 
 std::string Utf8(std::string_view name) { return Cp1251ToUtf8(name); }
 
 bool IsRedefinition(const CompilerState& state, SymbolList list, std::string_view name) {
   const std::int32_t function = state.symbols.context.currentFunctionNumber;
-  return FindNewest(ListOf(state, list), [&](const DatasType& element) {
-           return element.name == name && (list == SymbolList::kFunctions || element.local == function);
+  return FindNewest(state, list, name, [&](const DatasType& element) {
+           return list == SymbolList::kFunctions || element.local == function;
          }) != nullptr;
 }
 
@@ -103,15 +138,14 @@ const DatasType* PutElementToTable(CompilerState& state, SymbolList list, std::s
 }
 
 const DatasType* FindElement(const CompilerState& state, SymbolList list, std::string_view name) {
-  const auto& elements = ListOf(state, list);
   if (list == SymbolList::kFunctions) {
-    return FindNewest(elements, [&](const DatasType& element) { return element.name == name; });
+    return FindNewest(state, list, name, [](const DatasType&) { return true; });
   }
   const std::int32_t function = state.symbols.context.currentFunctionNumber;
-  if (const DatasType* own = FindNewest(elements, [&](const DatasType& e) { return e.name == name && e.local == function; })) {
+  if (const DatasType* own = FindNewest(state, list, name, [&](const DatasType& e) { return e.local == function; })) {
     return own;
   }
-  return FindNewest(elements, [&](const DatasType& e) { return e.name == name && e.local == 0; });
+  return FindNewest(state, list, name, [](const DatasType& e) { return e.local == 0; });
 }
 
 void FunctionControl(CompilerState& state, std::string_view name, int kind) {

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace t16 {
 
@@ -59,6 +62,19 @@ struct DeclarationContext {
   std::uint8_t rayFunctionCount = 0;  // advanced when a ray function is closed
 };
 
+// Positions in a list of the elements of each name, oldest first, so that a
+// lookup visits only the elements of its name. It covers the list's first
+// `covered` elements; a lookup brings it up to date when the list has grown
+// by other means than PutElementToTable (tests, the loader's own lists).
+struct NameIndex {
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, std::vector<std::size_t>, Hash, std::equal_to<>> positions;
+  std::size_t covered = 0;
+};
+
 struct SymbolTables {
   // Newest element last; walks go from the back, newest first. A deque keeps
   // every element where it is while the lists grow, so token values, the
@@ -66,6 +82,8 @@ struct SymbolTables {
   std::deque<DatasType> elements;
   std::deque<DatasType> functions;
   DeclarationContext context;
+  mutable NameIndex elementIndex;
+  mutable NameIndex functionIndex;
 };
 
 enum class SymbolList { kElements, kFunctions };
