@@ -24,7 +24,7 @@ constexpr const char* kOutIncludeFile = "OutIncludeFile.prp";
 constexpr std::string_view kLongestIntermediateName = "InpCommentsFile.prp";
 constexpr std::size_t kMaxPath = 254;
 
-enum PassResult : int { kNoInclude = 0, kIncludeExpanded = 1, kPassFailed = 2 };
+enum PassResult : int { kNoInclude = 0, kPassFailed = 2 };
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 bool IsNameCharacter(char c) { return t16::IsNameCharacter(static_cast<unsigned char>(c)); }
@@ -157,88 +157,144 @@ bool ReadIncludeName(std::string_view text, std::size_t& position, std::string& 
   return true;
 }
 
-struct IncludeSite {
-  std::size_t argument;          // just after the word "include"
-  std::uint16_t line;            // current line at the directive's "#"
-  const std::string& fileName;   // marker name of the current file
-};
-
-int ExpandInclude(CompilerState& state, std::string_view text, const IncludeSite& site, std::string& output,
-                  std::vector<std::string>& projectFiles) {
-  std::size_t position = site.argument;
+// Reads, checks and strips the file an #include names, from just after the
+// word "include"; position ends after the closing quote.
+bool LoadInclude(CompilerState& state, std::string_view text, std::size_t& position,
+                 std::vector<std::string>& projectFiles, std::string& stripped, std::string& markerName) {
   std::string name;
   if (!ReadIncludeName(text, position, name)) {
     ReportError(state, "ошибка параметра директивы #include");
-    return kPassFailed;
+    return false;
   }
   const std::string path = IncludePath(state, name);
   std::string content;
   if (!ReadTextFile(path, content)) {
     ReportError(state, FormatText("не найден файл \"%s\"", path.c_str()));
-    return kPassFailed;
+    return false;
   }
   if (std::find(projectFiles.begin(), projectFiles.end(), path) != projectFiles.end()) {
     ReportError(state, FormatText("многократное включение файла \"%s\"", path.c_str()));
-    return kPassFailed;
+    return false;
   }
   if (projectFiles.size() >= kMaxProjectFiles) {
     ReportError(state, "недопустимо большое колличество файлов в проекте");
-    return kPassFailed;
+    return false;
   }
   projectFiles.push_back(path);
-  std::string stripped;
-  if (StripComments(state, path, content, stripped) != 0) return kPassFailed;
-  // The directive's "#" becomes the marker of the included text.
-  output += LineMarkerRest(0, MarkerNameOf(state, path)) + "\n";
-  output += stripped;
-  output += "\n#" + LineMarkerRest(site.line, site.fileName);
-  output.append(text.substr(position));
-  return kIncludeExpanded;
+  if (StripComments(state, path, content, stripped) != 0) return false;
+  markerName = MarkerNameOf(state, path);
+  return true;
 }
 
-// Expands the first #include of input into output. The source is stripped
-// of its comments here; the later passes read a text that has none left,
-// and stripping it again could only damage the file names in its markers.
-int IncludePass(CompilerState& state, const std::string& inputPath, std::string_view input, bool stripInput,
-                std::string& output, std::vector<std::string>& projectFiles) {
-  std::string stripped;
-  if (stripInput) {
-    if (StripComments(state, inputPath, input, stripped) != 0) return kPassFailed;
-    input = stripped;
+// What is left to read, as pieces, the next one to read on top: the rest of
+// every file still open, and the markers that lead back into them.
+struct Piece {
+  std::string text;
+  std::size_t position = 0;
+};
+
+// The line from a "#" on, across pieces: no directive reads past the end of
+// its line. before is the character in front of the "#".
+std::string DirectiveLine(const std::vector<Piece>& pieces, char before) {
+  std::string line{before, '#'};
+  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+    const std::string_view rest = std::string_view(piece->text).substr(piece->position);
+    const std::size_t newline = rest.find('\n');
+    line.append(rest.substr(0, newline == std::string_view::npos ? rest.size() : newline + 1));
+    if (newline != std::string_view::npos) break;
   }
+  return line;
+}
+
+void Consume(std::vector<Piece>& pieces, std::size_t count) {
+  while (count > 0) {
+    Piece& top = pieces.back();
+    const std::size_t taken = std::min(count, top.text.size() - top.position);
+    top.position += taken;
+    count -= taken;
+    if (top.position == top.text.size()) pieces.pop_back();
+  }
+}
+
+// Expands every #include: the included text, between its markers, takes the
+// directive's place, and the reading goes on into it, so that nested files
+// are expanded where they stand. This is the text of the include passes
+// that expanded one #include at a time and read everything before it again:
+// each of those passes began with a marker of its own text, and their
+// markers head the output, the last pass's first. The source is stripped of
+// its comments here; the texts it includes are stripped as they are read.
+int ExpandIncludes(CompilerState& state, const std::string& sourcePath, std::string_view source,
+                   const std::string& outIncludePath, std::string& output, std::vector<std::string>& projectFiles) {
   output.clear();
-  output.reserve(input.size() + 64);
-  state.currentFileName = inputPath;
+  std::string stripped;
+  if (StripComments(state, sourcePath, source, stripped) != 0) return kPassFailed;
+  state.currentFileName = sourcePath;
   state.currentLine = 1;
-  std::string currentName = MarkerNameOf(state, inputPath);
-  output += "\n#" + LineMarkerRest(0, currentName) + "\n";
-  std::size_t i = 0;
-  while (i < input.size()) {
-    const std::size_t hash = std::min(input.find('#', i), input.size());
-    state.currentLine = static_cast<std::uint16_t>(state.currentLine + CountNewlines(input.substr(i, hash - i)));
-    output.append(input.substr(i, hash - i));
-    if (hash == input.size()) break;
-    output += '#';
-    const std::size_t afterHash = hash + 1;
-    std::size_t position = afterHash;
-    const Directive directive = ReadDirectiveWord(input, position);
+  std::string currentName = MarkerNameOf(state, sourcePath);
+  std::string body = "\n#" + LineMarkerRest(0, currentName) + "\n";
+  body.reserve(stripped.size() + 64);
+  std::vector<std::string> passNames;
+  std::vector<Piece> pieces;
+  if (!stripped.empty()) pieces.push_back(Piece{std::move(stripped)});
+  int status = kNoInclude;
+  bool atHash = false;  // a "#" was just written and its directive is still to read
+  while (atHash || !pieces.empty()) {
+    if (!atHash) {
+      Piece& top = pieces.back();
+      const std::string_view rest = std::string_view(top.text).substr(top.position);
+      const std::size_t hash = std::min(rest.find('#'), rest.size());
+      state.currentLine = static_cast<std::uint16_t>(state.currentLine + CountNewlines(rest.substr(0, hash)));
+      body.append(rest.substr(0, hash));
+      top.position += hash;
+      if (hash == rest.size()) {
+        pieces.pop_back();
+        continue;
+      }
+      body += '#';
+      Consume(pieces, 1);
+    }
+    atHash = false;
+    const std::string line = DirectiveLine(pieces, body[body.size() - 2]);
+    std::size_t position = 2;
+    const Directive directive = ReadDirectiveWord(line, position);
     if (directive == Directive::kInclude) {
-      return ExpandInclude(state, input, IncludeSite{position, state.currentLine, currentName}, output, projectFiles);
+      std::string included;
+      std::string markerName;
+      if (!LoadInclude(state, line, position, projectFiles, included, markerName)) {
+        status = kPassFailed;
+        break;
+      }
+      Consume(pieces, position - 2);
+      pieces.push_back(Piece{"\n#" + LineMarkerRest(state.currentLine, currentName)});
+      // The directive's "#" becomes the marker of the included text.
+      pieces.push_back(Piece{LineMarkerRest(0, markerName) + "\n" + included});
+      passNames.push_back(MarkerNameOf(state, outIncludePath));
+      state.currentFileName = MarkerFileName(state, currentName);
+      atHash = true;
+      continue;
     }
     if (directive == Directive::kLine) {
-      if (!ReadLineMarker(state, input, position, &currentName)) {
+      if (!ReadLineMarker(state, line, position, &currentName)) {
         ReportError(state, "путь к компилируемому файлу не определен");
-        return kPassFailed;
+        status = kPassFailed;
+        break;
       }
       // A marker passes through unchanged; the line and file now follow it.
       // The file name it carries is no text to look for directives in.
-      output.append(input.substr(afterHash, position - afterHash));
-      i = position;
-      continue;
+      body.append(std::string_view(line).substr(2, position - 2));
+      Consume(pieces, position - 2);
     }
-    i = afterHash;
   }
-  return kNoInclude;
+  std::size_t size = body.size();
+  std::vector<std::string> heads;
+  for (auto name = passNames.rbegin(); name != passNames.rend(); ++name) {
+    heads.push_back("\n#" + LineMarkerRest(0, *name) + "\n");
+    size += heads.back().size();
+  }
+  output.reserve(size);
+  for (const std::string& head : heads) output += head;
+  output += body;
+  return status;
 }
 
 struct DefineArguments {
@@ -401,17 +457,12 @@ PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePat
   }
   std::vector<std::string> projectFiles{sourcePath};
   std::string included;
-  int status = IncludePass(state, sourcePath, source, true, included, projectFiles);
+  const int status = ExpandIncludes(state, sourcePath, source, outIncludePath, included, projectFiles);
   if (status != kNoInclude && included.empty()) {
-    // The main file was read but its first pass failed (an unclosed comment):
+    // The main file was read but stripping it failed (an unclosed comment):
     // a compile error with its diagnostic, not a file that would not open.
     result.failed = true;
     return result;
-  }
-  while (status == kIncludeExpanded) {
-    std::string next;
-    status = IncludePass(state, outIncludePath, included, false, next, projectFiles);
-    included.swap(next);
   }
   if (status != kNoInclude) {
     result.failed = true;
