@@ -107,43 +107,4 @@ std::optional<std::size_t> FirstUnencodableUtf8(std::string_view utf8) {
   return std::nullopt;
 }
 
-bool IsCp1251Letter(unsigned char byte) {
-  if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) return true;
-  switch (byte) {
-    case 0x80:
-    case 0x81:
-    case 0x83:
-    case 0x8A:
-    case 0x8C:
-    case 0x8D:
-    case 0x8E:
-    case 0x8F:
-    case 0x90:
-    case 0x9A:
-    case 0x9C:
-    case 0x9D:
-    case 0x9E:
-    case 0x9F:
-    case 0xA1:
-    case 0xA2:
-    case 0xA3:
-    case 0xA5:
-    case 0xA8:
-    case 0xAA:
-    case 0xAF:
-    case 0xB2:
-    case 0xB3:
-    case 0xB4:
-    case 0xB8:
-    case 0xBA:
-    case 0xBC:
-    case 0xBD:
-    case 0xBE:
-    case 0xBF:
-      return true;
-    default:
-      return byte >= 0xC0;  // А..я
-  }
-}
-
 }  // namespace t16

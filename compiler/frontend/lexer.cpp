@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "compiler_state.h"
 #include "cp1251.h"
@@ -16,22 +17,20 @@ constexpr char kSeparators[] = {' ', '\n', '\t', ';', ',', '!', '.', '(', ')', '
 // Character classes of the 256 bytes, looked up on every character scanned.
 enum CharacterClass : unsigned char { kLetterClass = 1, kDigitClass = 2, kSeparatorClass = 4, kWhiteClass = 8 };
 
-struct ClassTable {
+constexpr std::array<unsigned char, 256> MakeClassTable() {
   std::array<unsigned char, 256> bits{};
-  ClassTable() {
-    for (int c = 0; c < 256; ++c) {
-      if (IsCp1251Letter(static_cast<unsigned char>(c))) bits[c] |= kLetterClass;
-      if (c >= '0' && c <= '9') bits[c] |= kDigitClass;
-    }
-    for (char c : kSeparators) bits[static_cast<unsigned char>(c)] |= kSeparatorClass;
-    for (char c : {' ', '\t', '\n'}) bits[static_cast<unsigned char>(c)] |= kWhiteClass;
+  for (int c = 0; c < 256; ++c) {
+    if (IsCp1251Letter(static_cast<unsigned char>(c))) bits[c] |= kLetterClass;
+    if (c >= '0' && c <= '9') bits[c] |= kDigitClass;
   }
-};
-
-unsigned char ClassOf(int c) {
-  static const ClassTable table;
-  return c < 0 ? 0 : table.bits[static_cast<unsigned char>(c)];
+  for (char c : kSeparators) bits[static_cast<unsigned char>(c)] |= kSeparatorClass;
+  for (char c : {' ', '\t', '\n'}) bits[static_cast<unsigned char>(c)] |= kWhiteClass;
+  return bits;
 }
+
+constexpr std::array<unsigned char, 256> kClassTable = MakeClassTable();
+
+unsigned char ClassOf(int c) { return c < 0 ? 0 : kClassTable[static_cast<unsigned char>(c)]; }
 
 bool IsSeparator(int c) { return ClassOf(c) & kSeparatorClass; }
 bool IsBlankOrTab(int c) { return c == ' ' || c == '\t'; }
@@ -198,10 +197,12 @@ int SeparatorIndex(std::string_view character) {
 std::string CollapseCrLf(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    out += bytes[i];
+  std::size_t start = 0;
+  for (std::size_t pair = bytes.find("\r\n"); pair != std::string_view::npos; pair = bytes.find("\r\n", pair + 1)) {
+    out.append(bytes.substr(start, pair - start));
+    start = pair + 1;
   }
+  out.append(bytes.substr(start));
   return out;
 }
 
@@ -254,7 +255,7 @@ std::string MarkerFileName(const CompilerState& state, const std::string& marker
 }
 
 void SetLexerInput(CompilerState& state, std::string text) {
-  state.lexer.input = CollapseCrLf(text);
+  state.lexer.input = text.find("\r\n") == std::string::npos ? std::move(text) : CollapseCrLf(text);
   state.lexer.position = 0;
 }
 
