@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "compiler_state.h"
@@ -99,6 +100,12 @@ int StripComments(CompilerState& state, const std::string& path, std::string_vie
   const std::size_t n = input.size();
   int result = 0;
   while (i < n) {
+    // Everything up to the next "/" is copied as it is.
+    const std::size_t slash = std::min(input.find('/', i), n);
+    state.currentLine = static_cast<std::uint16_t>(state.currentLine + CountNewlines(input.substr(i, slash - i)));
+    output.append(input.substr(i, slash - i));
+    i = slash;
+    if (i == n) break;
     const char c = input[i];
     const char next = i + 1 < n ? input[i + 1] : '\0';
     if (c == '/' && next == '/') {
@@ -359,8 +366,10 @@ class DefineTable {
     }
     if (values_.size() >= kMaxDefines) return false;
     values_.emplace(key, define.value);
+    files_.insert(file);
     return true;
   }
+  bool AnyIn(const std::string& file) const { return files_.count(file) != 0; }
   const std::string* Find(const std::string& file, std::string_view name) {
     if (values_.empty()) return nullptr;
     key_.assign(file).append(1, '\0').append(name);
@@ -373,6 +382,7 @@ class DefineTable {
     return std::string(file).append(1, '\0').append(name);
   }
   std::unordered_map<std::string, std::string> values_;
+  std::unordered_set<std::string> files_;  // the files that have a define
   std::string key_;  // reused, so that a lookup allocates nothing
 };
 
@@ -385,7 +395,17 @@ int DefinePass(CompilerState& state, const std::string& inputPath, std::string_v
   const std::size_t n = input.size();
   bool afterNameCharacter = false;  // the previous character is a letter or "_"
   std::size_t i = 0;
+  bool mayReplace = false;  // the current file has a define; known again after every "#"
   while (i < n) {
+    if (!mayReplace) {
+      // Nothing to replace up to the next "#", where the file may change or
+      // a define begin; the text goes over as it is.
+      const std::size_t hash = std::min(input.find('#', i), n);
+      state.currentLine = static_cast<std::uint16_t>(state.currentLine + CountNewlines(input.substr(i, hash - i)));
+      output.append(input.substr(i, hash - i));
+      i = hash;
+      if (i == n) break;
+    }
     const char c = input[i];
     if (c == '#') {
       output += '#';
@@ -399,6 +419,7 @@ int DefinePass(CompilerState& state, const std::string& inputPath, std::string_v
           return kPassFailed;
         }
         output += LineMarkerRest(state.currentLine, name);
+        mayReplace = defines.AnyIn(state.currentFileName);
         i = position;
         continue;
       }
@@ -412,6 +433,7 @@ int DefinePass(CompilerState& state, const std::string& inputPath, std::string_v
         output.pop_back();
         output.append(define.newlines, '\n');
         state.currentLine = static_cast<std::uint16_t>(state.currentLine + define.newlines);
+        mayReplace = defines.AnyIn(state.currentFileName);
         i = position;
         continue;
       }
