@@ -148,7 +148,8 @@ int ClassifyToken(CompilerState& state, TokenValue& value) {
   const auto keywords = KeywordTable();
   if (const int row = GetValuesIndex(keywords, text); row >= 0) {
     if (text == "\"") lexer.stringState = lexer.stringState == 0 ? 2 : 0;
-    value.text = Keep(lexer, text);
+    // The keyword's own spelling is the token's text, and outlives it.
+    value.text = keywords[static_cast<std::size_t>(row)].code;
     return keywords[static_cast<std::size_t>(row)].value;
   }
   const int first = static_cast<unsigned char>(text[0]);

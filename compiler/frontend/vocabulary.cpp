@@ -1,7 +1,6 @@
 #include "vocabulary.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "cp1251.h"
@@ -354,13 +353,47 @@ static_assert(std::size(kNamedConstants) == kNamedConstantRows);
 
 constexpr const char* kTerminator = "end";
 
-// A table in Windows-1251, with the storage its spellings point into, and
-// every spelling's first row ahead of the terminator: the row the search in
-// table order finds, without walking the table for every token.
+// Every spelling's first row ahead of the terminator: the row the search in
+// table order finds, without walking the table for every token. Open
+// addressing over a few times as many slots as rows keeps a lookup to a hash
+// of the token and, nearly always, one comparison.
+class SpellingIndex {
+ public:
+  // A spelling seen before keeps its first row.
+  void Add(std::string_view spelling, int row) {
+    std::size_t slot = Hash(spelling);
+    for (; slots_[slot].row >= 0; slot = (slot + 1) % kSlots) {
+      if (slots_[slot].spelling == spelling) return;
+    }
+    slots_[slot] = Slot{spelling, row};
+  }
+  int Find(std::string_view text) const {
+    for (std::size_t slot = Hash(text); slots_[slot].row >= 0; slot = (slot + 1) % kSlots) {
+      if (slots_[slot].spelling == text) return slots_[slot].row;
+    }
+    return -1;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 1024;  // a power of two, over three times the rows of a table
+  static_assert(kSlots > 3 * kKeywordRows && kSlots > 3 * kNamedConstantRows);
+  struct Slot {
+    std::string_view spelling;
+    int row = -1;
+  };
+  static std::size_t Hash(std::string_view text) {
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash % kSlots;
+  }
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+};
+
+// A table in Windows-1251, with the storage its spellings point into.
 struct EncodedTable {
   std::vector<std::string> spellings;
   std::vector<ValuesEndCodeWords> rows;
-  std::unordered_map<std::string_view, int> firstRows;
+  SpellingIndex firstRows;
 
   void Add(std::int32_t group, const char* utf8, std::int32_t value) {
     spellings.push_back(Utf8ToCp1251(utf8));
@@ -372,7 +405,7 @@ struct EncodedTable {
     rows.push_back({0, nullptr, -1});
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i].code = spellings[i].c_str();
     for (std::size_t i = 0; i < rows.size() && spellings[i] != kTerminator; ++i) {
-      firstRows.emplace(spellings[i], static_cast<int>(i));
+      firstRows.Add(spellings[i], static_cast<int>(i));
     }
   }
 };
@@ -418,8 +451,7 @@ std::span<const ValuesEndCodeWords> NamedConstantTable() { return NamedConstants
 int GetValuesIndex(std::span<const ValuesEndCodeWords> table, std::string_view text) {
   for (const EncodedTable* encoded : {&Keywords(), &NamedConstants()}) {
     if (table.data() != encoded->rows.data() || table.size() != encoded->rows.size()) continue;
-    const auto row = encoded->firstRows.find(text);
-    return row == encoded->firstRows.end() ? -1 : row->second;
+    return encoded->firstRows.Find(text);
   }
   // Any other table is searched as the tables always were.
   for (std::size_t i = 0; i < table.size(); ++i) {
