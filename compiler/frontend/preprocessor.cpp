@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "compiler_state.h"
@@ -47,21 +48,25 @@ bool ReadTextFile(const std::string& path, std::string& text) {
   if (fd < 0) return false;
   struct stat info {};
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  std::string bytes;
-  if (ok) bytes.reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
+  // Read straight into the text, with room for the file as fstat sizes it
+  // and a little more, in case it grows while it is read.
+  std::string bytes(ok ? static_cast<std::size_t>(info.st_size) + 4096 : 0, '\0');
+  std::size_t have = 0;
   while (ok) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
     if (got == 0) break;
     if (got < 0) {
       ok = errno == EINTR;
       continue;
     }
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    have += static_cast<std::size_t>(got);
   }
   ::close(fd);
-  if (ok) text = CollapseCrLf(bytes);
-  return ok;
+  if (!ok) return false;
+  bytes.resize(have);
+  text = bytes.find("\r\n") == std::string::npos ? std::move(bytes) : CollapseCrLf(bytes);
+  return true;
 }
 
 // The name a marker carries for a file-system path, remembered so that the

@@ -36,12 +36,10 @@ const std::vector<std::size_t>* PositionsOf(const CompilerState& state, SymbolLi
   const auto hit = index.positions.find(name);
   if (hit == index.positions.end()) return nullptr;
   // A list replaced behind the index's back: index it afresh.
-  for (const std::size_t position : hit->second) {
-    if (elements[position].name != name) {
-      index = NameIndex{};
-      Cover(index, elements);
-      return PositionsOf(state, list, name);
-    }
+  if (elements[hit->second.back()].name != name) {
+    index = NameIndex{};
+    Cover(index, elements);
+    return PositionsOf(state, list, name);
   }
   return &hit->second;
 }
