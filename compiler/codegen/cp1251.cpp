@@ -69,6 +69,7 @@ std::optional<char32_t> DecodeUtf8(std::string_view text, std::size_t& i) {
 
 std::optional<unsigned char> EncodeCp1251(char32_t cp) {
   if (cp < 0x80) return static_cast<unsigned char>(cp);
+  if (cp >= 0x0410 && cp <= 0x044F) return static_cast<unsigned char>(0xC0 + (cp - 0x0410));  // А..я, in order
   for (std::size_t k = 0; k < kHighHalf.size(); ++k) {
     if (kHighHalf[k] == cp && cp != 0xFFFD) return static_cast<unsigned char>(0x80 + k);
   }
@@ -91,6 +92,10 @@ std::string Utf8ToCp1251(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+      out += utf8[i++];
+      continue;
+    }
     const auto cp = DecodeUtf8(utf8, i);
     const auto byte = cp ? EncodeCp1251(*cp) : std::nullopt;
     out += static_cast<char>(byte ? *byte : '?');

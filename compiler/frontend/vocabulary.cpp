@@ -449,10 +449,11 @@ std::span<const ValuesEndCodeWords> KeywordTable() { return Keywords().rows; }
 std::span<const ValuesEndCodeWords> NamedConstantTable() { return NamedConstants().rows; }
 
 int GetValuesIndex(std::span<const ValuesEndCodeWords> table, std::string_view text) {
-  for (const EncodedTable* encoded : {&Keywords(), &NamedConstants()}) {
-    if (table.data() != encoded->rows.data() || table.size() != encoded->rows.size()) continue;
-    return encoded->firstRows.Find(text);
-  }
+  const auto indexed = [&](const EncodedTable& encoded) {
+    return table.data() == encoded.rows.data() && table.size() == encoded.rows.size();
+  };
+  if (indexed(Keywords())) return Keywords().firstRows.Find(text);
+  if (indexed(NamedConstants())) return NamedConstants().firstRows.Find(text);
   // Any other table is searched as the tables always were.
   for (std::size_t i = 0; i < table.size(); ++i) {
     const std::string_view spelling = table[i].code;
