@@ -95,53 +95,44 @@ std::string LineMarkerRest(int line, const std::string& name) {
 
 // Comments become blanks (their newlines stay), also between double quotes.
 int StripComments(CompilerState& state, const std::string& path, std::string_view input, std::string& output) {
-  const std::string savedFile = state.currentFileName;
-  const std::uint16_t savedLine = state.currentLine;
-  state.currentFileName = path;
-  state.currentLine = 1;
   output.clear();
   output.reserve(input.size());
   std::size_t i = 0;
   const std::size_t n = input.size();
-  int result = 0;
   while (i < n) {
     // Everything up to the next "/" is copied as it is.
     const std::size_t slash = std::min(input.find('/', i), n);
-    state.currentLine = static_cast<std::uint16_t>(state.currentLine + CountNewlines(input.substr(i, slash - i)));
     output.append(input.substr(i, slash - i));
     i = slash;
     if (i == n) break;
-    const char c = input[i];
     const char next = i + 1 < n ? input[i + 1] : '\0';
-    if (c == '/' && next == '/') {
+    if (next == '/') {
       output += "  ";
       i = std::min(input.find('\n', i + 2), n);
       continue;
     }
-    if (c == '/' && next == '*') {
-      const std::uint16_t startLine = state.currentLine;
+    if (next == '*') {
       output += "  ";
       const std::size_t close = input.find("*/", i + 2);
       const std::size_t end = close == std::string_view::npos ? n : close + 2;
-      for (std::size_t k = i + 2; k < end; ++k) {
-        if (input[k] == '\n') ++state.currentLine;
-        output += input[k] == '\n' ? '\n' : ' ';
+      for (std::size_t k = i + 2; k < end; ++k) output += input[k] == '\n' ? '\n' : ' ';
+      if (close == std::string_view::npos) {
+        // Every newline before the comment is still in the text: its line
+        // is counted only now that it is reported.
+        const std::string savedFile = state.currentFileName;
+        state.currentFileName = path;
+        const auto startLine = static_cast<std::uint16_t>(1 + CountNewlines(input.substr(0, i)));
+        ReportDiagnostic(state, Diagnostic{"не закрыт комментарий", kError, startLine});
+        state.currentFileName = savedFile;
+        return kPassFailed;
       }
       i = end;
-      if (close == std::string_view::npos) {
-        ReportDiagnostic(state, Diagnostic{"не закрыт комментарий", kError, startLine});
-        result = kPassFailed;
-        break;
-      }
       continue;
     }
-    if (c == '\n') ++state.currentLine;
-    output += c;
+    output += '/';
     ++i;
   }
-  state.currentFileName = savedFile;
-  state.currentLine = savedLine;
-  return result;
+  return 0;
 }
 
 // The file-system path of an #include name (Windows-1251). Both separators
@@ -297,15 +288,11 @@ int ExpandIncludes(CompilerState& state, const std::string& sourcePath, std::str
       Consume(pieces, position - 2);
     }
   }
-  std::size_t size = body.size();
-  std::vector<std::string> heads;
+  std::string heads;
   for (auto name = passNames.rbegin(); name != passNames.rend(); ++name) {
-    heads.push_back("\n#" + LineMarkerRest(0, *name) + "\n");
-    size += heads.back().size();
+    heads += "\n#" + LineMarkerRest(0, *name) + "\n";
   }
-  output.reserve(size);
-  for (const std::string& head : heads) output += head;
-  output += body;
+  output = std::move(body.insert(0, heads));
   return status;
 }
 
