@@ -410,14 +410,16 @@ struct EncodedTable {
   }
 };
 
-EncodedTable EncodeKeywords() {
+// Kept out of line: inlined into the accessors below, their setup would run
+// on every lookup, not only on the first.
+[[gnu::noinline]] EncodedTable EncodeKeywords() {
   EncodedTable table;
   for (const KeywordRow& row : kKeywords) table.Add(0, row.spelling, row.token);
   table.Finish();
   return table;
 }
 
-EncodedTable EncodeNamedConstants() {
+[[gnu::noinline]] EncodedTable EncodeNamedConstants() {
   EncodedTable table;
   for (const ConstantRow& row : kNamedConstants) table.Add(row.group, row.spelling, row.value);
   table.Finish();
@@ -452,8 +454,8 @@ int GetValuesIndex(std::span<const ValuesEndCodeWords> table, std::string_view t
   const auto indexed = [&](const EncodedTable& encoded) {
     return table.data() == encoded.rows.data() && table.size() == encoded.rows.size();
   };
-  if (indexed(Keywords())) return Keywords().firstRows.Find(text);
-  if (indexed(NamedConstants())) return NamedConstants().firstRows.Find(text);
+  if (const EncodedTable& keywords = Keywords(); indexed(keywords)) return keywords.firstRows.Find(text);
+  if (const EncodedTable& constants = NamedConstants(); indexed(constants)) return constants.firstRows.Find(text);
   // Any other table is searched as the tables always were.
   for (std::size_t i = 0; i < table.size(); ++i) {
     const std::string_view spelling = table[i].code;
