@@ -136,14 +136,19 @@ const DatasType* PutElementToTable(CompilerState& state, SymbolList list, std::s
 }
 
 const DatasType* FindElement(const CompilerState& state, SymbolList list, std::string_view name) {
-  if (list == SymbolList::kFunctions) {
-    return FindNewest(state, list, name, [](const DatasType&) { return true; });
-  }
+  const std::vector<std::size_t>* positions = PositionsOf(state, list, name);
+  if (positions == nullptr) return nullptr;
+  const auto& elements = ListOf(state, list);
+  if (list == SymbolList::kFunctions) return &elements[positions->back()];
+  // The function's own element, newest first; failing that the newest global.
   const std::int32_t function = state.symbols.context.currentFunctionNumber;
-  if (const DatasType* own = FindNewest(state, list, name, [&](const DatasType& e) { return e.local == function; })) {
-    return own;
+  const DatasType* global = nullptr;
+  for (auto position = positions->rbegin(); position != positions->rend(); ++position) {
+    const DatasType& element = elements[*position];
+    if (element.local == function) return &element;
+    if (element.local == 0 && global == nullptr) global = &element;
   }
-  return FindNewest(state, list, name, [](const DatasType& e) { return e.local == 0; });
+  return global;
 }
 
 void FunctionControl(CompilerState& state, std::string_view name, int kind) {
