@@ -124,6 +124,31 @@ void ScanToken(LexerState& lexer, char first) {
   const std::string& input = lexer.input;
   std::size_t position = lexer.position;
   lexer.lastCharacter = static_cast<unsigned char>(first);
+  // A name or a number ends at the first byte outside its class, whatever
+  // that byte is: its run is taken whole rather than one test at a time.
+  const unsigned char firstClass = ClassOf(static_cast<unsigned char>(first));
+  if (firstClass & (kLetterClass | kDigitClass)) {
+    const unsigned char runClass = (firstClass & kLetterClass) ? (kLetterClass | kDigitClass) : kDigitClass;
+    const bool underscoreRuns = (firstClass & kLetterClass) != 0;
+    const std::size_t room = kMaxTokenLength - 1;
+    const std::size_t end = std::min(input.size(), position + room);
+    std::size_t p = position;
+    while (p < end) {
+      const unsigned char c = static_cast<unsigned char>(input[p]);
+      if (!((kClassTable[c] & runClass) || (underscoreRuns && c == '_'))) break;
+      ++p;
+    }
+    token.append(input, position, p - position);
+    if (p - position == room) {
+      lexer.lastCharacter = static_cast<unsigned char>(input[p - 1]);
+    } else if (p >= input.size()) {
+      lexer.lastCharacter = kEndOfFileCharacter;
+    } else {
+      lexer.lastCharacter = static_cast<unsigned char>(input[p]);
+    }
+    lexer.position = p;
+    return;
+  }
   while (token.size() < kMaxTokenLength) {
     if (position >= input.size()) {
       lexer.lastCharacter = kEndOfFileCharacter;
@@ -145,7 +170,8 @@ bool IsWellFormedName(const std::string& text) {
 int ClassifyToken(CompilerState& state, TokenValue& value) {
   LexerState& lexer = state.lexer;
   const std::string& text = lexer.tokenText;
-  const auto keywords = KeywordTable();
+  // Looked up on every token: the table's accessor is asked once.
+  static const std::span<const ValuesEndCodeWords> keywords = KeywordTable();
   if (const int row = GetValuesIndex(keywords, text); row >= 0) {
     if (text == "\"") lexer.stringState = lexer.stringState == 0 ? 2 : 0;
     // The keyword's own spelling is the token's text, and outlives it.
