@@ -49,8 +49,10 @@ bool ReadTextFile(const std::string& path, std::string& text) {
   struct stat info {};
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   // Read straight into the text, with room for the file as fstat sizes it
-  // and a little more, in case it grows while it is read.
-  std::string bytes(ok ? static_cast<std::size_t>(info.st_size) + 4096 : 0, '\0');
+  // and a little more, in case it grows while it is read. The room is
+  // zeroed before the read, so it is kept small; a file that outgrows it
+  // doubles it.
+  std::string bytes(ok ? static_cast<std::size_t>(info.st_size) + 64 : 0, '\0');
   std::size_t have = 0;
   while (ok) {
     if (have == bytes.size()) bytes.resize(bytes.size() * 2);
