@@ -56,12 +56,25 @@ bool SkipBlanks(std::string_view text, std::size_t& position) {
   return position < text.size();
 }
 
+// Indentation is most of the bytes between tokens: the run is walked here
+// and its lines counted once, the byte after it left as the last character.
 void SkipWhiteSpace(CompilerState& state) {
   LexerState& lexer = state.lexer;
-  while (IsWhiteSpace(Peek(lexer))) {
-    if (lexer.input[lexer.position] == '\n') ++state.currentLine;
-    ++lexer.position;
+  const std::string& input = lexer.input;
+  const std::size_t n = input.size();
+  std::size_t p = lexer.position;
+  std::uint16_t lines = 0;
+  for (; p < n; ++p) {
+    const char c = input[p];
+    if (c == '\n') {
+      ++lines;
+    } else if (c != ' ' && c != '\t') {
+      break;
+    }
   }
+  state.currentLine = static_cast<std::uint16_t>(state.currentLine + lines);
+  lexer.position = p;
+  lexer.lastCharacter = p < n ? static_cast<unsigned char>(input[p]) : kEndOfFileCharacter;
 }
 
 int ReadStringContent(CompilerState& state, TokenValue& value) {
@@ -170,13 +183,11 @@ bool IsWellFormedName(const std::string& text) {
 int ClassifyToken(CompilerState& state, TokenValue& value) {
   LexerState& lexer = state.lexer;
   const std::string& text = lexer.tokenText;
-  // Looked up on every token: the table's accessor is asked once.
-  static const std::span<const ValuesEndCodeWords> keywords = KeywordTable();
-  if (const int row = GetValuesIndex(keywords, text); row >= 0) {
+  if (const ValuesEndCodeWords* keyword = FindKeyword(text)) {
     if (text == "\"") lexer.stringState = lexer.stringState == 0 ? 2 : 0;
     // The keyword's own spelling is the token's text, and outlives it.
-    value.text = keywords[static_cast<std::size_t>(row)].code;
-    return keywords[static_cast<std::size_t>(row)].value;
+    value.text = keyword->code;
+    return keyword->value;
   }
   const int first = static_cast<unsigned char>(text[0]);
   if (StartsName(static_cast<unsigned char>(first)) && IsWellFormedName(text)) {

@@ -465,10 +465,17 @@ int GetValuesIndex(std::span<const ValuesEndCodeWords> table, std::string_view t
   return -1;
 }
 
+// Straight to the index: the table needs no telling apart from another.
+const ValuesEndCodeWords* FindKeyword(std::string_view text) {
+  static const EncodedTable& keywords = Keywords();
+  const int index = keywords.firstRows.Find(text);
+  return index < 0 ? nullptr : &keywords.rows[static_cast<std::size_t>(index)];
+}
+
 const ValuesEndCodeWords* FindNamedConstant(std::string_view spelling) {
-  const auto table = NamedConstantTable();
-  const int index = GetValuesIndex(table, spelling);
-  return index < 0 ? nullptr : &table[static_cast<std::size_t>(index)];
+  static const EncodedTable& constants = NamedConstants();
+  const int index = constants.firstRows.Find(spelling);
+  return index < 0 ? nullptr : &constants.rows[static_cast<std::size_t>(index)];
 }
 
 const ValuesEndCodeWords* FindNamedConstantUtf8(std::string_view spelling) {

@@ -29,6 +29,10 @@ std::span<const ValuesEndCodeWords> NamedConstantTable();
 // Index of the first row spelled text, or -1 when the terminator comes first.
 int GetValuesIndex(std::span<const ValuesEndCodeWords> table, std::string_view text);
 
+// The keyword row spelled text, as GetValuesIndex(KeywordTable(), text)
+// finds it, or nullptr; for the lexer, which asks on every token.
+const ValuesEndCodeWords* FindKeyword(std::string_view text);
+
 // A named constant by either of its spellings, or nullptr. The first form
 // takes Windows-1251 bytes, the second UTF-8 (a command line, a dialog).
 const ValuesEndCodeWords* FindNamedConstant(std::string_view spelling);
