@@ -239,6 +239,7 @@ int ExpandIncludes(CompilerState& state, const std::string& sourcePath, std::str
   std::string body = "\n#" + LineMarkerRest(0, currentName) + "\n";
   body.reserve(stripped.size() + 64);
   std::vector<std::string> passNames;
+  bool passNameIsStandIn = false;
   std::vector<Piece> pieces;
   if (!stripped.empty()) pieces.push_back(Piece{std::move(stripped)});
   int status = kNoInclude;
@@ -273,7 +274,17 @@ int ExpandIncludes(CompilerState& state, const std::string& sourcePath, std::str
       pieces.push_back(Piece{"\n#" + LineMarkerRest(state.currentLine, currentName)});
       // The directive's "#" becomes the marker of the included text.
       pieces.push_back(Piece{LineMarkerRest(0, markerName) + "\n" + included});
-      passNames.push_back(MarkerNameOf(state, outIncludePath));
+      // The same path every time: encoded once, when the first include
+      // names it, so that a stand-in name is numbered as before. A name of
+      // its own is tied to the path again, as an included file's name may
+      // have taken it over since.
+      if (passNames.empty()) {
+        passNames.push_back(MarkerNameOf(state, outIncludePath));
+        passNameIsStandIn = passNames.back() != Utf8ToCp1251(outIncludePath);
+      } else {
+        passNames.push_back(passNames.back());
+        if (!passNameIsStandIn) state.lexer.markerFileNames[passNames.back()] = outIncludePath;
+      }
       state.currentFileName = MarkerFileName(state, currentName);
       atHash = true;
       continue;
