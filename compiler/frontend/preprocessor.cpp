@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -36,8 +37,33 @@ void SkipBlanks(std::string_view text, std::size_t& position) {
   while (position < text.size() && IsBlankOrTab(text[position])) ++position;
 }
 
+// Both passes count the lines of all the text they copy: eight bytes at a
+// time, each byte of a word counting its newlines, the counts summed before
+// a byte could overflow.
 std::uint16_t CountNewlines(std::string_view text) {
-  return static_cast<std::uint16_t>(std::count(text.begin(), text.end(), '\n'));
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  constexpr std::uint64_t kNewlines = kOnes * '\n';
+  constexpr std::uint64_t kLowBytes = 0x00ff00ff00ff00ffu;
+  const char* p = text.data();
+  std::size_t n = text.size();
+  std::size_t count = 0;
+  while (n >= 8) {
+    const std::size_t words = std::min<std::size_t>(n / 8, 255);
+    std::uint64_t perByte = 0;
+    for (std::size_t w = 0; w < words; ++w, p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t x = word ^ kNewlines;  // a zero byte where a newline was
+      const std::uint64_t nonzero = ((x & ~kHigh) + ~kHigh) | x;
+      perByte += (~nonzero & kHigh) >> 7;
+    }
+    n -= words * 8;
+    const std::uint64_t pairs = (perByte & kLowBytes) + ((perByte >> 8) & kLowBytes);
+    count += (pairs * 0x0001000100010001u) >> 48;
+  }
+  for (; n > 0; --n, ++p) count += *p == '\n';
+  return static_cast<std::uint16_t>(count);
 }
 
 // Reads a whole regular file as a text stream. Directories, devices and
