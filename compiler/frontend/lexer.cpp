@@ -270,7 +270,8 @@ bool ReadLineMarker(CompilerState& state, std::string_view text, std::size_t& po
   const std::size_t digitsStart = position;
   while (position < text.size() && IsDigit(static_cast<unsigned char>(text[position])) && position - digitsStart < kMaxLineDigits) ++position;
   if (position == digitsStart || position >= text.size() || !IsBlankOrTab(text[position])) return false;
-  const long line = std::stol(std::string(text.substr(digitsStart, position - digitsStart)));
+  long line = 0;  // at most five digits
+  for (std::size_t d = digitsStart; d < position; ++d) line = line * 10 + (text[d] - '0');
   if (!SkipBlanks(text, position) || text[position] != '"') return false;
   const std::size_t nameStart = ++position;
   while (position < text.size() && text[position] != '"') {
@@ -278,11 +279,20 @@ bool ReadLineMarker(CompilerState& state, std::string_view text, std::size_t& po
     ++position;
   }
   if (position >= text.size()) return false;
-  const std::string name(text.substr(nameStart, position - nameStart));
+  // Every include passes a marker to each stage: the name goes where the
+  // caller keeps it, and the file name into the one it replaces, without a
+  // copy in between.
+  std::string ownName;
+  std::string& name = markerName ? *markerName : ownName;
+  name.assign(text.substr(nameStart, position - nameStart));
   ++position;
   state.currentLine = static_cast<std::uint16_t>(line);
-  state.currentFileName = MarkerFileName(state, name);
-  if (markerName) *markerName = name;
+  const auto& names = state.lexer.markerFileNames;
+  if (const auto known = names.find(name); known != names.end()) {
+    state.currentFileName.assign(known->second);
+  } else {
+    state.currentFileName = Cp1251ToUtf8(name);
+  }
   return true;
 }
 
