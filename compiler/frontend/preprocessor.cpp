@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -117,8 +119,19 @@ std::string MarkerNameOf(CompilerState& state, const std::string& path) {
   }
 }
 
+// Written straight onto the text it goes into: two markers and a pass head
+// for every include.
+void AppendLineMarkerRest(std::string& out, int line, std::string_view name) {
+  char digits[16];
+  char* const end = std::to_chars(std::begin(digits), std::end(digits), line).ptr;
+  out.append("line ").append(digits, static_cast<std::size_t>(end - digits)).append(" \"").append(name).append(1, '"');
+}
+
 std::string LineMarkerRest(int line, const std::string& name) {
-  return "line " + std::to_string(line) + " \"" + name + "\"";
+  std::string rest;
+  rest.reserve(name.size() + 16);
+  AppendLineMarkerRest(rest, line, name);
+  return rest;
 }
 
 // Comments become blanks (their newlines stay), also between double quotes.
@@ -299,7 +312,9 @@ int ExpandIncludes(CompilerState& state, const std::string& sourcePath, std::str
       Consume(pieces, position - 2);
       pieces.push_back(Piece{"\n#" + LineMarkerRest(state.currentLine, currentName)});
       // The directive's "#" becomes the marker of the included text.
-      pieces.push_back(Piece{LineMarkerRest(0, markerName) + "\n" + included});
+      std::string head = LineMarkerRest(0, markerName);
+      head.reserve(head.size() + 1 + included.size());
+      pieces.push_back(Piece{std::move(head.append(1, '\n').append(included))});
       // The same path every time: encoded once, when the first include
       // names it, so that a stand-in name is numbered as before. A name of
       // its own is tied to the path again, as an included file's name may
@@ -329,7 +344,9 @@ int ExpandIncludes(CompilerState& state, const std::string& sourcePath, std::str
   }
   std::string heads;
   for (auto name = passNames.rbegin(); name != passNames.rend(); ++name) {
-    heads += "\n#" + LineMarkerRest(0, *name) + "\n";
+    heads += "\n#";
+    AppendLineMarkerRest(heads, 0, *name);
+    heads += '\n';
   }
   output = std::move(body.insert(0, heads));
   return status;
@@ -449,7 +466,7 @@ int DefinePass(CompilerState& state, const std::string& inputPath, std::string_v
           ReportError(state, "путь к компилируемому файлу не определен");
           return kPassFailed;
         }
-        output += LineMarkerRest(state.currentLine, name);
+        AppendLineMarkerRest(output, state.currentLine, name);
         mayReplace = defines.AnyIn(state.currentFileName);
         i = position;
         continue;
