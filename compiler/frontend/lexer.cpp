@@ -79,27 +79,32 @@ void SkipWhiteSpace(CompilerState& state) {
 
 int ReadStringContent(CompilerState& state, TokenValue& value) {
   LexerState& lexer = state.lexer;
-  std::string content;
-  for (;;) {
-    const int c = Peek(lexer);
-    if (c == kEndOfFileCharacter) {
-      ReportError(state, "неожиданный конец файла");
-      lexer.stringState = 0;  // the end of the file is reported once
-      return END_OF_FILE;
-    }
-    if (c == '"') break;
-    if (content.size() == kMaxTokenLength) {
-      ReportError(state, "не допустимо длиная последовательность символов");
-      lexer.stopFlag = true;
-      return END_OF_INPUT;
-    }
-    if (c == '\n') ++state.currentLine;
-    content += static_cast<char>(c);
-    ++lexer.position;
+  // The content is found first and taken in one piece; where the scan stops
+  // tells which of the end of the file, the closing quote or the length
+  // limit came first.
+  const std::string& input = lexer.input;
+  const std::size_t start = lexer.position;
+  std::size_t p = start;
+  std::uint16_t lines = 0;
+  while (p < input.size() && input[p] != '"' && p - start < kMaxTokenLength) {
+    if (input[p] == '\n') ++lines;
+    ++p;
+  }
+  state.currentLine = static_cast<std::uint16_t>(state.currentLine + lines);
+  lexer.position = p;
+  if (Peek(lexer) == kEndOfFileCharacter) {
+    ReportError(state, "неожиданный конец файла");
+    lexer.stringState = 0;  // the end of the file is reported once
+    return END_OF_FILE;
+  }
+  if (input[p] != '"') {
+    ReportError(state, "не допустимо длиная последовательность символов");
+    lexer.stopFlag = true;
+    return END_OF_INPUT;
   }
   lexer.stringState = 1;
-  lexer.tokenText = content;
-  value.text = Keep(lexer, std::move(content));
+  lexer.tokenText.assign(input, start, p - start);
+  value.text = Keep(lexer, lexer.tokenText);
   return STRING;
 }
 
