@@ -1,5 +1,6 @@
 #include "vocabulary.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,10 @@ class SpellingIndex {
  public:
   // A spelling seen before keeps its first row.
   void Add(std::string_view spelling, int row) {
+    if (spelling.size() == 1) {
+      int& single = singles_[static_cast<unsigned char>(spelling[0])];
+      if (single < 0) single = row;
+    }
     std::size_t slot = Hash(spelling);
     for (; slots_[slot].row >= 0; slot = (slot + 1) % kSlots) {
       if (slots_[slot].spelling == spelling) return;
@@ -368,6 +373,9 @@ class SpellingIndex {
     slots_[slot] = Slot{spelling, row};
   }
   int Find(std::string_view text) const {
+    // Brackets, separators and operators are most of the tokens: a byte
+    // finds its row directly.
+    if (text.size() == 1) return singles_[static_cast<unsigned char>(text[0])];
     for (std::size_t slot = Hash(text); slots_[slot].row >= 0; slot = (slot + 1) % kSlots) {
       if (slots_[slot].spelling == text) return slots_[slot].row;
     }
@@ -387,6 +395,12 @@ class SpellingIndex {
     return hash % kSlots;
   }
   std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+  std::array<int, 256> singles_ = MakeNoSingles();
+  static constexpr std::array<int, 256> MakeNoSingles() {
+    std::array<int, 256> rows{};
+    rows.fill(-1);
+    return rows;
+  }
 };
 
 // A table in Windows-1251, with the storage its spellings point into.
