@@ -22,7 +22,6 @@ using testing::ToolResult;
 
 const std::string kT16c = T16C_PATH;
 
-
 // Line 7 is the statement each case varies.
 std::string Program(const std::string& line7) {
   return Source({

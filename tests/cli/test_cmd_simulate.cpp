@@ -18,7 +18,6 @@ using testing::ToolResult;
 
 const std::string kT16c = T16C_PATH;
 
-
 // A key press shows a message and starts a one-second timer whose end is an
 // event without a ray; a broken loop is an event of its ray.
 const std::string kProgram = Source({

@@ -25,7 +25,6 @@ using testing::ToolResult;
 
 const std::string kT16c = T16C_PATH;
 
-
 std::string Checksum(const std::string& code) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%04X",
