@@ -214,20 +214,19 @@ void FinishProgram(CompilerState& state, std::string_view configName) {
 
 void ShowMessageControl(CompilerState& state, std::string_view keyword, const DatasType& element, std::uint32_t ray,
                         std::uint32_t terminal) {
-  const std::string command = Utf8(keyword);
   // The mark belongs to this statement alone: a statement refused before it
   // was written must not pass its parameter terminal on to the next one.
   const bool fromParameter = state.parser.terminalFromParameter;
   state.parser.terminalFromParameter = false;
   if (element.type != kMessage) {
-    ReportError(state, FormatText("неправильный тип параметра №1 в сообщении %s", command.c_str()));
+    ReportError(state, FormatText("неправильный тип параметра №1 в сообщении %s", Utf8(keyword).c_str()));
   } else if (ray >= kRayCount && ray != kCurrentRay) {
-    ReportError(state, FormatText("параметр №2 в сообщении %s превышает допустимое значение %d", command.c_str(),
+    ReportError(state, FormatText("параметр №2 в сообщении %s превышает допустимое значение %d", Utf8(keyword).c_str(),
                                   static_cast<int>(kRayCount - 1)));
   } else if (ray == kCurrentRay && InBeforeOrAfter(state)) {
-    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча", command.c_str()));
+    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча", Utf8(keyword).c_str()));
   } else if (terminal >= kTerminalCount && terminal != kAllTerminals && !fromParameter) {
-    ReportError(state, FormatText("параметр №2 в команде %s вышел за допустимые пределы", command.c_str()));
+    ReportError(state, FormatText("параметр №2 в команде %s вышел за допустимые пределы", Utf8(keyword).c_str()));
   } else {
     CommandRecordRef record = BeginCommand(state, ShowMessage);
     record.SetA(static_cast<std::uint8_t>(element.number));
@@ -248,13 +247,12 @@ std::uint32_t TerminalFromParameter(CompilerState& state, std::string_view keywo
 }
 
 void ShowEventControl(CompilerState& state, std::string_view keyword, const DatasType& element, std::uint32_t ray) {
-  const std::string command = Utf8(keyword);
   if (element.type != kEvent) {
-    ReportError(state, FormatText("неправильный тип параметра №1 в команде %s", command.c_str()));
+    ReportError(state, FormatText("неправильный тип параметра №1 в команде %s", Utf8(keyword).c_str()));
   } else if (ray >= kRayCount && ray != kCurrentRay && ray != kNotRay) {
-    ReportError(state, FormatText("параметр №2 в команде %s вышел за допустимые пределы", command.c_str()));
+    ReportError(state, FormatText("параметр №2 в команде %s вышел за допустимые пределы", Utf8(keyword).c_str()));
   } else if (ray == kCurrentRay && InBeforeOrAfter(state)) {
-    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча", command.c_str()));
+    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча", Utf8(keyword).c_str()));
   } else {
     CommandRecordRef record = BeginCommand(state, ShowEvent);
     record.SetA(static_cast<std::uint8_t>(element.number));

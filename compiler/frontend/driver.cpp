@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include <utility>
+
 #include "diagnostics.h"
 
 namespace t16 {
@@ -23,7 +25,7 @@ int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulat
 
   state.messages.AppendMessage("Обрабатываемый файл " + sourcePath + "...... ");
   state.messages.AppendMessage("Препроцессор...... ");
-  const PreprocessedSource source = stages.preprocess(state, sourcePath);
+  PreprocessedSource source = stages.preprocess(state, sourcePath);
   if (!source.opened) return kSourceNotOpened;
 
   state.messages.AppendMessage("Компилятор...... ");
@@ -31,7 +33,7 @@ int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulat
   if (source.failed) {
     state.errorFlag = true;  // the preprocessor has said why
   } else {
-    stages.parse(state, source.text);
+    stages.parse(state, std::move(source.text));
   }
 
   if (state.errorFlag) {

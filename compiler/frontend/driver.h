@@ -27,7 +27,9 @@ struct PreprocessedSource {
 // tests replace them to drive the driver's own steps.
 struct CompileStages {
   std::function<PreprocessedSource(CompilerState&, const std::string& sourcePath)> preprocess;
-  std::function<void(CompilerState&, const std::string& text)> parse;
+  // The text is handed over, not copied: it is the largest thing a
+  // compilation holds.
+  std::function<void(CompilerState&, std::string text)> parse;
   // Called with the sealed image after an error-free compilation.
   std::function<void(const CompilerState&)> loadSimulatorModel;
 };

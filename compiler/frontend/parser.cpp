@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <type_traits>
+#include <utility>
 
 #include "cp1251.h"
 #include "diagnostics.h"
@@ -113,8 +114,8 @@ static_assert(std::is_trivially_copyable_v<TokenValue>, "the parser's stacks mov
 
 int Parse(CompilerState& state) { return yyparse(state); }
 
-void ParseSource(CompilerState& state, const std::string& text) {
-  SetLexerInput(state, text);
+void ParseSource(CompilerState& state, std::string text) {
+  SetLexerInput(state, std::move(text));
   Parse(state);
 }
 

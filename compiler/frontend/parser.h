@@ -16,6 +16,6 @@ int Parse(CompilerState& state);
 
 // The parse stage of the driver: starts the lexer on the preprocessed text
 // and parses it.
-void ParseSource(CompilerState& state, const std::string& text);
+void ParseSource(CompilerState& state, std::string text);
 
 }  // namespace t16
