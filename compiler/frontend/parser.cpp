@@ -145,6 +145,7 @@ void CheckBlocNameLength(CompilerState& state, std::string_view text) {
 void CopyDeclaredNames(CompilerState& state) {
   auto& names = state.parser.declaredNames;
   names.clear();
+  names.reserve(state.symbols.functions.size() + state.symbols.elements.size());
   for (const DatasType& function : state.symbols.functions) names.push_back(function.name);
   for (const DatasType& element : state.symbols.elements) names.push_back(element.name);
 }
