@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -39,9 +42,8 @@ void SkipBlanks(std::string_view text, std::size_t& position) {
   while (position < text.size() && IsBlankOrTab(text[position])) ++position;
 }
 
-// Both passes count the lines of all the text they copy: eight bytes at a
-// time, each byte of a word counting its newlines, the counts summed before
-// a byte could overflow.
+// Eight bytes at a time, each byte of a word counting its newlines, the
+// counts summed before a byte could overflow.
 std::uint16_t CountNewlines(std::string_view text) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHigh = 0x8080808080808080u;
@@ -68,35 +70,81 @@ std::uint16_t CountNewlines(std::string_view text) {
   return static_cast<std::uint16_t>(count);
 }
 
+// Lines are counted only where a marker or a diagnostic needs them: the
+// current line moves from the byte last counted to position in one go.
+void CountLines(CompilerState& state, std::string_view text, std::size_t& countedTo, std::size_t position) {
+  const std::string_view uncounted = text.substr(countedTo, position - countedTo);
+  state.currentLine = static_cast<std::uint16_t>(state.currentLine + CountNewlines(uncounted));
+  countedTo = position;
+}
+
+// A file's text in a buffer of its own. The buffer is not zeroed before the
+// read fills it, and the text only ever shrinks in it.
+struct FileText {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  std::string_view View() const { return {bytes.get(), size}; }
+};
+
+bool HasCrLf(std::string_view text) {
+  for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', cr + 1)) {
+    if (cr + 1 < text.size() && text[cr + 1] == '\n') return true;
+  }
+  return false;
+}
+
 // Reads a whole regular file as a text stream. Directories, devices and
 // pipes are refused before reading, so that none of them can block or fail
-// halfway.
-bool ReadTextFile(const std::string& path, std::string& text) {
+// halfway. The read asks for one byte more than fstat counts: a short count
+// is the end of the file, and only a file that has grown since is read on.
+bool ReadTextFile(const std::string& path, FileText& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  // Read straight into the text, with room for the file as fstat sizes it
-  // and a little more, in case it grows while it is read. The room is
-  // zeroed before the read, so it is kept small; a file that outgrows it
-  // doubles it.
-  std::string bytes(ok ? static_cast<std::size_t>(info.st_size) + 64 : 0, '\0');
-  std::size_t have = 0;
-  while (ok) {
-    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
-    if (got == 0) break;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  std::size_t room = static_cast<std::size_t>(info.st_size) + 1;
+  text.bytes = std::make_unique_for_overwrite<char[]>(room);
+  text.size = 0;
+  bool ok = true;
+  while (true) {
+    const ssize_t got = ::read(fd, text.bytes.get() + text.size, room - text.size);
     if (got < 0) {
-      ok = errno == EINTR;
-      continue;
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
     }
-    have += static_cast<std::size_t>(got);
+    text.size += static_cast<std::size_t>(got);
+    if (text.size < room) break;
+    auto larger = std::make_unique_for_overwrite<char[]>(room * 2);
+    std::memcpy(larger.get(), text.bytes.get(), text.size);
+    text.bytes = std::move(larger);
+    room *= 2;
   }
   ::close(fd);
   if (!ok) return false;
-  bytes.resize(have);
-  text = bytes.find("\r\n") == std::string::npos ? std::move(bytes) : CollapseCrLf(bytes);
+  if (HasCrLf(text.View())) {
+    const std::string collapsed = CollapseCrLf(text.View());
+    std::memcpy(text.bytes.get(), collapsed.data(), collapsed.size());
+    text.size = collapsed.size();
+  }
   return true;
+}
+
+bool IsAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+// Most paths and names are ASCII, which both code pages spell alike.
+std::string Cp1251OfPath(const std::string& path) { return IsAscii(path) ? path : Utf8ToCp1251(path); }
+std::string PathOfCp1251(std::string_view name) { return IsAscii(name) ? std::string(name) : Cp1251ToUtf8(name); }
+
+bool MarkerCanCarry(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), [](char c) { return c == '"' || c == '\t' || c == '\n'; });
 }
 
 // The name a marker carries for a file-system path, remembered so that the
@@ -105,9 +153,9 @@ bool ReadTextFile(const std::string& path, std::string& text) {
 // than 254 characters) travels under a stand-in name of its own.
 std::string MarkerNameOf(CompilerState& state, const std::string& path) {
   auto& names = state.lexer.markerFileNames;
-  std::string name = Utf8ToCp1251(path);
-  if (name.size() <= kMaxMarkerNameLength && name.find_first_of("\"\t\n") == std::string::npos) {
-    names[name] = path;
+  std::string name = Cp1251OfPath(path);
+  if (name.size() <= kMaxMarkerNameLength && MarkerCanCarry(name)) {
+    names.insert_or_assign(name, path);
     return name;
   }
   for (const auto& [known, knownPath] : names) {
@@ -119,60 +167,68 @@ std::string MarkerNameOf(CompilerState& state, const std::string& path) {
   }
 }
 
-// Written straight onto the text it goes into: two markers and a pass head
-// for every include.
+// Written straight onto the text it goes into.
 void AppendLineMarkerRest(std::string& out, int line, std::string_view name) {
   char digits[16];
   char* const end = std::to_chars(std::begin(digits), std::end(digits), line).ptr;
   out.append("line ").append(digits, static_cast<std::size_t>(end - digits)).append(" \"").append(name).append(1, '"');
 }
 
-std::string LineMarkerRest(int line, const std::string& name) {
-  std::string rest;
-  rest.reserve(name.size() + 16);
-  AppendLineMarkerRest(rest, line, name);
-  return rest;
+// A whole marker line and its ends: "\n#line 0 \"name\"\n" heads a text.
+std::string LineMarker(std::string_view before, int line, std::string_view name, std::string_view after) {
+  std::string marker;
+  marker.reserve(before.size() + name.size() + 16 + after.size());
+  marker.append(before);
+  AppendLineMarkerRest(marker, line, name);
+  return marker.append(after);
 }
 
 // Comments become blanks (their newlines stay), also between double quotes.
-int StripComments(CompilerState& state, const std::string& path, std::string_view input, std::string& output) {
-  output.clear();
-  output.reserve(input.size());
+// In place: what a comment leaves is never longer than the comment, and
+// every newline stays, so that the lines before a comment are counted on
+// what is already written.
+int StripComments(CompilerState& state, const std::string& path, FileText& file) {
+  const std::string_view text = file.View();
+  const std::size_t n = text.size();
+  char* const out = file.bytes.get();
+  std::size_t written = 0;
   std::size_t i = 0;
-  const std::size_t n = input.size();
   while (i < n) {
-    // Everything up to the next "/" is copied as it is.
-    const std::size_t slash = std::min(input.find('/', i), n);
-    output.append(input.substr(i, slash - i));
+    // Everything up to the next "/" stays as it is.
+    const std::size_t slash = std::min(text.find('/', i), n);
+    if (written != i) std::memmove(out + written, out + i, slash - i);
+    written += slash - i;
     i = slash;
     if (i == n) break;
-    const char next = i + 1 < n ? input[i + 1] : '\0';
+    const char next = i + 1 < n ? text[i + 1] : '\0';
     if (next == '/') {
-      output += "  ";
-      i = std::min(input.find('\n', i + 2), n);
+      out[written++] = ' ';
+      out[written++] = ' ';
+      i = std::min(text.find('\n', i + 2), n);
       continue;
     }
     if (next == '*') {
-      output += "  ";
-      const std::size_t close = input.find("*/", i + 2);
-      const std::size_t end = close == std::string_view::npos ? n : close + 2;
-      for (std::size_t k = i + 2; k < end; ++k) output += input[k] == '\n' ? '\n' : ' ';
+      const std::size_t close = text.find("*/", i + 2);
       if (close == std::string_view::npos) {
         // Every newline before the comment is still in the text: its line
         // is counted only now that it is reported.
         const std::string savedFile = state.currentFileName;
         state.currentFileName = path;
-        const auto startLine = static_cast<std::uint16_t>(1 + CountNewlines(input.substr(0, i)));
+        const auto startLine = static_cast<std::uint16_t>(1 + CountNewlines(std::string_view(out, written)));
         ReportDiagnostic(state, Diagnostic{"не закрыт комментарий", kError, startLine});
         state.currentFileName = savedFile;
         return kPassFailed;
       }
-      i = end;
+      out[written++] = ' ';
+      out[written++] = ' ';
+      for (std::size_t k = i + 2; k < close + 2; ++k) out[written++] = text[k] == '\n' ? '\n' : ' ';
+      i = close + 2;
       continue;
     }
-    output += '/';
+    out[written++] = '/';
     ++i;
   }
+  file.size = written;
   return 0;
 }
 
@@ -180,14 +236,16 @@ int StripComments(CompilerState& state, const std::string& path, std::string_vie
 // are separators here; an absolute name is used as it is, any other is
 // taken from the working directory.
 std::string IncludePath(CompilerState& state, std::string_view name) {
-  std::string path = Cp1251ToUtf8(name);
+  std::string path = PathOfCp1251(name);
   std::replace(path.begin(), path.end(), '\\', '/');
   if (!path.empty() && path[0] == '/') return path;
+  // No more bytes than the limit allows characters: nothing to report or cut.
+  if (state.workingDirectory.size() + path.size() <= kMaxWorkPath) return state.workingDirectory + path;
   return MakeWorkPath(state, path);
 }
 
 // The quoted name of an #include, from position; false when malformed.
-bool ReadIncludeName(std::string_view text, std::size_t& position, std::string& name) {
+bool ReadIncludeName(std::string_view text, std::size_t& position, std::string_view& name) {
   SkipBlanks(text, position);
   if (position >= text.size() || text[position] != '"') return false;
   const std::size_t start = ++position;
@@ -196,27 +254,26 @@ bool ReadIncludeName(std::string_view text, std::size_t& position, std::string& 
     ++position;
   }
   if (position >= text.size()) return false;
-  name.assign(text.substr(start, position - start));
+  name = text.substr(start, position - start);
   ++position;
   return true;
 }
 
-// Reads, checks and strips the file an #include names, from just after the
-// word "include"; position ends after the closing quote.
+// Reads, checks and strips the file an #include names into content, from
+// just after the word "include"; position ends after the closing quote.
 bool LoadInclude(CompilerState& state, std::string_view text, std::size_t& position,
-                 std::vector<std::string>& projectFiles, std::string& stripped, std::string& markerName) {
-  std::string name;
+                 const std::unordered_set<std::string>& projectFiles, FileText& content, std::string& path) {
+  std::string_view name;
   if (!ReadIncludeName(text, position, name)) {
     ReportError(state, "ошибка параметра директивы #include");
     return false;
   }
-  const std::string path = IncludePath(state, name);
-  std::string content;
+  path = IncludePath(state, name);
   if (!ReadTextFile(path, content)) {
     ReportError(state, FormatText("не найден файл \"%s\"", path.c_str()));
     return false;
   }
-  if (std::find(projectFiles.begin(), projectFiles.end(), path) != projectFiles.end()) {
+  if (projectFiles.count(path) != 0) {
     ReportError(state, FormatText("многократное включение файла \"%s\"", path.c_str()));
     return false;
   }
@@ -224,133 +281,219 @@ bool LoadInclude(CompilerState& state, std::string_view text, std::size_t& posit
     ReportError(state, "недопустимо большое колличество файлов в проекте");
     return false;
   }
-  projectFiles.push_back(path);
-  if (StripComments(state, path, content, stripped) != 0) return false;
-  markerName = MarkerNameOf(state, path);
-  return true;
+  return StripComments(state, path, content) == 0;
 }
 
-// What is left to read, as pieces, the next one to read on top: the rest of
-// every file still open, and the markers that lead back into them.
-struct Piece {
-  std::string text;
-  std::size_t position = 0;
+// The expanded text as it is put together: runs of the files' stripped
+// texts and the markers between them, kept until the whole text is written
+// once, at its final size. The markers are written one after another into
+// one text of their own.
+class Expansion {
+ public:
+  // A text that the runs may point into for as long as the expansion lives.
+  FileText& NewText() { return texts_.emplace_back(); }
+  void AddRun(std::string_view run) {
+    if (!run.empty()) runs_.push_back(Run{run.data(), 0, run.size()});
+    size_ += run.size();
+  }
+  void AddMarker(std::string_view before, int line, std::string_view name, std::string_view after) {
+    const std::size_t start = markers_.size();
+    markers_.append(before);
+    AppendLineMarkerRest(markers_, line, name);
+    markers_.append(after);
+    runs_.push_back(Run{nullptr, start, markers_.size() - start});
+    size_ += markers_.size() - start;
+  }
+  // The whole text behind copies of head.
+  std::string Join(std::string_view head, std::size_t heads) const {
+    std::string text;
+    text.reserve(head.size() * heads + size_);
+    for (std::size_t k = 0; k < heads; ++k) text.append(head);
+    for (const Run& run : runs_) text.append(run.data ? run.data : markers_.data() + run.offset, run.size);
+    return text;
+  }
+
+ private:
+  struct Run {
+    const char* data;  // none for a marker: it is at offset in markers_
+    std::size_t offset;
+    std::size_t size;
+  };
+  std::deque<FileText> texts_;
+  std::string markers_;
+  std::vector<Run> runs_;
+  std::size_t size_ = 0;
 };
 
-// The line from a "#" on, across pieces: no directive reads past the end of
-// its line. before is the character in front of the "#".
-std::string DirectiveLine(const std::vector<Piece>& pieces, char before) {
-  std::string line{before, '#'};
-  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
-    const std::string_view rest = std::string_view(piece->text).substr(piece->position);
-    const std::size_t newline = rest.find('\n');
-    line.append(rest.substr(0, newline == std::string_view::npos ? rest.size() : newline + 1));
-    if (newline != std::string_view::npos) break;
-  }
-  return line;
-}
-
-void Consume(std::vector<Piece>& pieces, std::size_t count) {
-  while (count > 0) {
-    Piece& top = pieces.back();
-    const std::size_t taken = std::min(count, top.text.size() - top.position);
-    top.position += taken;
-    count -= taken;
-    if (top.position == top.text.size()) pieces.pop_back();
-  }
-}
+// A file whose text is being expanded, with the marker that leads back into
+// the file that included it.
+struct OpenFile {
+  std::string_view text;
+  std::size_t position = 0;   // the next byte to look at
+  std::size_t runStart = 0;   // the first byte not yet in the expansion
+  std::size_t countedTo = 0;  // state.currentLine is the line of this byte
+  std::uint16_t returnLine = 0;
+  std::string returnName{};
+};
 
 // Expands every #include: the included text, between its markers, takes the
 // directive's place, and the reading goes on into it, so that nested files
 // are expanded where they stand. This is the text of the include passes
 // that expanded one #include at a time and read everything before it again:
 // each of those passes began with a marker of its own text, and their
-// markers head the output, the last pass's first. The source is stripped of
-// its comments here; the texts it includes are stripped as they are read.
-int ExpandIncludes(CompilerState& state, const std::string& sourcePath, std::string_view source,
-                   const std::string& outIncludePath, std::string& output, std::vector<std::string>& projectFiles) {
-  output.clear();
-  std::string stripped;
-  if (StripComments(state, sourcePath, source, stripped) != 0) return kPassFailed;
-  state.currentFileName = sourcePath;
-  state.currentLine = 1;
-  std::string currentName = MarkerNameOf(state, sourcePath);
-  std::string body = "\n#" + LineMarkerRest(0, currentName) + "\n";
-  body.reserve(stripped.size() + 64);
-  std::vector<std::string> passNames;
-  bool passNameIsStandIn = false;
-  std::vector<Piece> pieces;
-  if (!stripped.empty()) pieces.push_back(Piece{std::move(stripped)});
-  int status = kNoInclude;
-  bool atHash = false;  // a "#" was just written and its directive is still to read
-  while (atHash || !pieces.empty()) {
-    if (!atHash) {
-      Piece& top = pieces.back();
-      const std::string_view rest = std::string_view(top.text).substr(top.position);
-      const std::size_t hash = std::min(rest.find('#'), rest.size());
-      state.currentLine = static_cast<std::uint16_t>(state.currentLine + CountNewlines(rest.substr(0, hash)));
-      body.append(rest.substr(0, hash));
-      top.position += hash;
-      if (hash == rest.size()) {
-        pieces.pop_back();
+// markers head the output, the last pass's first.
+//
+// Lines are counted only where a marker or a diagnostic needs them, and a
+// directive is read straight from its file's text: what reads it stops at
+// the end of its line, and the end of an included text ends the line as the
+// marker after it would.
+class IncludeExpander {
+ public:
+  IncludeExpander(CompilerState& state, const std::string& sourcePath, const std::string& outIncludePath)
+      : state_(state), outIncludePath_(outIncludePath) {
+    projectFiles_.reserve(kMaxProjectFiles);
+    projectFiles_.insert(sourcePath);
+  }
+
+  FileText& SourceText() { return expansion_.NewText(); }
+
+  // source is the stripped text of the main file; false when an include or
+  // a marker failed, with its diagnostic reported.
+  bool Expand(const std::string& sourcePath, std::string_view source) {
+    state_.currentFileName = sourcePath;
+    state_.currentLine = 1;
+    currentName_ = MarkerNameOf(state_, sourcePath);
+    expansion_.AddMarker("\n#", 0, currentName_, "\n");
+    files_.push_back(OpenFile{.text = source});
+    while (!files_.empty()) {
+      OpenFile& file = files_.back();
+      const std::size_t hash = file.text.find('#', file.position);
+      if (hash == std::string_view::npos) {
+        CloseFile();
         continue;
       }
-      body += '#';
-      Consume(pieces, 1);
+      if (!FollowDirective(hash)) {
+        expansion_.AddRun(file.text.substr(file.runStart, hash + 1 - file.runStart));
+        return false;
+      }
     }
-    atHash = false;
-    const std::string line = DirectiveLine(pieces, body[body.size() - 2]);
-    std::size_t position = 2;
-    const Directive directive = ReadDirectiveWord(line, position);
-    if (directive == Directive::kInclude) {
-      std::string included;
-      std::string markerName;
-      if (!LoadInclude(state, line, position, projectFiles, included, markerName)) {
-        status = kPassFailed;
+    return true;
+  }
+
+  // True when the define pass has nothing to do but copy the text: no
+  // #define anywhere, and every marker already written as that pass writes it.
+  bool TextIsFinal() const { return !sawDefine_ && !sawOtherMarkerForm_; }
+
+  std::string Text() const {
+    const std::string head = includes_ == 0 ? std::string() : LineMarker("\n#", 0, passName_, "\n");
+    return expansion_.Join(head, includes_);
+  }
+
+ private:
+  // The "#" at hash in the innermost open file; false on an error.
+  bool FollowDirective(std::size_t hash) {
+    OpenFile& file = files_.back();
+    std::size_t position = hash + 1;
+    switch (ReadDirectiveWord(file.text, position)) {
+      case Directive::kInclude:
+        return Include(hash, position);
+      case Directive::kLine:
+        return FollowMarker(hash, position);
+      case Directive::kDefine:
+        sawDefine_ = true;
         break;
-      }
-      Consume(pieces, position - 2);
-      pieces.push_back(Piece{"\n#" + LineMarkerRest(state.currentLine, currentName)});
-      // The directive's "#" becomes the marker of the included text.
-      std::string head = LineMarkerRest(0, markerName);
-      head.reserve(head.size() + 1 + included.size());
-      pieces.push_back(Piece{std::move(head.append(1, '\n').append(included))});
-      // The same path every time: encoded once, when the first include
-      // names it, so that a stand-in name is numbered as before. A name of
-      // its own is tied to the path again, as an included file's name may
-      // have taken it over since.
-      if (passNames.empty()) {
-        passNames.push_back(MarkerNameOf(state, outIncludePath));
-        passNameIsStandIn = passNames.back() != Utf8ToCp1251(outIncludePath);
-      } else {
-        passNames.push_back(passNames.back());
-        if (!passNameIsStandIn) state.lexer.markerFileNames[passNames.back()] = outIncludePath;
-      }
-      state.currentFileName = MarkerFileName(state, currentName);
-      atHash = true;
-      continue;
+      case Directive::kNone:
+        break;
     }
-    if (directive == Directive::kLine) {
-      if (!ReadLineMarker(state, line, position, &currentName)) {
-        ReportError(state, "путь к компилируемому файлу не определен");
-        status = kPassFailed;
-        break;
-      }
-      // A marker passes through unchanged; the line and file now follow it.
-      // The file name it carries is no text to look for directives in.
-      body.append(std::string_view(line).substr(2, position - 2));
-      Consume(pieces, position - 2);
+    file.position = hash + 1;
+    return true;
+  }
+
+  // A marker passes through unchanged; the line and file now follow it.
+  // The file name it carries is no text to look for directives in.
+  bool FollowMarker(std::size_t hash, std::size_t position) {
+    OpenFile& file = files_.back();
+    if (!ReadLineMarker(state_, file.text, position, &currentName_)) {
+      CountLinesTo(hash);
+      ReportError(state_, "путь к компилируемому файлу не определен");
+      return false;
+    }
+    if (!sawOtherMarkerForm_) {
+      const std::string_view written = file.text.substr(hash + 1, position - hash - 1);
+      sawOtherMarkerForm_ = written != LineMarker("", state_.currentLine, currentName_, "");
+    }
+    file.position = file.countedTo = position;
+    return true;
+  }
+
+  // The directive's "#" becomes the marker of the included text.
+  bool Include(std::size_t hash, std::size_t position) {
+    CountLinesTo(hash);
+    FileText& content = expansion_.NewText();
+    std::string path;
+    OpenFile& file = files_.back();
+    if (!LoadInclude(state_, file.text, position, projectFiles_, content, path)) return false;
+    std::string markerName = MarkerNameOf(state_, path);
+    expansion_.AddRun(file.text.substr(file.runStart, hash + 1 - file.runStart));
+    expansion_.AddMarker("", 0, markerName, "\n");
+    file.position = file.runStart = position;
+    NoteIncludePass(markerName);
+    // The file that marker names: the path it was just given, unless the
+    // include passes' name has taken it over.
+    state_.currentFileName = markerName == passName_ ? outIncludePath_ : path;
+    projectFiles_.insert(std::move(path));
+    files_.push_back(OpenFile{.text = content.View(), .returnLine = state_.currentLine, .returnName = std::move(currentName_)});
+    currentName_ = std::move(markerName);
+    state_.currentLine = 1;  // the marker's line 0 and its newline
+    return true;
+  }
+
+  // The same path every time: encoded once, when the first include names
+  // it, so that a stand-in name is numbered as before. A name of its own is
+  // tied to the path again when an included file's name has taken it over.
+  void NoteIncludePass(const std::string& markerName) {
+    if (includes_++ == 0) {
+      passName_ = MarkerNameOf(state_, outIncludePath_);
+      passNameIsStandIn_ = passName_ != Cp1251OfPath(outIncludePath_);
+    } else if (!passNameIsStandIn_ && markerName == passName_) {
+      state_.lexer.markerFileNames[passName_] = outIncludePath_;
     }
   }
-  std::string heads;
-  for (auto name = passNames.rbegin(); name != passNames.rend(); ++name) {
-    heads += "\n#";
-    AppendLineMarkerRest(heads, 0, *name);
-    heads += '\n';
+
+  // The rest of the innermost file goes into the expansion, followed by the
+  // marker back into the file that included it.
+  void CloseFile() {
+    OpenFile& file = files_.back();
+    expansion_.AddRun(file.text.substr(file.runStart));
+    if (files_.size() == 1) {
+      files_.pop_back();
+      return;
+    }
+    expansion_.AddMarker("\n#", file.returnLine, file.returnName, "");
+    currentName_ = std::move(file.returnName);
+    state_.currentLine = file.returnLine;
+    state_.currentFileName = MarkerFileName(state_, currentName_);
+    files_.pop_back();
+    files_.back().countedTo = files_.back().position;
   }
-  output = std::move(body.insert(0, heads));
-  return status;
-}
+
+  void CountLinesTo(std::size_t position) {
+    OpenFile& file = files_.back();
+    CountLines(state_, file.text, file.countedTo, position);
+  }
+
+  CompilerState& state_;
+  const std::string& outIncludePath_;
+  Expansion expansion_;
+  std::vector<OpenFile> files_;
+  std::unordered_set<std::string> projectFiles_;
+  std::string currentName_;  // the name the last marker carried
+  std::string passName_;
+  bool passNameIsStandIn_ = false;
+  std::size_t includes_ = 0;
+  bool sawDefine_ = false;
+  bool sawOtherMarkerForm_ = false;
+};
 
 struct DefineArguments {
   std::string name;
@@ -434,12 +577,15 @@ class DefineTable {
   std::string key_;  // reused, so that a lookup allocates nothing
 };
 
+// The define pass counts lines only for its diagnostics: the newlines a
+// define takes are in the text like any other, and a marker sets the line.
 int DefinePass(CompilerState& state, const std::string& inputPath, std::string_view input, std::string& output) {
   DefineTable defines;
   output.clear();
   output.reserve(input.size());
   state.currentFileName = inputPath;
   state.currentLine = 1;
+  std::size_t countedTo = 0;  // state.currentLine is the line of this byte
   const std::size_t n = input.size();
   bool afterNameCharacter = false;  // the previous character is a letter or "_"
   std::size_t i = 0;
@@ -449,7 +595,6 @@ int DefinePass(CompilerState& state, const std::string& inputPath, std::string_v
       // Nothing to replace up to the next "#", where the file may change or
       // a define begin; the text goes over as it is.
       const std::size_t hash = std::min(input.find('#', i), n);
-      state.currentLine = static_cast<std::uint16_t>(state.currentLine + CountNewlines(input.substr(i, hash - i)));
       output.append(input.substr(i, hash - i));
       i = hash;
       if (i == n) break;
@@ -463,24 +608,28 @@ int DefinePass(CompilerState& state, const std::string& inputPath, std::string_v
       if (directive == Directive::kLine) {
         std::string name;
         if (!ReadLineMarker(state, input, position, &name)) {
+          CountLines(state, input, countedTo, i);
           ReportError(state, "путь к компилируемому файлу не определен");
           return kPassFailed;
         }
         AppendLineMarkerRest(output, state.currentLine, name);
         mayReplace = defines.AnyIn(state.currentFileName);
-        i = position;
+        i = countedTo = position;
         continue;
       }
       if (directive == Directive::kDefine) {
         DefineArguments define;
         if (!ReadDefineArguments(input, position, define)) {
+          CountLines(state, input, countedTo, i);
           ReportError(state, "ошибка в параметре директивы #define");
           return kPassFailed;
         }
-        if (!defines.Store(state.currentFileName, define)) ReportError(state, "Слишком много директив #define в файле");
+        if (!defines.Store(state.currentFileName, define)) {
+          CountLines(state, input, countedTo, i);
+          ReportError(state, "Слишком много директив #define в файле");
+        }
         output.pop_back();
         output.append(define.newlines, '\n');
-        state.currentLine = static_cast<std::uint16_t>(state.currentLine + define.newlines);
         mayReplace = defines.AnyIn(state.currentFileName);
         i = position;
         continue;
@@ -501,7 +650,6 @@ int DefinePass(CompilerState& state, const std::string& inputPath, std::string_v
       afterNameCharacter = StartsName(input[i - 1]);
       continue;
     }
-    if (c == '\n') ++state.currentLine;
     output += c;
     afterNameCharacter = StartsName(c);
     ++i;
@@ -518,27 +666,27 @@ PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePat
   }
   const std::string outIncludePath = state.workingDirectory + kOutIncludeFile;
 
-  std::string source;
+  IncludeExpander expander(state, sourcePath, outIncludePath);
+  FileText& source = expander.SourceText();
   if (!ReadTextFile(sourcePath, source)) {
     ReportDiagnostic(state, Diagnostic{FormatText("Preprocessor: ошибка открытия файла \"%s\"", sourcePath.c_str()), kError, 0});
     result.failed = true;
     result.opened = false;
     return result;
   }
-  std::vector<std::string> projectFiles{sourcePath};
-  std::string included;
-  const int status = ExpandIncludes(state, sourcePath, source, outIncludePath, included, projectFiles);
-  if (status != kNoInclude && included.empty()) {
+  if (StripComments(state, sourcePath, source) != 0) {
     // The main file was read but stripping it failed (an unclosed comment):
     // a compile error with its diagnostic, not a file that would not open.
     result.failed = true;
     return result;
   }
-  if (status != kNoInclude) {
+  if (!expander.Expand(sourcePath, source.View())) {
     result.failed = true;
-    result.text = std::move(included);
+    result.text = expander.Text();
+  } else if (expander.TextIsFinal()) {
+    result.text = expander.Text();
   } else {
-    result.failed = DefinePass(state, outIncludePath, included, result.text) != 0;
+    result.failed = DefinePass(state, outIncludePath, expander.Text(), result.text) != 0;
   }
   state.currentFileName = sourcePath;
   state.currentLine = 1;
