@@ -373,6 +373,52 @@ TEST_F(PreprocessorTest, MarkersInTheSourcePassThrough) {
   EXPECT_EQ(Positions(Run()), "main.t16:1:a x.t16:41:b x.t16:43:1 ");
 }
 
+// With a define to replace or without one, with an include or without one,
+// a marker in the source comes out in the one form the markers are written
+// in: its line as a number of the lexer's, one blank, the name.
+TEST_F(PreprocessorTest, MarkersInTheSourceComeOutInOneForm) {
+  Write("b.t16", "b");
+  const struct {
+    const char* source;
+    const char* body;
+  } cases[] = {
+      {"#line  040\t\"x.t16\"\na", "#line 40 \"x.t16\"\na"},
+      {"#  line 8 \"y\"\nb", "#line 8 \"y\"\nb"},
+      {"#line 99999 \"q\"\nc", "#line 34463 \"q\"\nc"},
+      {"#line 7 \"z\"\nd", "#line 7 \"z\"\nd"},
+      {"#line  9 \"z\"\n#define D 1\nD", "#line 9 \"z\"\n\n1"},
+      {"#include \"b.t16\"\n#line 09 \"z\"\ne", "#line 0 \"@b.t16\"\nb\n#line 1 \"@main.t16\"\n#line 9 \"z\"\ne"},
+  };
+  for (const auto& c : cases) {
+    Write("main.t16", c.source);
+    const PreprocessedSource out = Run();
+    EXPECT_FALSE(out.failed) << c.source;
+    std::string body = c.body;
+    for (std::size_t at; (at = body.find('@')) != std::string::npos;) body.replace(at, 1, dir);
+    EXPECT_EQ(Short(Body(out)), Short(body)) << c.source;
+  }
+}
+
+// The kernel's own files give no size to fstat; such a file is read whole
+// all the same, however far it outgrows the size it was given.
+TEST_F(PreprocessorTest, AFileLongerThanItsSizeIsReadWhole) {
+  const char* const path = "/proc/self/status";
+  struct stat info {};
+  if (stat(path, &info) != 0 || info.st_size != 0) GTEST_SKIP() << path << " is not a file without a size here";
+  std::vector<std::string> keys;
+  std::ifstream status(path);
+  for (std::string line; std::getline(status, line);) keys.push_back(line.substr(0, line.find(':') + 1));
+  ASSERT_GT(keys.size(), 8u);
+  Write("main.t16", std::string("#include \"") + path + "\"\n");
+  const PreprocessedSource out = Run();
+  ASSERT_FALSE(out.failed);
+  std::size_t at = 0;
+  for (const std::string& key : keys) {
+    at = out.text.find("\n" + key, at);
+    ASSERT_NE(at, std::string::npos) << key;
+  }
+}
+
 // Bad input ends in a diagnostic or a text, never in a crash or a hang.
 TEST_F(PreprocessorTest, HostileInputEndsInADiagnostic) {
   std::mt19937 random(1251);
