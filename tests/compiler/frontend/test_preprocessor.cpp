@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,6 +68,21 @@ class PreprocessorTest : public ::testing::Test {
     const std::string top = "\n#line 0 \"" + dir + "main.t16\"\n";
     const std::size_t at = source.text.find(top);
     return at == std::string::npos ? "(no top marker) " + source.text : Cp1251ToUtf8(source.text.substr(at + top.size()));
+  }
+  struct SourceAndBody {
+    const char* source;
+    const char* body;  // "@" stands for the scratch directory
+  };
+  // Each source, as main.t16, comes out without an error as its body.
+  void ExpectBodies(std::initializer_list<SourceAndBody> cases) {
+    for (const auto& c : cases) {
+      Write("main.t16", c.source);
+      const PreprocessedSource out = Run();
+      EXPECT_FALSE(out.failed) << c.source;
+      std::string body = c.body;
+      for (std::size_t at; (at = body.find('@')) != std::string::npos;) body.replace(at, 1, dir);
+      EXPECT_EQ(Body(out), body) << c.source;
+    }
   }
   // Every token of the preprocessed text with the file and line it reports at.
   std::string Positions(const PreprocessedSource& source) {
@@ -279,10 +295,7 @@ TEST_F(PreprocessorTest, AtMostNinetyEightIncludedFiles) {
 }
 
 TEST_F(PreprocessorTest, DefinesReplaceNamesOfTheirOwnFile) {
-  const struct {
-    const char* source;
-    const char* body;
-  } cases[] = {
+  ExpectBodies({
       {"#define MAX 10\nMAX", "\n10"},
       {"MAX\n#define MAX 10\nMAX MAXI _MAX MAX_ 1MAX MAX(MAX)", "MAX\n\n10 MAXI _MAX MAX_ 110 10(10)"},
       {"#define MAX 10\nMAX\n#define MAX 12\nMAX", "\n10\n\n12"},
@@ -294,13 +307,7 @@ TEST_F(PreprocessorTest, DefinesReplaceNamesOfTheirOwnFile) {
       {"a#define X 1\nX", "a#define X 1\nX"},
       {"#define\tИМЯ\tимя\nИМЯ", "\nимя"},
       {"#define W(x) 1\nW(x)", "\nW(x)"},
-  };
-  for (const auto& c : cases) {
-    Write("main.t16", c.source);
-    const PreprocessedSource out = Run();
-    EXPECT_FALSE(out.failed) << c.source;
-    EXPECT_EQ(Body(out), c.body) << c.source;
-  }
+  });
   const std::string longName(95, 'N');
   Write("main.t16", "#define " + longName.substr(0, 90) + " v\n" + longName + " " + longName.substr(0, 90));
   EXPECT_EQ(Body(Run()), "\nv" + longName.substr(90) + " v");
@@ -378,25 +385,14 @@ TEST_F(PreprocessorTest, MarkersInTheSourcePassThrough) {
 // in: its line as a number of the lexer's, one blank, the name.
 TEST_F(PreprocessorTest, MarkersInTheSourceComeOutInOneForm) {
   Write("b.t16", "b");
-  const struct {
-    const char* source;
-    const char* body;
-  } cases[] = {
+  ExpectBodies({
       {"#line  040\t\"x.t16\"\na", "#line 40 \"x.t16\"\na"},
       {"#  line 8 \"y\"\nb", "#line 8 \"y\"\nb"},
       {"#line 99999 \"q\"\nc", "#line 34463 \"q\"\nc"},
       {"#line 7 \"z\"\nd", "#line 7 \"z\"\nd"},
       {"#line  9 \"z\"\n#define D 1\nD", "#line 9 \"z\"\n\n1"},
       {"#include \"b.t16\"\n#line 09 \"z\"\ne", "#line 0 \"@b.t16\"\nb\n#line 1 \"@main.t16\"\n#line 9 \"z\"\ne"},
-  };
-  for (const auto& c : cases) {
-    Write("main.t16", c.source);
-    const PreprocessedSource out = Run();
-    EXPECT_FALSE(out.failed) << c.source;
-    std::string body = c.body;
-    for (std::size_t at; (at = body.find('@')) != std::string::npos;) body.replace(at, 1, dir);
-    EXPECT_EQ(Short(Body(out)), Short(body)) << c.source;
-  }
+  });
 }
 
 // The kernel's own files give no size to fstat; such a file is read whole
