@@ -1,6 +1,8 @@
 #include "symbol_table.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "compiler_state.h"
 #include "cp1251.h"
@@ -9,61 +11,261 @@
 namespace t16 {
 namespace {
 
-std::deque<DatasType>& ListOf(CompilerState& state, SymbolList list) {
-  return list == SymbolList::kElements ? state.symbols.elements : state.symbols.functions;
-}
-const std::deque<DatasType>& ListOf(const CompilerState& state, SymbolList list) {
-  return list == SymbolList::kElements ? state.symbols.elements : state.symbols.functions;
+// A list with its index.
+struct IndexedList {
+  const std::deque<DatasType>& elements;
+  NameIndex& index;
+  SymbolList kind;
+};
+
+IndexedList Indexed(const CompilerState& state, SymbolList list) {
+  const SymbolTables& symbols = state.symbols;
+  if (list == SymbolList::kElements) return {symbols.elements, symbols.elementIndex, list};
+  return {symbols.functions, symbols.functionIndex, list};
 }
 
-NameIndex& IndexOf(const CompilerState& state, SymbolList list) {
-  return list == SymbolList::kElements ? state.symbols.elementIndex : state.symbols.functionIndex;
+// What an index is first given: the links of the largest program, and the
+// slots of one whose functions reuse their names, as programs do, so that
+// neither moves; a function list stays small.
+struct IndexCapacity {
+  std::size_t slots;
+  std::size_t links;
+};
+constexpr IndexCapacity kElementIndexCapacity{512, 1024};
+constexpr IndexCapacity kFunctionIndexCapacity{32, 16};
+
+inline std::uint64_t LoadWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+inline std::uint64_t LoadHalfWord(const char* bytes) {
+  std::uint32_t half;
+  std::memcpy(&half, bytes, sizeof half);
+  return half;
 }
 
-void Cover(NameIndex& index, const std::deque<DatasType>& list) {
-  for (; index.covered < list.size(); ++index.covered) {
-    index.positions[list[index.covered].name].push_back(index.covered);
+// The bytes of a text after its whole words, one to eight of them, in one
+// word, read in loads that may overlap but stay inside the text. Of two texts
+// of one length up to eight bytes, the words are equal exactly when the texts
+// are.
+inline std::uint64_t TailWord(std::string_view text) {
+  const char* bytes = text.data();
+  const std::size_t size = text.size();
+  if (size >= 8) return LoadWord(bytes + size - 8);
+  if (size >= 4) return LoadHalfWord(bytes) | LoadHalfWord(bytes + size - 4) << 32;
+  if (size == 0) return 0;
+  const auto byte = [&](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(bytes[at])}; };
+  return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+}
+
+// A name as a lookup hashes and compares it.
+struct Key {
+  std::string_view name;
+  std::uint64_t tail;  // TailWord(name)
+  std::uint32_t hash;
+};
+
+// A hash of every byte of the name, a word at a time: names are short, and
+// a lookup is made for nearly every name the lexer reads. Its high bits are
+// the well mixed ones, so a slot is chosen by them.
+inline Key KeyOf(std::string_view name) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  std::uint64_t hash = name.size();
+  for (std::size_t at = 0; at + 8 < name.size(); at += 8) hash = (hash ^ LoadWord(name.data() + at)) * kMultiplier;
+  const std::uint64_t tail = TailWord(name);
+  hash = (hash ^ tail) * kMultiplier;
+  return {name, tail, static_cast<std::uint32_t>(hash >> 32)};
+}
+
+inline bool IsNamed(const DatasType& element, const Key& key) {
+  const std::string& listed = element.name;
+  if (listed.size() != key.name.size()) return false;
+  if (listed.size() > 8) return std::memcmp(listed.data(), key.name.data(), listed.size()) == 0;
+  return TailWord(listed) == key.tail;
+}
+
+inline std::size_t FirstSlot(const NameIndex& index, std::uint32_t hash) { return hash >> index.slotShift; }
+inline std::size_t NextSlot(const NameIndex& index, std::size_t slot) { return (slot + 1) & (~0u >> index.slotShift); }
+
+// Where a name is in an index: its slot, or the free slot where it would go,
+// and the newest element of the name (nullptr for a free slot).
+struct Place {
+  std::size_t slot;
+  const DatasType* newest;
+};
+constexpr std::size_t kStale = static_cast<std::size_t>(-1);
+
+// The probe from slot `at` on, past other names of the same hash. kStale
+// when a slot's element no longer has the name it was indexed by: the list
+// was replaced behind the index's back.
+[[gnu::noinline]] Place ProbeOn(const IndexedList& list, const Key& key, std::size_t at) {
+  const std::vector<NameIndex::Slot>& slots = list.index.slots;
+  for (;; at = NextSlot(list.index, at)) {
+    if (slots[at].newest == 0) return {at, nullptr};
+    if (slots[at].hash != key.hash) continue;
+    const DatasType& newest = list.elements[slots[at].newest - 1];
+    if (IsNamed(newest, key)) return {at, &newest};
+    if (KeyOf(newest.name).hash != key.hash) return {kStale, nullptr};
   }
 }
 
-// The positions of the elements of that name, oldest first; the index is
-// brought up to date with the list first.
-const std::vector<std::size_t>* PositionsOf(const CompilerState& state, SymbolList list, std::string_view name) {
-  const auto& elements = ListOf(state, list);
-  NameIndex& index = IndexOf(state, list);
-  if (index.covered > elements.size()) index = NameIndex{};
-  Cover(index, elements);
-  const auto hit = index.positions.find(name);
-  if (hit == index.positions.end()) return nullptr;
-  // A list replaced behind the index's back: index it afresh.
-  if (elements[hit->second.back()].name != name) {
-    index = NameIndex{};
-    Cover(index, elements);
-    return PositionsOf(state, list, name);
-  }
-  return &hit->second;
+// The same as ProbeOn from the name's first slot, with the common case, a
+// slot of that hash holding that name, kept short.
+[[gnu::always_inline]] inline Place FindPlace(const IndexedList& list, const Key& key) {
+  const std::vector<NameIndex::Slot>& slots = list.index.slots;
+  std::size_t at = FirstSlot(list.index, key.hash);
+  while (slots[at].newest != 0 && slots[at].hash != key.hash) at = NextSlot(list.index, at);
+  if (slots[at].newest == 0) return {at, nullptr};
+  const DatasType& newest = list.elements[slots[at].newest - 1];
+  if (IsNamed(newest, key)) return {at, &newest};
+  return ProbeOn(list, key, at);
 }
 
-// Newest first, as the lists are walked, among the elements of that name.
-template <typename Predicate>
-const DatasType* FindNewest(const CompilerState& state, SymbolList list, std::string_view name, Predicate matches) {
-  const std::vector<std::size_t>* positions = PositionsOf(state, list, name);
-  if (positions == nullptr) return nullptr;
-  const auto& elements = ListOf(state, list);
-  for (auto position = positions->rbegin(); position != positions->rend(); ++position) {
-    if (matches(elements[*position])) return &elements[*position];
+std::size_t FreeSlot(const NameIndex& index, std::uint32_t hash) {
+  std::size_t at = FirstSlot(index, hash);
+  while (index.slots[at].newest != 0) at = NextSlot(index, at);
+  return at;
+}
+
+void SizeSlots(NameIndex& index, std::size_t count) {
+  index.slots.resize(count);
+  index.slotShift = 32 - std::countr_zero(count);
+}
+
+[[gnu::noinline]] void DoubleSlots(NameIndex& index) {
+  std::vector<NameIndex::Slot> old;
+  old.swap(index.slots);
+  SizeSlots(index, old.size() * 2);
+  for (const NameIndex::Slot& slot : old) {
+    if (slot.newest != 0) index.slots[FreeSlot(index, slot.hash)] = slot;
   }
-  return nullptr;
+}
+
+inline const DatasType* LastOf(const std::deque<DatasType>& list) {
+  return list.empty() ? nullptr : &list.back();
+}
+
+// Links the element after the covered ones, of that hash, into the index;
+// slot is FindPlace's answer for its name, found before it was covered.
+void Append(NameIndex& index, std::size_t slot, std::uint32_t hash, const DatasType& element) {
+  const auto position = static_cast<std::uint32_t>(index.links.size());
+  if (index.slots[slot].newest == 0) {
+    if (2 * (index.names + 1) > index.slots.size()) {
+      DoubleSlots(index);
+      slot = FreeSlot(index, hash);
+    }
+    ++index.names;
+    index.slots[slot].hash = hash;
+  }
+  if (!index.links.empty() && element.local < index.links.back().local) index.localsInOrder = false;
+  NameIndex::Slot& named = index.slots[slot];
+  index.links.push_back({named.newest, element.local});
+  named.newest = position + 1;
+  if (element.local == 0) named.newestGlobal = position + 1;
+  index.last = &element;
+}
+
+void Clear(NameIndex& index) {
+  std::fill(index.slots.begin(), index.slots.end(), NameIndex::Slot{});
+  index.links.clear();
+  index.names = 0;
+  index.last = nullptr;
+  index.localsInOrder = true;
+}
+
+// Indexes the elements listed since the index last saw the list, afresh
+// when the list was shortened or replaced.
+[[gnu::noinline]] void Resync(const IndexedList& list) {
+  NameIndex& index = list.index;
+  if (index.slots.empty()) {
+    const IndexCapacity capacity =
+        list.kind == SymbolList::kElements ? kElementIndexCapacity : kFunctionIndexCapacity;
+    SizeSlots(index, capacity.slots);
+    index.links.reserve(capacity.links);
+  }
+  // Growth alone moves the last element; an equal or shorter list is another.
+  if (index.links.size() >= list.elements.size()) Clear(index);
+  while (index.links.size() < list.elements.size()) {
+    const DatasType& element = list.elements[index.links.size()];
+    const Key key = KeyOf(element.name);
+    const std::size_t slot = FindPlace(list, key).slot;
+    if (slot == kStale) {
+      Clear(index);
+      continue;
+    }
+    Append(index, slot, key.hash, element);
+  }
+}
+
+[[gnu::noinline]] Place PlaceAfresh(const IndexedList& list, const Key& key) {
+  Clear(list.index);
+  Resync(list);
+  return FindPlace(list, key);
+}
+
+// The place of the name in the list's index, brought up to date first.
+[[gnu::always_inline]] inline Place PlaceOf(const IndexedList& list, const Key& key) {
+  if (list.index.slots.empty() || LastOf(list.elements) != list.index.last) Resync(list);
+  const Place place = FindPlace(list, key);
+  return place.slot == kStale ? PlaceAfresh(list, key) : place;
+}
+
+// What a name's elements hold for one function, judged from the newest alone
+// where the order of the list allows.
+enum class Own { kNewest, kNone, kUnknown };
+
+Own OwnByNewest(const IndexedList& list, const Place& place, std::int32_t function) {
+  const std::int32_t newest = list.index.links[list.index.slots[place.slot].newest - 1].local;
+  if (newest == function) return Own::kNewest;
+  // In order, every older element of the name is no more local than the newest.
+  if (list.index.localsInOrder && newest < function) return Own::kNone;
+  return Own::kUnknown;
+}
+
+// Position + 1 of the function's own newest element of the place's name, 0
+// for none.
+std::uint32_t OwnPosition(const IndexedList& list, const Place& place, std::int32_t function) {
+  const std::vector<NameIndex::Link>& links = list.index.links;
+  std::uint32_t at = list.index.slots[place.slot].newest;
+  while (at != 0 && links[at - 1].local != function) at = links[at - 1].previous;
+  return at;
+}
+
+bool IsRedefinition(const IndexedList& list, const Place& place, std::int32_t function) {
+  if (place.newest == nullptr || list.kind == SymbolList::kFunctions) return place.newest != nullptr;
+  switch (OwnByNewest(list, place, function)) {
+    case Own::kNewest:
+      return true;
+    case Own::kNone:
+      return false;
+    case Own::kUnknown:
+      break;
+  }
+  return OwnPosition(list, place, function) != 0;
+}
+
+// The function's own element of the place's name, newest first; failing that
+// the newest global one.
+const DatasType* OwnOrGlobal(const IndexedList& list, const Place& place, std::int32_t function) {
+  const NameIndex::Slot& slot = list.index.slots[place.slot];
+  std::uint32_t at = 0;
+  switch (OwnByNewest(list, place, function)) {
+    case Own::kNewest:
+      return place.newest;
+    case Own::kNone:
+      break;
+    case Own::kUnknown:
+      at = OwnPosition(list, place, function);
+      break;
+  }
+  if (at == 0) at = slot.newestGlobal;
+  if (at == 0) return nullptr;
+  // The newest is at hand; any other is looked up in the list.
+  return at == slot.newest ? place.newest : &list.elements[at - 1];
 }
 
 std::string Utf8(std::string_view name) { return Cp1251ToUtf8(name); }
-
-bool IsRedefinition(const CompilerState& state, SymbolList list, std::string_view name) {
-  const std::int32_t function = state.symbols.context.currentFunctionNumber;
-  return FindNewest(state, list, name, [&](const DatasType& element) {
-           return list == SymbolList::kFunctions || element.local == function;
-         }) != nullptr;
-}
 
 // The next number of a counted kind; past the limit it is reported, and the
 // element is still numbered so that later references resolve.
@@ -120,35 +322,31 @@ std::int32_t TakeNumber(CompilerState& state, const DatasType& element) {
 
 const DatasType* PutElementToTable(CompilerState& state, SymbolList list, std::string_view name,
                                    std::uint8_t isParameter) {
-  if (IsRedefinition(state, list, name)) {
+  const IndexedList indexed = Indexed(state, list);
+  const DeclarationContext& context = state.symbols.context;
+  const Key key = KeyOf(name);
+  const Place place = PlaceOf(indexed, key);
+  if (IsRedefinition(indexed, place, context.currentFunctionNumber)) {
     ReportError(state, FormatText("элемент '%s' переопределен", Utf8(name).c_str()));
     return nullptr;
   }
-  const DeclarationContext& context = state.symbols.context;
-  DatasType& element = ListOf(state, list).emplace_back();
-  element.name = std::string(name);
+  std::deque<DatasType>& elements = list == SymbolList::kElements ? state.symbols.elements : state.symbols.functions;
+  DatasType& element = elements.emplace_back();
+  element.name.assign(name);
   element.type = context.currentDeclarationType;
   element.local = context.currentFunctionNumber;
   element.fItIsParameter = isParameter;
   element.fnumber = context.currentFunctionNumber == 0 ? -1 : context.rayFunctionCount;
+  Append(indexed.index, place.slot, key.hash, element);
   element.number = TakeNumber(state, element);
   return &element;
 }
 
 const DatasType* FindElement(const CompilerState& state, SymbolList list, std::string_view name) {
-  const std::vector<std::size_t>* positions = PositionsOf(state, list, name);
-  if (positions == nullptr) return nullptr;
-  const auto& elements = ListOf(state, list);
-  if (list == SymbolList::kFunctions) return &elements[positions->back()];
-  // The function's own element, newest first; failing that the newest global.
-  const std::int32_t function = state.symbols.context.currentFunctionNumber;
-  const DatasType* global = nullptr;
-  for (auto position = positions->rbegin(); position != positions->rend(); ++position) {
-    const DatasType& element = elements[*position];
-    if (element.local == function) return &element;
-    if (element.local == 0 && global == nullptr) global = &element;
-  }
-  return global;
+  const IndexedList indexed = Indexed(state, list);
+  const Place place = PlaceOf(indexed, KeyOf(name));
+  if (place.newest == nullptr || list == SymbolList::kFunctions) return place.newest;
+  return OwnOrGlobal(indexed, place, state.symbols.context.currentFunctionNumber);
 }
 
 void FunctionControl(CompilerState& state, std::string_view name, int kind) {

@@ -4,10 +4,8 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace t16 {
@@ -62,17 +60,34 @@ struct DeclarationContext {
   std::uint8_t rayFunctionCount = 0;  // advanced when a ray function is closed
 };
 
-// Positions in a list of the elements of each name, oldest first, so that a
-// lookup visits only the elements of its name. It covers the list's first
-// `covered` elements; a lookup brings it up to date when the list has grown
-// by other means than PutElementToTable (tests, the loader's own lists).
+// The elements of each name in a list, newest first, found by a hash of the
+// name: a slot holds the newest element of its name and the newest global
+// one, and each element's link names the element of the same name before it.
+// It covers the list's first links.size() elements; a lookup brings it up to
+// date when the list has grown by other means than PutElementToTable (tests,
+// the loader's own lists), and builds it afresh when the list was shortened
+// or replaced. A link keeps its element's `local`, as listed elements are
+// appended or replaced but never changed in place.
 struct NameIndex {
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t newest = 0;        // position + 1 of the newest element of the name; 0 in a free slot
+    std::uint32_t newestGlobal = 0;  // position + 1 of the newest one with local 0; 0 for none
   };
-  std::unordered_map<std::string, std::vector<std::size_t>, Hash, std::equal_to<>> positions;
-  std::size_t covered = 0;
+  struct Link {
+    std::uint32_t previous = 0;  // position + 1 of the element of the same name before it; 0 for none
+    std::int32_t local = 0;
+  };
+  std::vector<Slot> slots;  // a power of two of them, at most half in use; none before the first lookup
+  std::vector<Link> links;  // one per covered element, in list order
+  int slotShift = 32;       // a hash shifted right by it is its first slot
+  std::size_t names = 0;    // slots in use
+  // The last covered element: a list that grew has another last element.
+  const DatasType* last = nullptr;
+  // No covered element has a smaller `local` than one before it, as when each
+  // was declared in its turn: then the newest element of a name tells whether
+  // the current function has one.
+  bool localsInOrder = true;
 };
 
 struct SymbolTables {

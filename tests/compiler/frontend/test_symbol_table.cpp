@@ -172,6 +172,121 @@ TEST_F(SymbolTableTest, TenRayFunctionsAndNoMore) {
   EXPECT_EQ(state.symbols.functions.back().fnumber, 10);
 }
 
+// Names the lookup hashes and compares a word at a time: of one length with
+// equal first and last bytes, of lengths whose words overlap alike, with NUL
+// bytes, at the 90-byte limit. Each finds only itself.
+TEST_F(SymbolTableTest, EveryNameFindsOnlyItself) {
+  const std::string limit(90, 'x');
+  std::string limitMiddle = limit;
+  limitMiddle[45] = 'y';
+  const std::vector<std::string> names = {
+      "a",     "b",        "ab",        "ba",        "aba",       "abb",       "abcd",    "abcdabcd",
+      "abce",  "abcdabce", "abcdefgh",  "abcdefghi", "abcdefgha", "abcdXfgha", "abcXefgh", std::string("a\0b", 3),
+      std::string("a\0c", 3), std::string(1, '\0'), Utf8ToCp1251("ключ"), Utf8ToCp1251("ключи"), limit, limitMiddle};
+  std::vector<const DatasType*> declared;
+  for (const std::string& name : names) declared.push_back(Declare(kMessage, name));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_NE(declared[i], nullptr) << i;
+    EXPECT_EQ(FindElement(state, SymbolList::kElements, names[i]), declared[i]) << i;
+  }
+  for (const std::string& missing : {std::string(), std::string("abc"), std::string("abcdabc"), std::string(89, 'x'),
+                                     std::string(91, 'x'), std::string("a\0", 2), Utf8ToCp1251("клю")}) {
+    EXPECT_EQ(FindElement(state, SymbolList::kElements, missing), nullptr) << missing.size();
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
+// More names than the index is first sized for: all stay found, in every scope.
+TEST_F(SymbolTableTest, ManyNamesInManyFunctions) {
+  for (int i = 0; i < 600; ++i) Declare(kMessage, "g" + std::to_string(i));
+  for (int function = 1; function <= 3; ++function) {
+    FunctionControl(state, "ray" + std::to_string(function), kRayFunction);
+    for (int i = 0; i < 300; ++i) Declare(kMessage, "l" + std::to_string(i));
+  }
+  for (int i = 0; i < 600; ++i) {
+    const DatasType* global = FindElement(state, SymbolList::kElements, "g" + std::to_string(i));
+    ASSERT_NE(global, nullptr) << i;
+    EXPECT_EQ(global->local, 0);
+  }
+  for (int i = 0; i < 300; ++i) {
+    const DatasType* local = FindElement(state, SymbolList::kElements, "l" + std::to_string(i));
+    ASSERT_NE(local, nullptr) << i;
+    EXPECT_EQ(local->local, 3);
+  }
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "l300"), nullptr);
+  EXPECT_EQ(FindElement(state, SymbolList::kFunctions, "ray2")->name, "ray2");
+}
+
+DatasType Listed(const std::string& name, std::int32_t local, std::int32_t number = 0) {
+  DatasType element;
+  element.name = name;
+  element.local = local;
+  element.type = kFlag;
+  element.number = number;
+  return element;
+}
+
+// Elements listed without PutElementToTable are seen, in any order of their
+// functions: own first, newest first, then the newest global.
+TEST_F(SymbolTableTest, ElementsListedDirectlyAreFound) {
+  Declare(kFlag, "declared");
+  auto& elements = state.symbols.elements;
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "a"), nullptr);
+  elements.push_back(Listed("a", 2, 1));
+  elements.push_back(Listed("a", 0, 2));
+  elements.push_back(Listed("a", 1, 3));
+  elements.push_back(Listed("a", 0, 4));
+  elements.push_back(Listed("a", 2, 5));
+  elements.push_back(Listed("a", 1, 6));
+  elements.push_back(Listed("b", 3, 7));
+  const auto numberOf = [&](const char* name) {
+    const DatasType* element = FindElement(state, SymbolList::kElements, name);
+    return element == nullptr ? -1 : element->number;
+  };
+  struct Case {
+    std::uint8_t function;
+    int a;
+    int b;
+  };
+  for (const Case& c : {Case{0, 4, -1}, Case{1, 6, -1}, Case{2, 5, -1}, Case{3, 4, 7}, Case{4, 4, -1}}) {
+    state.symbols.context.currentFunctionNumber = c.function;
+    EXPECT_EQ(numberOf("a"), c.a) << int{c.function};
+    EXPECT_EQ(numberOf("b"), c.b) << int{c.function};
+  }
+  state.symbols.context.currentFunctionNumber = 1;
+  EXPECT_EQ(Declare(kFlag, "a"), nullptr);  // function 1 has an a, though not the newest
+  state.symbols.context.currentFunctionNumber = 4;
+  ASSERT_NE(Declare(kFlag, "a"), nullptr);
+  EXPECT_EQ(numberOf("declared"), 0);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"1(error): элемент 'a' переопределен"});
+}
+
+// A list shortened or replaced behind the table's back is looked up as it now is.
+TEST_F(SymbolTableTest, AListShortenedOrReplacedIsLookedUpAsItIs) {
+  auto& elements = state.symbols.elements;
+  const DatasType* kept = Declare(kFlag, "kept");
+  Declare(kFlag, "dropped");
+  elements.pop_back();
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "dropped"), nullptr);
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "kept"), kept);
+  ASSERT_NE(Declare(kFlag, "dropped"), nullptr);
+
+  elements = {Listed("first", 0, 1), Listed("second", 0, 2)};  // the same length, other names
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "kept"), nullptr);
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "first"), &elements[0]);
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "second"), &elements[1]);
+
+  elements.clear();
+  EXPECT_EQ(FindElement(state, SymbolList::kElements, "first"), nullptr);
+  for (int i = 0; i < 40; ++i) elements.push_back(Listed("n" + std::to_string(i), 0, i));
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(FindElement(state, SymbolList::kElements, "n" + std::to_string(i)), &elements[i]);
+
+  state.symbols.functions.push_back(Listed("ray", 1));
+  EXPECT_EQ(FindElement(state, SymbolList::kFunctions, "ray"), &state.symbols.functions.back());
+  FunctionControl(state, "ray", kRayFunction);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"1(error): элемент 'ray' переопределен"});
+}
+
 TEST_F(SymbolTableTest, ElementsStayWhereTheyAreWhileTheListGrows) {
   const DatasType* first = Declare(kFlag, "first");
   for (int i = 0; i < 2000; ++i) Declare(kMessage, "m" + std::to_string(i));
