@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <deque>
 #include <cerrno>
 #include <charconv>
@@ -35,8 +37,22 @@ constexpr std::size_t kMaxPath = 254;
 enum PassResult : int { kNoInclude = 0, kPassFailed = 2 };
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-bool IsNameCharacter(char c) { return t16::IsNameCharacter(static_cast<unsigned char>(c)); }
-bool StartsName(char c) { return t16::StartsName(static_cast<unsigned char>(c)); }
+// The lexer's classes of the name characters, asked once for every byte:
+// the define pass classes every byte of a text that may hold a define.
+enum NameClass : std::uint8_t { kOtherByte = 0, kInName = 1, kStartsName = 2 };
+const std::array<std::uint8_t, 256>& NameClasses() {
+  static const std::array<std::uint8_t, 256> classes = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+      const auto byte = static_cast<unsigned char>(c);
+      table[byte] = (t16::IsNameCharacter(byte) ? kInName : kOtherByte) | (t16::StartsName(byte) ? kStartsName : kOtherByte);
+    }
+    return table;
+  }();
+  return classes;
+}
+std::uint8_t ClassOf(const std::array<std::uint8_t, 256>& classes, char c) { return classes[static_cast<unsigned char>(c)]; }
+bool StartsName(char c) { return ClassOf(NameClasses(), c) & kStartsName; }
 
 void SkipBlanks(std::string_view text, std::size_t& position) {
   while (position < text.size() && IsBlankOrTab(text[position])) ++position;
@@ -558,11 +574,16 @@ class DefineTable {
     if (values_.size() >= kMaxDefines) return false;
     values_.emplace(key, define.value);
     files_.insert(file);
+    // A name looked up holds no NUL: it can only be the key's part after its last one.
+    const std::string_view name = std::string_view(key).substr(key.rfind('\0') + 1);
+    firstBytes_.set(static_cast<unsigned char>(name.empty() ? '\0' : name[0]));
+    lengths_.set(std::min(name.size(), kMaxDefineName + 1));
     return true;
   }
   bool AnyIn(const std::string& file) const { return files_.count(file) != 0; }
   const std::string* Find(const std::string& file, std::string_view name) {
-    if (values_.empty()) return nullptr;
+    // Most names are no define's: told apart by their first byte and length.
+    if (!firstBytes_.test(static_cast<unsigned char>(name[0])) || !lengths_.test(name.size())) return nullptr;
     key_.assign(file).append(1, '\0').append(name);
     const auto entry = values_.find(key_);
     return entry == values_.end() ? nullptr : &entry->second;
@@ -574,6 +595,8 @@ class DefineTable {
   }
   std::unordered_map<std::string, std::string> values_;
   std::unordered_set<std::string> files_;  // the files that have a define
+  std::bitset<256> firstBytes_;                 // of the defined names
+  std::bitset<kMaxDefineName + 2> lengths_;     // of the defined names, a longer one as one more
   std::string key_;  // reused, so that a lookup allocates nothing
 };
 
@@ -586,8 +609,8 @@ int DefinePass(CompilerState& state, const std::string& inputPath, std::string_v
   state.currentFileName = inputPath;
   state.currentLine = 1;
   std::size_t countedTo = 0;  // state.currentLine is the line of this byte
+  const std::array<std::uint8_t, 256>& classes = NameClasses();
   const std::size_t n = input.size();
-  bool afterNameCharacter = false;  // the previous character is a letter or "_"
   std::size_t i = 0;
   bool mayReplace = false;  // the current file has a define; known again after every "#"
   while (i < n) {
@@ -604,7 +627,6 @@ int DefinePass(CompilerState& state, const std::string& inputPath, std::string_v
       output += '#';
       std::size_t position = i + 1;
       const Directive directive = ReadDirectiveWord(input, position);
-      afterNameCharacter = false;
       if (directive == Directive::kLine) {
         std::string name;
         if (!ReadLineMarker(state, input, position, &name)) {
@@ -637,22 +659,24 @@ int DefinePass(CompilerState& state, const std::string& inputPath, std::string_v
       ++i;
       continue;
     }
-    if (StartsName(c) && !afterNameCharacter) {
+    // A name runs as far as its characters go, so that the byte after it
+    // never goes on a name: every name found here is a whole one.
+    if (ClassOf(classes, c) & kStartsName) {
       const std::size_t start = i;
-      while (i < n && i - start < kMaxDefineName && IsNameCharacter(input[i])) ++i;
+      while (i < n && i - start < kMaxDefineName && (ClassOf(classes, input[i]) & kInName)) ++i;
       const std::string_view name = input.substr(start, i - start);
       const std::string* value = defines.Find(state.currentFileName, name);
       output.append(value ? std::string_view(*value) : name);
       // The rest of an overlong run is copied as it is.
       const std::size_t restStart = i;
-      while (i < n && IsNameCharacter(input[i])) ++i;
+      while (i < n && (ClassOf(classes, input[i]) & kInName)) ++i;
       output.append(input.substr(restStart, i - restStart));
-      afterNameCharacter = StartsName(input[i - 1]);
       continue;
     }
-    output += c;
-    afterNameCharacter = StartsName(c);
-    ++i;
+    // Up to the next name or "#" the text goes over as it is.
+    const std::size_t start = i;
+    while (i < n && input[i] != '#' && !(ClassOf(classes, input[i]) & kStartsName)) ++i;
+    output.append(input.substr(start, i - start));
   }
   return 0;
 }
