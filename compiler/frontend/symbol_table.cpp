@@ -98,8 +98,12 @@ constexpr std::size_t kStale = static_cast<std::size_t>(-1);
 
 // The probe from slot `at` on, past other names of the same hash. kStale
 // when a slot's element no longer has the name it was indexed by: the list
-// was replaced behind the index's back.
-[[gnu::noinline]] Place ProbeOn(const IndexedList& list, const Key& key, std::size_t at) {
+// was replaced behind the index's back. Like the other rare paths it takes
+// the state, not the lookup's own values, so that a lookup keeps those in
+// registers.
+[[gnu::noinline]] Place ProbeOn(const CompilerState& state, SymbolList kind, std::string_view name, std::size_t at) {
+  const IndexedList list = Indexed(state, kind);
+  const Key key = KeyOf(name);
   const std::vector<NameIndex::Slot>& slots = list.index.slots;
   for (;; at = NextSlot(list.index, at)) {
     if (slots[at].newest == 0) return {at, nullptr};
@@ -112,14 +116,14 @@ constexpr std::size_t kStale = static_cast<std::size_t>(-1);
 
 // The same as ProbeOn from the name's first slot, with the common case, a
 // slot of that hash holding that name, kept short.
-[[gnu::always_inline]] inline Place FindPlace(const IndexedList& list, const Key& key) {
+[[gnu::always_inline]] inline Place FindPlace(const CompilerState& state, const IndexedList& list, const Key& key) {
   const std::vector<NameIndex::Slot>& slots = list.index.slots;
   std::size_t at = FirstSlot(list.index, key.hash);
   while (slots[at].newest != 0 && slots[at].hash != key.hash) at = NextSlot(list.index, at);
   if (slots[at].newest == 0) return {at, nullptr};
   const DatasType& newest = list.elements[slots[at].newest - 1];
   if (IsNamed(newest, key)) return {at, &newest};
-  return ProbeOn(list, key, at);
+  return ProbeOn(state, list.kind, key.name, at);
 }
 
 std::size_t FreeSlot(const NameIndex& index, std::uint32_t hash) {
@@ -176,7 +180,8 @@ void Clear(NameIndex& index) {
 
 // Indexes the elements listed since the index last saw the list, afresh
 // when the list was shortened or replaced.
-[[gnu::noinline]] void Resync(const IndexedList& list) {
+[[gnu::noinline]] void Resync(const CompilerState& state, SymbolList kind) {
+  const IndexedList list = Indexed(state, kind);
   NameIndex& index = list.index;
   if (index.slots.empty()) {
     const IndexCapacity capacity =
@@ -189,7 +194,7 @@ void Clear(NameIndex& index) {
   while (index.links.size() < list.elements.size()) {
     const DatasType& element = list.elements[index.links.size()];
     const Key key = KeyOf(element.name);
-    const std::size_t slot = FindPlace(list, key).slot;
+    const std::size_t slot = FindPlace(state, list, key).slot;
     if (slot == kStale) {
       Clear(index);
       continue;
@@ -198,17 +203,18 @@ void Clear(NameIndex& index) {
   }
 }
 
-[[gnu::noinline]] Place PlaceAfresh(const IndexedList& list, const Key& key) {
+[[gnu::noinline]] Place PlaceAfresh(const CompilerState& state, SymbolList kind, std::string_view name) {
+  const IndexedList list = Indexed(state, kind);
   Clear(list.index);
-  Resync(list);
-  return FindPlace(list, key);
+  Resync(state, kind);
+  return FindPlace(state, list, KeyOf(name));
 }
 
 // The place of the name in the list's index, brought up to date first.
-[[gnu::always_inline]] inline Place PlaceOf(const IndexedList& list, const Key& key) {
-  if (list.index.slots.empty() || LastOf(list.elements) != list.index.last) Resync(list);
-  const Place place = FindPlace(list, key);
-  return place.slot == kStale ? PlaceAfresh(list, key) : place;
+[[gnu::always_inline]] inline Place PlaceOf(const CompilerState& state, const IndexedList& list, const Key& key) {
+  if (list.index.slots.empty() || LastOf(list.elements) != list.index.last) Resync(state, list.kind);
+  const Place place = FindPlace(state, list, key);
+  return place.slot == kStale ? PlaceAfresh(state, list.kind, key.name) : place;
 }
 
 // What a name's elements hold for one function, judged from the newest alone
@@ -325,7 +331,7 @@ const DatasType* PutElementToTable(CompilerState& state, SymbolList list, std::s
   const IndexedList indexed = Indexed(state, list);
   const DeclarationContext& context = state.symbols.context;
   const Key key = KeyOf(name);
-  const Place place = PlaceOf(indexed, key);
+  const Place place = PlaceOf(state, indexed, key);
   if (IsRedefinition(indexed, place, context.currentFunctionNumber)) {
     ReportError(state, FormatText("элемент '%s' переопределен", Utf8(name).c_str()));
     return nullptr;
@@ -344,7 +350,7 @@ const DatasType* PutElementToTable(CompilerState& state, SymbolList list, std::s
 
 const DatasType* FindElement(const CompilerState& state, SymbolList list, std::string_view name) {
   const IndexedList indexed = Indexed(state, list);
-  const Place place = PlaceOf(indexed, KeyOf(name));
+  const Place place = PlaceOf(state, indexed, KeyOf(name));
   if (place.newest == nullptr || list == SymbolList::kFunctions) return place.newest;
   return OwnOrGlobal(indexed, place, state.symbols.context.currentFunctionNumber);
 }
