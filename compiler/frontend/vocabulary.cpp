@@ -1,8 +1,9 @@
 #include "vocabulary.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "cp1251.h"
 #include "token_codes.h"
@@ -10,8 +11,8 @@
 namespace t16 {
 namespace {
 
-// Spellings are written here in UTF-8 and turned into Windows-1251 once, on
-// first use. Rows sharing a token code are alternative spellings; the order
+// Spellings are written here in UTF-8; the compiler turns them into
+// Windows-1251 (see EncodeSpellings). Rows sharing a token code are alternative spellings; the order
 // is the search order and decides which row wins.
 struct KeywordRow {
   const char* spelling;
@@ -352,93 +353,94 @@ constexpr ConstantRow kNamedConstants[] = {
 static_assert(std::size(kKeywords) == kKeywordRows);
 static_assert(std::size(kNamedConstants) == kNamedConstantRows);
 
-constexpr const char* kTerminator = "end";
+constexpr std::string_view kTerminator = "end";
 
-// Every spelling's first row ahead of the terminator: the row the search in
-// table order finds, without walking the table for every token. Open
-// addressing over a few times as many slots as rows keeps a lookup to a hash
-// of the token and, nearly always, one comparison.
-class SpellingIndex {
- public:
-  // A spelling seen before keeps its first row.
-  void Add(std::string_view spelling, int row) {
-    if (spelling.size() == 1) {
-      int& single = singles_[static_cast<unsigned char>(spelling[0])];
-      if (single < 0) single = row;
-    }
-    std::size_t slot = Hash(spelling);
-    for (; slots_[slot].row >= 0; slot = (slot + 1) % kSlots) {
-      if (slots_[slot].spelling == spelling) return;
-    }
-    slots_[slot] = Slot{spelling, row};
-  }
-  int Find(std::string_view text) const {
-    // Brackets, separators and operators are most of the tokens: a byte
-    // finds its row directly.
-    if (text.size() == 1) return singles_[static_cast<unsigned char>(text[0])];
-    for (std::size_t slot = Hash(text); slots_[slot].row >= 0; slot = (slot + 1) % kSlots) {
-      if (slots_[slot].spelling == text) return slots_[slot].row;
-    }
-    return -1;
-  }
-
- private:
-  static constexpr std::size_t kSlots = 1024;  // a power of two, over three times the rows of a table
-  static_assert(kSlots > 3 * kKeywordRows && kSlots > 3 * kNamedConstantRows);
-  struct Slot {
-    std::string_view spelling;
-    int row = -1;
-  };
-  static std::size_t Hash(std::string_view text) {
-    std::uint32_t hash = 2166136261u;  // FNV-1a
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash % kSlots;
-  }
-  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
-  std::array<int, 256> singles_ = MakeNoSingles();
-  static constexpr std::array<int, 256> MakeNoSingles() {
-    std::array<int, 256> rows{};
-    rows.fill(-1);
-    return rows;
-  }
-};
-
-// A table in Windows-1251, with the storage its spellings point into.
-struct EncodedTable {
-  std::vector<std::string> spellings;
-  std::vector<ValuesEndCodeWords> rows;
-  SpellingIndex firstRows;
-
-  void Add(std::int32_t group, const char* utf8, std::int32_t value) {
-    spellings.push_back(Utf8ToCp1251(utf8));
-    rows.push_back({group, nullptr, value});
-  }
-  // Pointers are taken once every spelling is in place.
-  void Finish() {
-    spellings.push_back(kTerminator);
-    rows.push_back({0, nullptr, -1});
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].code = spellings[i].c_str();
-    for (std::size_t i = 0; i < rows.size() && spellings[i] != kTerminator; ++i) {
-      firstRows.Add(spellings[i], static_cast<int>(i));
-    }
-  }
-};
-
-// Kept out of line: inlined into the accessors below, their setup would run
-// on every lookup, not only on the first.
-[[gnu::noinline]] EncodedTable EncodeKeywords() {
-  EncodedTable table;
-  for (const KeywordRow& row : kKeywords) table.Add(0, row.spelling, row.token);
-  table.Finish();
-  return table;
+// The tables spell nothing but ASCII and the Russian alphabet, which
+// Windows-1251 holds at fixed places; anything else is -1.
+constexpr int Cp1251ByteOf(char32_t cp) {
+  if (cp < 0x80) return static_cast<int>(cp);
+  if (cp >= 0x0410 && cp <= 0x044F) return static_cast<int>(0xC0 + (cp - 0x0410));  // А..я, in order
+  if (cp == 0x0401) return 0xA8;                                                     // Ё
+  if (cp == 0x0451) return 0xB8;                                                     // ё
+  return -1;
 }
 
-[[gnu::noinline]] EncodedTable EncodeNamedConstants() {
-  EncodedTable table;
-  for (const ConstantRow& row : kNamedConstants) table.Add(row.group, row.spelling, row.value);
-  table.Finish();
-  return table;
+// Hands every byte of a UTF-8 spelling in Windows-1251 to put; false when a
+// character is not one that Cp1251ByteOf places.
+template <typename Put>
+constexpr bool EncodeSpelling(std::string_view utf8, Put put) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    char32_t cp = lead;
+    if (lead >= 0x80) {
+      if ((lead >> 5) != 0x6 || i + 1 >= utf8.size()) return false;
+      const auto next = static_cast<unsigned char>(utf8[++i]);
+      if ((next & 0xC0) != 0x80) return false;
+      cp = ((lead & 0x1Fu) << 6) | (next & 0x3Fu);
+    }
+    const int byte = Cp1251ByteOf(cp);
+    if (byte < 0) return false;
+    put(static_cast<char>(byte));
+  }
+  return true;
 }
+
+// A table's spellings in Windows-1251, each ended by a NUL, the terminator's
+// last. The compiler encodes them, so a compilation starts with its tables
+// ready and nothing to allocate.
+template <std::size_t kRows, std::size_t kBytes>
+struct EncodedSpellings {
+  std::array<char, kBytes> bytes{};
+  std::array<std::size_t, kRows + 1> offsets{};  // where each row's spelling, then the terminator, begins
+  bool encodable = true;
+};
+
+template <typename Row, std::size_t kRows>
+constexpr std::size_t EncodedSize(const Row (&rows)[kRows]) {
+  std::size_t size = kTerminator.size() + 1;
+  for (const Row& row : rows) {
+    EncodeSpelling(row.spelling, [&size](char) { ++size; });
+    ++size;
+  }
+  return size;
+}
+
+template <std::size_t kBytes, typename Row, std::size_t kRows>
+constexpr EncodedSpellings<kRows, kBytes> EncodeSpellings(const Row (&rows)[kRows]) {
+  EncodedSpellings<kRows, kBytes> out;
+  std::size_t size = 0;
+  const auto put = [&out, &size](char c) { out.bytes[size++] = c; };
+  for (std::size_t i = 0; i < kRows; ++i) {
+    out.offsets[i] = size;
+    out.encodable = EncodeSpelling(rows[i].spelling, put) && out.encodable;
+    put('\0');
+  }
+  out.offsets[kRows] = size;
+  for (const char c : kTerminator) put(c);
+  put('\0');
+  return out;
+}
+
+constexpr ValuesEndCodeWords RowOf(const KeywordRow& row, const char* code) { return {0, code, row.token}; }
+constexpr ValuesEndCodeWords RowOf(const ConstantRow& row, const char* code) { return {row.group, code, row.value}; }
+
+// The rows as the lexer and the checks see them, the terminator row last.
+template <typename Row, std::size_t kRows, std::size_t kBytes>
+constexpr std::array<ValuesEndCodeWords, kRows + 1> MakeRows(const Row (&rows)[kRows],
+                                                             const EncodedSpellings<kRows, kBytes>& spellings) {
+  std::array<ValuesEndCodeWords, kRows + 1> out{};
+  for (std::size_t i = 0; i < kRows; ++i) out[i] = RowOf(rows[i], spellings.bytes.data() + spellings.offsets[i]);
+  out[kRows] = {0, spellings.bytes.data() + spellings.offsets[kRows], -1};
+  return out;
+}
+
+constexpr auto kKeywordSpellings = EncodeSpellings<EncodedSize(kKeywords)>(kKeywords);
+constexpr auto kNamedConstantSpellings = EncodeSpellings<EncodedSize(kNamedConstants)>(kNamedConstants);
+static_assert(kKeywordSpellings.encodable && kNamedConstantSpellings.encodable,
+              "every spelling must be ASCII or Russian letters, which Cp1251ByteOf places");
+
+constexpr auto kKeywordTable = MakeRows(kKeywords, kKeywordSpellings);
+constexpr auto kNamedConstantTable = MakeRows(kNamedConstants, kNamedConstantSpellings);
 
 const ValuesEndCodeWords* FirstRowOf(std::int32_t group, std::int32_t value, std::size_t parity) {
   const auto table = NamedConstantTable();
@@ -448,28 +450,60 @@ const ValuesEndCodeWords* FirstRowOf(std::int32_t group, std::int32_t value, std
   return nullptr;
 }
 
-const EncodedTable& Keywords() {
-  static const EncodedTable table = EncodeKeywords();
-  return table;
-}
-
-const EncodedTable& NamedConstants() {
-  static const EncodedTable table = EncodeNamedConstants();
-  return table;
-}
-
 }  // namespace
 
-std::span<const ValuesEndCodeWords> KeywordTable() { return Keywords().rows; }
+constexpr SpellingIndex::SpellingIndex(std::span<const ValuesEndCodeWords> keywords,
+                                       std::span<const ValuesEndCodeWords> constants) {
+  Add(keywords, &Spelling::keyword);
+  Add(constants, &Spelling::constant);
+}
 
-std::span<const ValuesEndCodeWords> NamedConstantTable() { return NamedConstants().rows; }
+// The rows ahead of the terminator; a spelling seen before keeps its first
+// row.
+constexpr void SpellingIndex::Add(std::span<const ValuesEndCodeWords> rows, const ValuesEndCodeWords* Spelling::*table) {
+  for (std::size_t i = 0; i < rows.size() && rows[i].code != kTerminator; ++i) {
+    const ValuesEndCodeWords*& first = EntryFor(rows[i].code).rows.*table;
+    if (!first) first = &rows[i];
+  }
+}
+
+// The entry of a spelling, made for it if it has none yet.
+constexpr SpellingIndex::Entry& SpellingIndex::EntryFor(std::string_view spelling) {
+  if (spelling.size() == 1) {
+    std::uint16_t& single = singles_[static_cast<unsigned char>(spelling[0])];
+    if (single == 0) single = NewEntry(spelling);
+    return entries_[single];
+  }
+  longest_ = std::max(longest_, spelling.size());
+  const std::uint64_t key = KeyOf(spelling);
+  std::size_t slot = SlotOf(key);
+  for (; slots_[slot] != 0; slot = (slot + 1) % kSlots) {
+    Entry& held = entries_[slots_[slot] & kEntryMask];
+    if (held.spelling == spelling) return held;
+  }
+  const std::uint16_t entry = NewEntry(spelling);
+  slots_[slot] = key << kEntryBits | entry;
+  return entries_[entry];
+}
+
+constexpr std::uint16_t SpellingIndex::NewEntry(std::string_view spelling) {
+  entries_[entryCount_].spelling = spelling.data();
+  return static_cast<std::uint16_t>(entryCount_++);
+}
+
+constexpr SpellingIndex kSpellingIndex{kKeywordTable, kNamedConstantTable};
+
+std::span<const ValuesEndCodeWords> KeywordTable() { return kKeywordTable; }
+
+std::span<const ValuesEndCodeWords> NamedConstantTable() { return kNamedConstantTable; }
 
 int GetValuesIndex(std::span<const ValuesEndCodeWords> table, std::string_view text) {
-  const auto indexed = [&](const EncodedTable& encoded) {
-    return table.data() == encoded.rows.data() && table.size() == encoded.rows.size();
+  const auto is = [table](std::span<const ValuesEndCodeWords> indexed) {
+    return table.data() == indexed.data() && table.size() == indexed.size();
   };
-  if (const EncodedTable& keywords = Keywords(); indexed(keywords)) return keywords.firstRows.Find(text);
-  if (const EncodedTable& constants = NamedConstants(); indexed(constants)) return constants.firstRows.Find(text);
+  const auto indexOf = [table](const ValuesEndCodeWords* row) { return row ? static_cast<int>(row - table.data()) : -1; };
+  if (is(kKeywordTable)) return indexOf(FindKeyword(text));
+  if (is(kNamedConstantTable)) return indexOf(FindNamedConstant(text));
   // Any other table is searched as the tables always were.
   for (std::size_t i = 0; i < table.size(); ++i) {
     const std::string_view spelling = table[i].code;
@@ -479,18 +513,9 @@ int GetValuesIndex(std::span<const ValuesEndCodeWords> table, std::string_view t
   return -1;
 }
 
-// Straight to the index: the table needs no telling apart from another.
-const ValuesEndCodeWords* FindKeyword(std::string_view text) {
-  static const EncodedTable& keywords = Keywords();
-  const int index = keywords.firstRows.Find(text);
-  return index < 0 ? nullptr : &keywords.rows[static_cast<std::size_t>(index)];
-}
+const ValuesEndCodeWords* FindKeyword(std::string_view text) { return FindSpelling(text).keyword; }
 
-const ValuesEndCodeWords* FindNamedConstant(std::string_view spelling) {
-  static const EncodedTable& constants = NamedConstants();
-  const int index = constants.firstRows.Find(spelling);
-  return index < 0 ? nullptr : &constants.rows[static_cast<std::size_t>(index)];
-}
+const ValuesEndCodeWords* FindNamedConstant(std::string_view spelling) { return FindSpelling(spelling).constant; }
 
 const ValuesEndCodeWords* FindNamedConstantUtf8(std::string_view spelling) {
   if (FirstUnencodableUtf8(spelling)) return nullptr;
