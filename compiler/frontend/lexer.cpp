@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "compiler_state.h"
@@ -15,7 +18,16 @@ namespace {
 constexpr char kSeparators[] = {' ', '\n', '\t', ';', ',', '!', '.', '(', ')', '{', '}', '"'};
 
 // Character classes of the 256 bytes, looked up on every character scanned.
-enum CharacterClass : unsigned char { kLetterClass = 1, kDigitClass = 2, kSeparatorClass = 4, kWhiteClass = 8 };
+// A byte is of exactly one of the first five classes; white space is also a
+// separator.
+enum CharacterClass : unsigned char {
+  kLetterClass = 1,
+  kDigitClass = 2,
+  kUnderscoreClass = 4,
+  kSeparatorClass = 8,
+  kOtherClass = 16,
+  kWhiteClass = 32,
+};
 
 constexpr std::array<unsigned char, 256> MakeClassTable() {
   std::array<unsigned char, 256> bits{};
@@ -23,8 +35,12 @@ constexpr std::array<unsigned char, 256> MakeClassTable() {
     if (IsCp1251Letter(static_cast<unsigned char>(c))) bits[c] |= kLetterClass;
     if (c >= '0' && c <= '9') bits[c] |= kDigitClass;
   }
+  bits['_'] |= kUnderscoreClass;
   for (char c : kSeparators) bits[static_cast<unsigned char>(c)] |= kSeparatorClass;
   for (char c : {' ', '\t', '\n'}) bits[static_cast<unsigned char>(c)] |= kWhiteClass;
+  for (unsigned char& b : bits) {
+    if (b == 0) b = kOtherClass;
+  }
   return bits;
 }
 
@@ -32,22 +48,30 @@ constexpr std::array<unsigned char, 256> kClassTable = MakeClassTable();
 
 unsigned char ClassOf(int c) { return c < 0 ? 0 : kClassTable[static_cast<unsigned char>(c)]; }
 
-bool IsSeparator(int c) { return ClassOf(c) & kSeparatorClass; }
 bool IsBlankOrTab(int c) { return c == ' ' || c == '\t'; }
 bool IsWhiteSpace(int c) { return ClassOf(c) & kWhiteClass; }
-bool IsLetterOrDigit(int c) { return ClassOf(c) & (kLetterClass | kDigitClass); }
 
-// The next byte without consuming it; like a read followed by a push-back,
-// it becomes the last character.
-int Peek(LexerState& lexer) {
-  lexer.lastCharacter = lexer.position < lexer.input.size()
-                            ? static_cast<unsigned char>(lexer.input[lexer.position])
-                            : kEndOfFileCharacter;
-  return lexer.lastCharacter;
+// The classes of the bytes that go on a token begun by the byte first: a
+// name goes on with name characters and a number with digits; a separator
+// stands alone, but for "!", which may begin "!="; a token begun by "_" runs
+// to a separator; any other goes on with bytes that are neither separators,
+// letters nor digits.
+constexpr unsigned char RunAfter(unsigned char first) {
+  const unsigned char cls = kClassTable[first];
+  if (cls & kLetterClass) return kLetterClass | kDigitClass | kUnderscoreClass;
+  if (cls & kDigitClass) return kDigitClass;
+  if (cls & kUnderscoreClass) return kLetterClass | kDigitClass | kUnderscoreClass | kOtherClass;
+  if ((cls & kSeparatorClass) && first != '!') return 0;
+  return kUnderscoreClass | kOtherClass;
 }
 
-// Token values point into storage that lives until the next compilation.
-const char* Keep(LexerState& lexer, std::string text) { return lexer.texts.emplace_back(std::move(text)).c_str(); }
+constexpr std::array<unsigned char, 256> MakeRunTable() {
+  std::array<unsigned char, 256> runs{};
+  for (int c = 0; c < 256; ++c) runs[c] = RunAfter(static_cast<unsigned char>(c));
+  return runs;
+}
+
+constexpr std::array<unsigned char, 256> kRunTable = MakeRunTable();
 
 std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
@@ -56,64 +80,106 @@ bool SkipBlanks(std::string_view text, std::size_t& position) {
   return position < text.size();
 }
 
-// Indentation is most of the bytes between tokens: the run is walked here
-// and its lines counted once, the byte after it left as the last character.
-void SkipWhiteSpace(CompilerState& state) {
-  LexerState& lexer = state.lexer;
-  const std::string& input = lexer.input;
-  const std::size_t n = input.size();
-  std::size_t p = lexer.position;
-  std::uint16_t lines = 0;
-  for (; p < n; ++p) {
-    const char c = input[p];
-    if (c == '\n') {
-      ++lines;
-    } else if (c != ' ' && c != '\t') {
-      break;
-    }
-  }
-  state.currentLine = static_cast<std::uint16_t>(state.currentLine + lines);
-  lexer.position = p;
-  lexer.lastCharacter = p < n ? static_cast<unsigned char>(input[p]) : kEndOfFileCharacter;
+std::uint64_t Load64(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
 }
 
-int ReadStringContent(CompilerState& state, TokenValue& value) {
+constexpr std::uint64_t kEightSpaces = 0x2020202020202020ull;
+
+// How many of the eight bytes of word, in memory order, are spaces before
+// the first that is not; word holds at least one that is not.
+unsigned LeadingSpaces(std::uint64_t word) {
+  const std::uint64_t differs = word ^ kEightSpaces;
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<unsigned>(std::countr_zero(differs)) / 8;
+  } else {
+    return static_cast<unsigned>(std::countl_zero(differs)) / 8;
+  }
+}
+
+bool IsWhiteByte(char c) { return kClassTable[static_cast<unsigned char>(c)] & kWhiteClass; }
+
+// Indentation is most of the bytes between tokens: runs of spaces are taken
+// eight bytes at a time, and the lines the white space takes are counted
+// once. Returns the position of the first byte that is not white space.
+[[gnu::noinline]] std::size_t SkipWhiteSpace(CompilerState& state, std::size_t p) {
+  const std::string& input = state.lexer.input;
+  const char* const text = input.data();
+  const std::size_t n = input.size();
+  std::size_t lines = 0;
+  for (;;) {
+    if (n - p >= 8) {
+      const std::uint64_t word = Load64(text + p);
+      if (word == kEightSpaces) {
+        p += 8;
+        continue;
+      }
+      p += LeadingSpaces(word);
+    } else {
+      while (text[p] == ' ') ++p;
+    }
+    if (text[p] == '\n') {
+      ++lines;
+    } else if (text[p] != '\t') {
+      break;
+    }
+    ++p;
+  }
+  state.currentLine = static_cast<std::uint16_t>(state.currentLine + lines);
+  return p;
+}
+
+TokenText ViewOf(std::string_view bytes) { return TokenText{bytes}; }
+
+// A text's content seldom holds a newline: they are looked for, not counted
+// byte by byte.
+std::size_t CountNewlines(const char* text, std::size_t n) {
+  std::size_t lines = 0;
+  for (const char* end = text + n; (text = static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)))); ++text) {
+    ++lines;
+  }
+  return lines;
+}
+
+[[gnu::noinline]] int ReadStringContent(CompilerState& state, TokenValue& value) {
   LexerState& lexer = state.lexer;
   // The content is found first and taken in one piece; where the scan stops
   // tells which of the end of the file, the closing quote or the length
   // limit came first.
   const std::string& input = lexer.input;
   const std::size_t start = lexer.position;
-  std::size_t p = start;
-  std::uint16_t lines = 0;
-  while (p < input.size() && input[p] != '"' && p - start < kMaxTokenLength) {
-    if (input[p] == '\n') ++lines;
-    ++p;
-  }
-  state.currentLine = static_cast<std::uint16_t>(state.currentLine + lines);
-  lexer.position = p;
-  if (Peek(lexer) == kEndOfFileCharacter) {
+  const std::size_t window = std::min(input.size() - start, kMaxTokenLength + 1);
+  const auto* quote = static_cast<const char*>(std::memchr(input.data() + start, '"', window));
+  const std::size_t end = quote ? static_cast<std::size_t>(quote - input.data()) : start + std::min(window, kMaxTokenLength);
+  state.currentLine = static_cast<std::uint16_t>(state.currentLine + CountNewlines(input.data() + start, end - start));
+  lexer.position = end;
+  if (end >= input.size()) {
+    lexer.lastCharacter = kEndOfFileCharacter;
     ReportError(state, "неожиданный конец файла");
     lexer.stringState = 0;  // the end of the file is reported once
     return END_OF_FILE;
   }
-  if (input[p] != '"') {
+  lexer.lastCharacter = static_cast<unsigned char>(input[end]);
+  if (!quote) {
     ReportError(state, "не допустимо длиная последовательность символов");
     lexer.stopFlag = true;
     return END_OF_INPUT;
   }
   lexer.stringState = 1;
-  lexer.tokenText.assign(input, start, p - start);
-  value.text = Keep(lexer, lexer.tokenText);
+  lexer.tokenText = ViewOf(std::string_view(input).substr(start, end - start));
+  value.text = lexer.texts.Keep(lexer.tokenText);
   return STRING;
 }
 
-// At a "#": a #line marker is followed and true returned. Otherwise the "#"
-// starts an ordinary token; resume tells where its scan goes on (after a
-// malformed marker, where the reading of its arguments stopped).
-bool FollowLineMarker(CompilerState& state, std::size_t& resume) {
+// At a "#" at start: a #line marker is followed and true returned. Otherwise
+// the "#" starts an ordinary token; resume tells where its scan goes on (after
+// a malformed marker, where the reading of its arguments stopped). Markers
+// are few: kept out of the token path.
+[[gnu::noinline]] bool FollowLineMarker(CompilerState& state, std::size_t start, std::size_t& resume) {
   LexerState& lexer = state.lexer;
-  std::size_t position = lexer.position + 1;
+  std::size_t position = start + 1;
   resume = position;
   if (ReadDirectiveWord(lexer.input, position) != Directive::kLine) return false;
   if (ReadLineMarker(state, lexer.input, position)) {
@@ -125,111 +191,200 @@ bool FollowLineMarker(CompilerState& state, std::size_t& resume) {
   return false;
 }
 
-// The character c that follows the token so far: does it end the token?
-bool EndsToken(const std::string& token, int c) {
-  const int f = static_cast<unsigned char>(token[0]);
-  if ((ClassOf(f) & kLetterClass) && (c < 0 || !IsNameCharacter(static_cast<unsigned char>(c)))) return true;
-  if ((ClassOf(f) & kDigitClass) && !(ClassOf(c) & kDigitClass)) return true;
-  if (IsSeparator(c)) return true;
-  if (token.size() == 1 && IsSeparator(f) && f != '!') return true;
-  if (IsNameCharacter(static_cast<unsigned char>(f))) return false;
-  return IsLetterOrDigit(c);
+// The "#" of a malformed marker and the bytes from where its reading
+// stopped: the one token the input does not hold in one piece.
+[[gnu::noinline]] TokenText JoinedText(LexerState& lexer, std::size_t start, std::size_t resume, std::size_t end) {
+  std::string joined(1, lexer.input[start]);
+  joined.append(lexer.input, resume, end - resume);
+  return ViewOf(std::string_view(lexer.texts.Keep(joined), joined.size()));
 }
 
-void ScanToken(LexerState& lexer, char first) {
-  std::string& token = lexer.tokenText;
-  token.assign(1, first);
-  const std::string& input = lexer.input;
-  std::size_t position = lexer.position;
-  lexer.lastCharacter = static_cast<unsigned char>(first);
-  // A name or a number ends at the first byte outside its class, whatever
-  // that byte is: its run is taken whole rather than one test at a time.
-  const unsigned char firstClass = ClassOf(static_cast<unsigned char>(first));
-  if (firstClass & (kLetterClass | kDigitClass)) {
-    const unsigned char runClass = (firstClass & kLetterClass) ? (kLetterClass | kDigitClass) : kDigitClass;
-    const bool underscoreRuns = (firstClass & kLetterClass) != 0;
-    const std::size_t room = kMaxTokenLength - 1;
-    const std::size_t end = std::min(input.size(), position + room);
-    std::size_t p = position;
-    while (p < end) {
-      const unsigned char c = static_cast<unsigned char>(input[p]);
-      if (!((kClassTable[c] & runClass) || (underscoreRuns && c == '_'))) break;
-      ++p;
-    }
-    token.append(input, position, p - position);
-    if (p - position == room) {
-      lexer.lastCharacter = static_cast<unsigned char>(input[p - 1]);
-    } else if (p >= input.size()) {
-      lexer.lastCharacter = kEndOfFileCharacter;
-    } else {
-      lexer.lastCharacter = static_cast<unsigned char>(input[p]);
-    }
-    lexer.position = p;
-    return;
-  }
-  while (token.size() < kMaxTokenLength) {
-    if (position >= input.size()) {
-      lexer.lastCharacter = kEndOfFileCharacter;
-      break;
-    }
-    const int c = static_cast<unsigned char>(input[position]);
-    lexer.lastCharacter = c;
-    if (EndsToken(token, c)) break;
-    token += static_cast<char>(c);
-    ++position;
-  }
-  lexer.position = position;
-}
-
-bool IsWellFormedName(const std::string& text) {
+bool IsWellFormedName(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); });
 }
 
-int ClassifyToken(CompilerState& state, TokenValue& value) {
+std::int32_t NumberOf(std::string_view digits) {
+  std::int32_t number = 0;  // at most kMaxNumberDigits digits
+  for (const char c : digits) number = number * 10 + (c - '0');
+  return number;
+}
+
+[[gnu::noinline]] int ClassifyName(CompilerState& state, TokenValue& value, const ValuesEndCodeWords* constant, std::string_view text) {
+  if (constant) {
+    value.constant = constant;
+    value.text = constant->code;
+    return CONSTANT;
+  }
+  if (const DatasType* element = FindElement(state, SymbolList::kElements, text)) {
+    value.element = element;
+    value.text = element->name.c_str();
+    return element->fItIsParameter ? PARAMETER : VARIABLE;
+  }
+  value.text = state.lexer.texts.Keep(text);
+  return STRING;
+}
+
+[[gnu::noinline]] int ClassifyNumber(CompilerState& state, TokenValue& value, std::string_view text) {
+  if (text.size() > kMaxNumberDigits) {
+    ReportError(state, FormatText("размер числа '%s' превышает %d цыфр", Utf8(text).c_str(), static_cast<int>(kMaxNumberDigits)));
+    state.lexer.stopFlag = true;
+    return END_OF_INPUT;
+  }
+  value.number = NumberOf(text);
+  value.text = state.lexer.texts.Keep(text);
+  return NUMBER;
+}
+
+[[gnu::noinline]] int ClassifyBadCharacter(CompilerState& state, TokenValue& value, std::string_view text) {
+  ReportError(state, FormatText("непонятный символ '%s'", Utf8(text).c_str()));
+  value.text = state.lexer.texts.Keep(text);
+  return BAD_CHAR;
+}
+
+// A keyword first, whatever the token; then by its first byte a name, a
+// number or a character the language does not know.
+[[gnu::always_inline]] inline int ClassifyToken(CompilerState& state, TokenValue& value, std::string_view text) {
   LexerState& lexer = state.lexer;
-  const std::string& text = lexer.tokenText;
-  if (const ValuesEndCodeWords* keyword = FindKeyword(text)) {
-    if (text == "\"") lexer.stringState = lexer.stringState == 0 ? 2 : 0;
+  const Spelling spelling = FindSpelling(text);
+  if (const ValuesEndCodeWords* keyword = spelling.keyword) {
+    if (text.size() == 1 && text[0] == '"') lexer.stringState = lexer.stringState == 0 ? 2 : 0;
     // The keyword's own spelling is the token's text, and outlives it.
     value.text = keyword->code;
     return keyword->value;
   }
-  const int first = static_cast<unsigned char>(text[0]);
-  if (StartsName(static_cast<unsigned char>(first)) && IsWellFormedName(text)) {
-    if (const ValuesEndCodeWords* constant = FindNamedConstant(text)) {
-      value.constant = constant;
-      value.text = constant->code;
-      return CONSTANT;
-    }
-    if (const DatasType* element = FindElement(state, SymbolList::kElements, text)) {
-      value.element = element;
-      value.text = element->name.c_str();
-      return element->fItIsParameter ? PARAMETER : VARIABLE;
-    }
-    value.text = Keep(lexer, text);
-    return STRING;
+  const unsigned char firstClass = kClassTable[static_cast<unsigned char>(text[0])];
+  // A name begun by a letter is one run of name characters; one begun by
+  // "_" runs to a separator and may hold anything.
+  if ((firstClass & kLetterClass) || ((firstClass & kUnderscoreClass) && IsWellFormedName(text))) {
+    return ClassifyName(state, value, spelling.constant, text);
   }
-  if (IsDigit(static_cast<unsigned char>(first))) {
-    if (text.size() > kMaxNumberDigits) {
-      ReportError(state, FormatText("размер числа '%s' превышает %d цыфр", Utf8(text).c_str(), static_cast<int>(kMaxNumberDigits)));
-      lexer.stopFlag = true;
-      return END_OF_INPUT;
-    }
-    value.number = std::stoi(text);
-    value.text = Keep(lexer, text);
-    return NUMBER;
+  if (firstClass & kDigitClass) return ClassifyNumber(state, value, text);
+  return ClassifyBadCharacter(state, value, text);
+}
+
+int OneByteKeyword(LexerState& lexer, TokenValue& value, const ValuesEndCodeWords& keyword) {
+  if (keyword.code[0] == '"') lexer.stringState = lexer.stringState == 0 ? 2 : 0;
+  value.text = keyword.code;
+  return keyword.value;
+}
+
+// Where the run of bytes of the classes run that begins at end stops, at limit
+// at the latest. A name's bytes are tested eight between two looks at the
+// limit.
+std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, unsigned char run) {
+  const auto goesOn = [input, run](std::size_t at) { return (kClassTable[static_cast<unsigned char>(input[at])] & run) != 0; };
+  for (; limit - end >= 8; end += 8) {
+    if (!goesOn(end)) return end;
+    if (!goesOn(end + 1)) return end + 1;
+    if (!goesOn(end + 2)) return end + 2;
+    if (!goesOn(end + 3)) return end + 3;
+    if (!goesOn(end + 4)) return end + 4;
+    if (!goesOn(end + 5)) return end + 5;
+    if (!goesOn(end + 6)) return end + 6;
+    if (!goesOn(end + 7)) return end + 7;
   }
-  ReportError(state, FormatText("непонятный символ '%s'", Utf8(text).c_str()));
-  value.text = Keep(lexer, text);
-  return BAD_CHAR;
+  while (end < limit && goesOn(end)) ++end;
+  return end;
+}
+
+[[gnu::noinline]] int ClassifyJoinedToken(CompilerState& state, TokenValue& value, std::size_t start, std::size_t resume,
+                                           std::size_t end) {
+  return ClassifyToken(state, value, state.lexer.tokenText = JoinedText(state.lexer, start, resume, end));
+}
+
+// The token at start: its first byte and the run of bytes that may follow it
+// from resume on, up to the length limit.
+[[gnu::noinline]] int ScanToken(CompilerState& state, TokenValue& value, std::size_t start, std::size_t resume) {
+  LexerState& lexer = state.lexer;
+  const char* const input = lexer.input.data();
+  const std::size_t size = lexer.input.size();
+  const unsigned char run = kRunTable[static_cast<unsigned char>(input[start])];
+  const std::size_t limit = std::min(size, resume + (kMaxTokenLength - 1));
+  const std::size_t end = RunEnd(input, resume, limit, run);
+  const std::size_t length = 1 + (end - resume);
+  // The last character is the byte after the token, but for a token cut at
+  // the limit, its own last byte.
+  if (length == kMaxTokenLength) {
+    lexer.lastCharacter = static_cast<unsigned char>(input[end - 1]);
+  } else {
+    lexer.lastCharacter = end < size ? static_cast<unsigned char>(input[end]) : kEndOfFileCharacter;
+  }
+  lexer.position = end;
+  if (resume != start + 1) return ClassifyJoinedToken(state, value, start, resume, end);
+  const std::string_view text(input + start, length);
+  lexer.tokenText = ViewOf(text);
+  return ClassifyToken(state, value, text);
+}
+
+// At the end of the input or at a "#": markers are followed, and the token
+// after them read.
+[[gnu::noinline]] int AtHashOrEnd(CompilerState& state, TokenValue& value, std::size_t start) {
+  LexerState& lexer = state.lexer;
+  for (;;) {
+    if (start >= lexer.input.size()) {
+      lexer.position = lexer.input.size();
+      lexer.lastCharacter = kEndOfFileCharacter;
+      return END_OF_FILE;
+    }
+    std::size_t resume = start + 1;
+    if (lexer.input[start] != '#' || !FollowLineMarker(state, start, resume)) return ScanToken(state, value, start, resume);
+    start = lexer.position;
+    if (IsWhiteByte(lexer.input[start])) start = SkipWhiteSpace(state, start);
+  }
+}
+
+// The keyword row of each byte that makes a token by itself (a separator
+// but "!", which may begin "!="), or nullptr: the first look at a token's
+// first byte, which for most tokens is also the last. White space, "#" and
+// the string's closing NUL have none.
+const std::array<const ValuesEndCodeWords*, 256> kStandAloneKeywords = [] {
+  std::array<const ValuesEndCodeWords*, 256> rows{};
+  for (int c = 0; c < 256; ++c) {
+    if (kRunTable[c] == 0 && !(kClassTable[c] & kWhiteClass)) rows[c] = kSpellingIndex.OneByte(static_cast<unsigned char>(c)).keyword;
+  }
+  return rows;
+}();
+
+int StandAloneToken(LexerState& lexer, TokenValue& value, std::size_t start, const ValuesEndCodeWords& keyword) {
+  const std::size_t end = start + 1;
+  lexer.position = end;
+  lexer.lastCharacter = end < lexer.input.size() ? static_cast<unsigned char>(lexer.input[end]) : kEndOfFileCharacter;
+  lexer.tokenText = ViewOf(std::string_view(lexer.input.data() + start, 1));
+  return OneByteKeyword(lexer, value, keyword);
+}
+
+// The token at start or after the white space there.
+[[gnu::noinline]] int TokenAt(CompilerState& state, TokenValue& value, std::size_t start) {
+  LexerState& lexer = state.lexer;
+  if (IsWhiteByte(lexer.input[start])) start = SkipWhiteSpace(state, start);
+  const auto first = static_cast<unsigned char>(lexer.input[start]);
+  if (first == '#' || start >= lexer.input.size()) return AtHashOrEnd(state, value, start);
+  if (const ValuesEndCodeWords* keyword = kStandAloneKeywords[first]) return StandAloneToken(lexer, value, start, *keyword);
+  return ScanToken(state, value, start, start + 1);
 }
 
 }  // namespace
 
+const char* TokenTextStore::Keep(std::string_view text) {
+  const std::size_t need = text.size() + 1;
+  if (need > room_) {
+    const std::size_t size = std::max(need, kBlockSize);
+    blocks_.emplace_back(new char[size]);
+    free_ = blocks_.back().get();
+    room_ = size;
+  }
+  char* const copy = free_;
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  free_ += need;
+  room_ -= need;
+  return copy;
+}
+
 bool IsLetter(unsigned char c) { return ClassOf(c) & kLetterClass; }
 bool IsDigit(unsigned char c) { return ClassOf(c) & kDigitClass; }
-bool StartsName(unsigned char c) { return (ClassOf(c) & kLetterClass) || c == '_'; }
-bool IsNameCharacter(unsigned char c) { return (ClassOf(c) & (kLetterClass | kDigitClass)) || c == '_'; }
+bool StartsName(unsigned char c) { return ClassOf(c) & (kLetterClass | kUnderscoreClass); }
+bool IsNameCharacter(unsigned char c) { return ClassOf(c) & (kLetterClass | kDigitClass | kUnderscoreClass); }
 
 int SeparatorIndex(std::string_view character) {
   if (character.size() != 1) return -1;
@@ -258,16 +413,49 @@ Directive ReadDirectiveWord(std::string_view text, std::size_t& position) {
     std::string_view spelling;
     Directive directive;
   };
-  constexpr Word kWords[] = {{"include", Directive::kInclude}, {"define", Directive::kDefine}, {"line", Directive::kLine}};
+  static constexpr Word kWords[] = {{"include", Directive::kInclude}, {"define", Directive::kDefine}, {"line", Directive::kLine}};
+  const std::string_view rest = text.substr(p);
   for (const Word& word : kWords) {
-    const std::size_t end = p + word.spelling.size();
-    if (text.substr(p, word.spelling.size()) == word.spelling && end < text.size() && IsBlankOrTab(text[end])) {
-      position = end;
+    const std::size_t n = word.spelling.size();
+    if (rest.size() > n && rest.starts_with(word.spelling) && IsBlankOrTab(rest[n])) {
+      position = p + n;
       return word.directive;
     }
   }
   return Directive::kNone;
 }
+
+namespace {
+
+// Offset of the first byte c among the first n of text, or n.
+std::size_t FirstOf(const char* text, char c, std::size_t n) {
+  const auto* hit = static_cast<const char*>(std::memchr(text, c, n));
+  return hit ? static_cast<std::size_t>(hit - text) : n;
+}
+
+// A marker's name runs from position to its closing quote, through neither a
+// tab nor a newline, and holds at most kMaxMarkerNameLength bytes. True with
+// position on the quote; false with position where the reading stopped.
+bool FindMarkerNameEnd(std::string_view text, std::size_t& position) {
+  const std::size_t start = position;
+  if (start >= text.size()) return false;
+  const char* const name = text.data() + start;
+  const std::size_t window = std::min(text.size() - start, kMaxMarkerNameLength + 1);
+  const std::size_t quote = FirstOf(name, '"', window);
+  const std::size_t stop = std::min(FirstOf(name, '\t', quote), FirstOf(name, '\n', quote));
+  if (stop < quote) {
+    position = start + stop;
+    return false;
+  }
+  if (quote < window) {
+    position = start + quote;
+    return true;
+  }
+  position = start + std::min(window, kMaxMarkerNameLength);
+  return false;
+}
+
+}  // namespace
 
 bool ReadLineMarker(CompilerState& state, std::string_view text, std::size_t& position, std::string* markerName) {
   constexpr std::size_t kMaxLineDigits = 5;
@@ -279,25 +467,19 @@ bool ReadLineMarker(CompilerState& state, std::string_view text, std::size_t& po
   for (std::size_t d = digitsStart; d < position; ++d) line = line * 10 + (text[d] - '0');
   if (!SkipBlanks(text, position) || text[position] != '"') return false;
   const std::size_t nameStart = ++position;
-  while (position < text.size() && text[position] != '"') {
-    if (text[position] == '\t' || text[position] == '\n' || position - nameStart == kMaxMarkerNameLength) return false;
-    ++position;
-  }
-  if (position >= text.size()) return false;
-  // Every include passes a marker to each stage: the name goes where the
-  // caller keeps it, and the file name into the one it replaces, without a
-  // copy in between.
-  std::string ownName;
-  std::string& name = markerName ? *markerName : ownName;
-  name.assign(text.substr(nameStart, position - nameStart));
+  if (!FindMarkerNameEnd(text, position)) return false;
+  const std::string_view name = text.substr(nameStart, position - nameStart);
   ++position;
   state.currentLine = static_cast<std::uint16_t>(line);
+  // Every include passes a marker to each stage: the file name is looked up
+  // by the marker's own bytes and copied into the one it replaces.
   const auto& names = state.lexer.markerFileNames;
   if (const auto known = names.find(name); known != names.end()) {
     state.currentFileName.assign(known->second);
   } else {
     state.currentFileName = Cp1251ToUtf8(name);
   }
+  if (markerName) markerName->assign(name);
   return true;
 }
 
@@ -308,8 +490,13 @@ std::string MarkerFileName(const CompilerState& state, const std::string& marker
 }
 
 void SetLexerInput(CompilerState& state, std::string text) {
-  state.lexer.input = text.find("\r\n") == std::string::npos ? std::move(text) : CollapseCrLf(text);
-  state.lexer.position = 0;
+  LexerState& lexer = state.lexer;
+  // The last token's text may be a view of the input it replaces.
+  if (!lexer.tokenText.empty()) {
+    lexer.tokenText = ViewOf(std::string_view(lexer.texts.Keep(lexer.tokenText), lexer.tokenText.size()));
+  }
+  lexer.input = text.find("\r\n") == std::string::npos ? std::move(text) : CollapseCrLf(text);
+  lexer.position = 0;
 }
 
 int NextToken(CompilerState& state, TokenValue& value) {
@@ -317,20 +504,14 @@ int NextToken(CompilerState& state, TokenValue& value) {
   LexerState& lexer = state.lexer;
   if (lexer.stopFlag) return END_OF_INPUT;
   if (lexer.stringState == 2) return ReadStringContent(state, value);
-  std::size_t resume = 0;
-  for (;;) {
-    SkipWhiteSpace(state);
-    if (Peek(lexer) == kEndOfFileCharacter) return END_OF_FILE;
-    if (lexer.input[lexer.position] != '#') {
-      resume = lexer.position + 1;
-      break;
-    }
-    if (!FollowLineMarker(state, resume)) break;
-  }
-  const char first = lexer.input[lexer.position];
-  lexer.position = resume;
-  ScanToken(lexer, first);
-  return ClassifyToken(state, value);
+  // Most tokens are a separator after no white space or one space: taken
+  // here, without a scan or a call.
+  const char* const input = lexer.input.data();
+  std::size_t start = lexer.position;
+  const ValuesEndCodeWords* keyword = kStandAloneKeywords[static_cast<unsigned char>(input[start])];
+  if (!keyword && input[start] == ' ') keyword = kStandAloneKeywords[static_cast<unsigned char>(input[++start])];
+  if (!keyword) return TokenAt(state, value, start);
+  return StandAloneToken(lexer, value, start, *keyword);
 }
 
 }  // namespace t16

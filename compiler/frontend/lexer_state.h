@@ -2,30 +2,60 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace t16 {
 
 inline constexpr int kEndOfFileCharacter = -1;
 
+// The bytes of the token last read, as the parser's messages quote them: a
+// view of the input (or of the lexer's copy, where the input does not hold
+// them in one piece) that stays valid until the next compilation. Code that
+// takes it as the std::string it once was gets a copy.
+struct TokenText : std::string_view {
+  operator std::string() const { return std::string(*this); }
+};
+
+inline std::string operator+(std::string left, TokenText right) {
+  left.append(right);
+  return left;
+}
+
+// Every text handed out as a token value, each a NUL-terminated copy: the
+// parser and the symbol table hold pointers into them until the next
+// compilation starts. Copies go into large blocks that never move, so that a
+// token costs no allocation of its own.
+class TokenTextStore {
+ public:
+  const char* Keep(std::string_view text);
+
+ private:
+  static constexpr std::size_t kBlockSize = 16 * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;
+  std::size_t room_ = 0;
+};
+
 struct LexerState {
   std::string input;          // the preprocessed text, Windows-1251
   std::size_t position = 0;   // next byte of input to read
-  std::string tokenText;      // at most 90 bytes, Windows-1251
+  TokenText tokenText;        // at most 90 bytes, Windows-1251
   int lastCharacter = 0;      // a byte (0..255) or kEndOfFileCharacter
   int stringState = 0;        // 0 normal, 2 after an opening quote, 1 closing quote next
   bool stopFlag = false;
 
-  // Every text handed out as a token value; the parser and the symbol table
-  // hold pointers into it until the next compilation starts.
-  std::deque<std::string> texts;
+  TokenTextStore texts;
 
   // File names as #line markers carry them (Windows-1251) to the names the
   // file system uses (UTF-8), for names that do not survive the round trip
-  // through the code page. Filled by the preprocessor.
-  std::map<std::string, std::string> markerFileNames;
+  // through the code page. Filled by the preprocessor; looked up by a view
+  // of the marker, without a copy of its name.
+  std::map<std::string, std::string, std::less<>> markerFileNames;
 };
 
 }  // namespace t16

@@ -215,6 +215,56 @@ TEST_F(LexerTest, MarkerNamesReachTheFileSystemName) {
   EXPECT_EQ(Positions(state, "#line 0 \"?.t16\"\nx"), "/proj/\xe4\xb8\xad.t16:1:x ");
 }
 
+// A marker's name ends at its quote, within 254 bytes and before any tab or
+// newline; a marker whose name does not is an ordinary "#" whose token goes on
+// from where the reading of the name stopped.
+TEST_F(LexerTest, MarkerNamesStopAtTheirLimits) {
+  const std::string name254(254, 'n');
+  const std::string unclosed = "#line 2 \"" + std::string(300, 'q');
+  const std::vector<std::string> notFollowed = {"1(error): путь к компилируемому файлу не определен",
+                                                "1(error): непонятный символ '#'"};
+  const struct {
+    std::string text;
+    std::string positions;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"#line 1 \"" + name254 + "\"\nz", name254 + ":2:z ", {}},
+      {"#line 1 \"" + name254 + "n\"\nz", "/proj/main.t16:1:# /proj/main.t16:1:n /proj/main.t16:1:\" ",
+       {notFollowed[0], notFollowed[1], "2(error): неожиданный конец файла"}},
+      {"#line 1 \"a\tb\"\nz", "/proj/main.t16:1:# /proj/main.t16:1:b /proj/main.t16:1:\" ",
+       {notFollowed[0], notFollowed[1], "2(error): неожиданный конец файла"}},
+      {"#line 1 \"ab\ncd\"\nz", "/proj/main.t16:1:# /proj/main.t16:2:cd /proj/main.t16:2:\" ",
+       {notFollowed[0], notFollowed[1], "3(error): неожиданный конец файла"}},
+      {unclosed, "/proj/main.t16:1:# /proj/main.t16:1:" + std::string(46, 'q') + " ", notFollowed},
+      {"#line 2 \"qq", "/proj/main.t16:1:# ", notFollowed},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    EXPECT_EQ(Positions(state, c.text), c.positions) << c.text;
+    EXPECT_EQ(Messages(), c.messages) << c.text;
+  }
+}
+
+// A token's text stays readable until the next compilation, however many
+// tokens come after it, and the last token's text even when another input
+// replaces the one it was read from: the parser's messages quote it.
+TEST_F(LexerTest, TokenTextsOutliveTheInput) {
+  std::string source;
+  for (int i = 0; i < 6000; ++i) source += "name" + std::to_string(i) + " " + std::to_string(i % 1000) + " ";
+  source += "\"a text\" -";
+  SetLexerInput(state, source);
+  std::vector<std::pair<const char*, std::string>> texts;
+  for (int code = 0; code != END_OF_FILE;) {
+    TokenValue value;
+    code = NextToken(state, value);
+    if (code != END_OF_FILE && code != '"') texts.emplace_back(value.text, state.lexer.tokenText);
+  }
+  ASSERT_EQ(texts.size(), 12002u);
+  SetLexerInput(state, std::string(source.size(), ' '));
+  EXPECT_EQ(std::string(state.lexer.tokenText), "-");
+  for (const auto& [text, expected] : texts) EXPECT_STREQ(text, expected.c_str());
+}
+
 TEST_F(LexerTest, CrLfTokenizesLikeLf) {
   const std::string lf =
       "VERSION = 1.2;\nNAME = \"Зона\nдва\";\nFLAG a, b; // x\n#line 9 \"m.t16\"\nfunction f( { SHL , s } )\n";
