@@ -365,14 +365,16 @@ int StandAloneToken(LexerState& lexer, TokenValue& value, std::size_t start, con
 
 }  // namespace
 
+void TokenTextStore::StartBlock(std::size_t need) {
+  const std::size_t size = std::max(need, kBlockSize);
+  blocks_.emplace_back(new char[size]);
+  free_ = blocks_.back().get();
+  room_ = size;
+}
+
 const char* TokenTextStore::Keep(std::string_view text) {
   const std::size_t need = text.size() + 1;
-  if (need > room_) {
-    const std::size_t size = std::max(need, kBlockSize);
-    blocks_.emplace_back(new char[size]);
-    free_ = blocks_.back().get();
-    room_ = size;
-  }
+  if (need > room_) StartBlock(need);
   char* const copy = free_;
   std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
