@@ -1,6 +1,6 @@
 // Compile times of the smallest program and of the largest legal one: the
 // command area full, 10 ray functions with 40 parameters each, 16 messages,
-// 4 events and 98 included files. Both are written once into a temporary
+// 4 events and 98 included files. They are written once into a temporary
 // directory before anything is timed; Compile is timed end to end (it reads
 // the files, preprocesses, parses and seals), and so is a whole t16c run.
 #include <benchmark/benchmark.h>
@@ -138,9 +138,28 @@ fs::path WriteLargestProgram(const fs::path& dir) {
   return path;
 }
 
+// The smallest program with the 98 included files of the largest, each of
+// one statement: what the files themselves cost, beside the compiler's work
+// on what they hold.
+fs::path WriteIncludesOnlyProgram(const fs::path& dir) {
+  std::string main =
+      "VERSION = 1.0;\nNAME = \"Includes\";\nFLAG a;\n"
+      "function Ray ({SHL, s, \"Loop\", \"The loop\"})\n{\n    NAME = \"Ray\";\n    FLAG lf0;\n";
+  for (int file = 0; file < kIncludedFiles; ++file) {
+    const std::string name = "one" + Number(file) + ".t16";
+    WriteFile(dir / name, "    lf0 = FLAG_ON;\n");
+    main += "#include \"" + name + "\"\n";
+  }
+  main += "}\n";
+  const fs::path path = dir / "main.t16";
+  WriteFile(path, main);
+  return path;
+}
+
 struct Programs {
   fs::path dir;
   fs::path small;
+  fs::path includesOnly;
   fs::path large;
   Programs() {
     std::string pattern = (fs::temp_directory_path() / "t16-bench-XXXXXX").string();
@@ -151,6 +170,8 @@ struct Programs {
     dir = pattern;
     small = dir / "small.t16";
     WriteFile(small, kSmallProgram);
+    fs::create_directory(dir / "includes");
+    includesOnly = WriteIncludesOnlyProgram(dir / "includes");
     fs::create_directory(dir / "large");
     large = WriteLargestProgram(dir / "large");
   }
@@ -223,6 +244,7 @@ void RunT16c(benchmark::State& bench, const fs::path& source) {
 }
 
 void BM_T16cSmallest(benchmark::State& bench) { RunT16c(bench, GetPrograms().small); }
+void BM_T16cIncludesOnly(benchmark::State& bench) { RunT16c(bench, GetPrograms().includesOnly); }
 void BM_T16cLargest(benchmark::State& bench) { RunT16c(bench, GetPrograms().large); }
 
 }  // namespace
@@ -231,6 +253,7 @@ BENCHMARK(BM_CompileSmallest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CompileLargest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PreprocessLargest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_T16cSmallest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_T16cIncludesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_T16cLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
