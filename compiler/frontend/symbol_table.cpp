@@ -104,11 +104,11 @@ constexpr std::size_t kStale = static_cast<std::size_t>(-1);
 [[gnu::noinline]] Place ProbeOn(const CompilerState& state, SymbolList kind, std::string_view name, std::size_t at) {
   const IndexedList list = Indexed(state, kind);
   const Key key = KeyOf(name);
-  const std::vector<NameIndex::Slot>& slots = list.index.slots;
+  const std::vector<NameIndex::Slot>& slotTable = list.index.slotTable;
   for (;; at = NextSlot(list.index, at)) {
-    if (slots[at].newest == 0) return {at, nullptr};
-    if (slots[at].hash != key.hash) continue;
-    const DatasType& newest = list.elements[slots[at].newest - 1];
+    if (slotTable[at].newest == 0) return {at, nullptr};
+    if (slotTable[at].hash != key.hash) continue;
+    const DatasType& newest = list.elements[slotTable[at].newest - 1];
     if (IsNamed(newest, key)) return {at, &newest};
     if (KeyOf(newest.name).hash != key.hash) return {kStale, nullptr};
   }
@@ -117,32 +117,32 @@ constexpr std::size_t kStale = static_cast<std::size_t>(-1);
 // The same as ProbeOn from the name's first slot, with the common case, a
 // slot of that hash holding that name, kept short.
 [[gnu::always_inline]] inline Place FindPlace(const CompilerState& state, const IndexedList& list, const Key& key) {
-  const std::vector<NameIndex::Slot>& slots = list.index.slots;
+  const std::vector<NameIndex::Slot>& slotTable = list.index.slotTable;
   std::size_t at = FirstSlot(list.index, key.hash);
-  while (slots[at].newest != 0 && slots[at].hash != key.hash) at = NextSlot(list.index, at);
-  if (slots[at].newest == 0) return {at, nullptr};
-  const DatasType& newest = list.elements[slots[at].newest - 1];
+  while (slotTable[at].newest != 0 && slotTable[at].hash != key.hash) at = NextSlot(list.index, at);
+  if (slotTable[at].newest == 0) return {at, nullptr};
+  const DatasType& newest = list.elements[slotTable[at].newest - 1];
   if (IsNamed(newest, key)) return {at, &newest};
   return ProbeOn(state, list.kind, key.name, at);
 }
 
 std::size_t FreeSlot(const NameIndex& index, std::uint32_t hash) {
   std::size_t at = FirstSlot(index, hash);
-  while (index.slots[at].newest != 0) at = NextSlot(index, at);
+  while (index.slotTable[at].newest != 0) at = NextSlot(index, at);
   return at;
 }
 
 void SizeSlots(NameIndex& index, std::size_t count) {
-  index.slots.resize(count);
+  index.slotTable.resize(count);
   index.slotShift = 32 - std::countr_zero(count);
 }
 
 [[gnu::noinline]] void DoubleSlots(NameIndex& index) {
   std::vector<NameIndex::Slot> old;
-  old.swap(index.slots);
+  old.swap(index.slotTable);
   SizeSlots(index, old.size() * 2);
   for (const NameIndex::Slot& slot : old) {
-    if (slot.newest != 0) index.slots[FreeSlot(index, slot.hash)] = slot;
+    if (slot.newest != 0) index.slotTable[FreeSlot(index, slot.hash)] = slot;
   }
 }
 
@@ -154,16 +154,16 @@ inline const DatasType* LastOf(const std::deque<DatasType>& list) {
 // slot is FindPlace's answer for its name, found before it was covered.
 void Append(NameIndex& index, std::size_t slot, std::uint32_t hash, const DatasType& element) {
   const auto position = static_cast<std::uint32_t>(index.links.size());
-  if (index.slots[slot].newest == 0) {
-    if (2 * (index.names + 1) > index.slots.size()) {
+  if (index.slotTable[slot].newest == 0) {
+    if (2 * (index.names + 1) > index.slotTable.size()) {
       DoubleSlots(index);
       slot = FreeSlot(index, hash);
     }
     ++index.names;
-    index.slots[slot].hash = hash;
+    index.slotTable[slot].hash = hash;
   }
   if (!index.links.empty() && element.local < index.links.back().local) index.localsInOrder = false;
-  NameIndex::Slot& named = index.slots[slot];
+  NameIndex::Slot& named = index.slotTable[slot];
   index.links.push_back({named.newest, element.local});
   named.newest = position + 1;
   if (element.local == 0) named.newestGlobal = position + 1;
@@ -171,7 +171,7 @@ void Append(NameIndex& index, std::size_t slot, std::uint32_t hash, const DatasT
 }
 
 void Clear(NameIndex& index) {
-  std::fill(index.slots.begin(), index.slots.end(), NameIndex::Slot{});
+  std::fill(index.slotTable.begin(), index.slotTable.end(), NameIndex::Slot{});
   index.links.clear();
   index.names = 0;
   index.last = nullptr;
@@ -183,7 +183,7 @@ void Clear(NameIndex& index) {
 [[gnu::noinline]] void Resync(const CompilerState& state, SymbolList kind) {
   const IndexedList list = Indexed(state, kind);
   NameIndex& index = list.index;
-  if (index.slots.empty()) {
+  if (index.slotTable.empty()) {
     const IndexCapacity capacity =
         list.kind == SymbolList::kElements ? kElementIndexCapacity : kFunctionIndexCapacity;
     SizeSlots(index, capacity.slots);
@@ -212,7 +212,7 @@ void Clear(NameIndex& index) {
 
 // The place of the name in the list's index, brought up to date first.
 [[gnu::always_inline]] inline Place PlaceOf(const CompilerState& state, const IndexedList& list, const Key& key) {
-  if (list.index.slots.empty() || LastOf(list.elements) != list.index.last) Resync(state, list.kind);
+  if (list.index.slotTable.empty() || LastOf(list.elements) != list.index.last) Resync(state, list.kind);
   const Place place = FindPlace(state, list, key);
   return place.slot == kStale ? PlaceAfresh(state, list.kind, key.name) : place;
 }
@@ -222,7 +222,7 @@ void Clear(NameIndex& index) {
 enum class Own { kNewest, kNone, kUnknown };
 
 Own OwnByNewest(const IndexedList& list, const Place& place, std::int32_t function) {
-  const std::int32_t newest = list.index.links[list.index.slots[place.slot].newest - 1].local;
+  const std::int32_t newest = list.index.links[list.index.slotTable[place.slot].newest - 1].local;
   if (newest == function) return Own::kNewest;
   // In order, every older element of the name is no more local than the newest.
   if (list.index.localsInOrder && newest < function) return Own::kNone;
@@ -233,7 +233,7 @@ Own OwnByNewest(const IndexedList& list, const Place& place, std::int32_t functi
 // for none.
 std::uint32_t OwnPosition(const IndexedList& list, const Place& place, std::int32_t function) {
   const std::vector<NameIndex::Link>& links = list.index.links;
-  std::uint32_t at = list.index.slots[place.slot].newest;
+  std::uint32_t at = list.index.slotTable[place.slot].newest;
   while (at != 0 && links[at - 1].local != function) at = links[at - 1].previous;
   return at;
 }
@@ -254,7 +254,7 @@ bool IsRedefinition(const IndexedList& list, const Place& place, std::int32_t fu
 // The function's own element of the place's name, newest first; failing that
 // the newest global one.
 const DatasType* OwnOrGlobal(const IndexedList& list, const Place& place, std::int32_t function) {
-  const NameIndex::Slot& slot = list.index.slots[place.slot];
+  const NameIndex::Slot& slot = list.index.slotTable[place.slot];
   std::uint32_t at = 0;
   switch (OwnByNewest(list, place, function)) {
     case Own::kNewest:

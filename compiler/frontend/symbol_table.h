@@ -78,7 +78,7 @@ struct NameIndex {
     std::uint32_t previous = 0;  // position + 1 of the element of the same name before it; 0 for none
     std::int32_t local = 0;
   };
-  std::vector<Slot> slots;  // a power of two of them, at most half in use; none before the first lookup
+  std::vector<Slot> slotTable;  // a power of two of them, at most half in use; none before the first lookup
   std::vector<Link> links;  // one per covered element, in list order
   int slotShift = 32;       // a hash shifted right by it is its first slot
   std::size_t names = 0;    // slots in use
