@@ -102,13 +102,6 @@ struct FileText {
   std::string_view View() const { return {bytes.get(), size}; }
 };
 
-bool HasCrLf(std::string_view text) {
-  for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', cr + 1)) {
-    if (cr + 1 < text.size() && text[cr + 1] == '\n') return true;
-  }
-  return false;
-}
-
 // Reads a whole regular file as a text stream. Directories, devices and
 // pipes are refused before reading, so that none of them can block or fail
 // halfway. The read asks for one byte more than fstat counts: a short count
@@ -141,7 +134,7 @@ bool ReadTextFile(const std::string& path, FileText& text) {
   }
   ::close(fd);
   if (!ok) return false;
-  if (HasCrLf(text.View())) {
+  if (text.View().find("\r\n") != std::string_view::npos) {
     const std::string collapsed = CollapseCrLf(text.View());
     std::memcpy(text.bytes.get(), collapsed.data(), collapsed.size());
     text.size = collapsed.size();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "cp1251.h"
@@ -12,8 +13,9 @@ namespace t16 {
 namespace {
 
 // Spellings are written here in UTF-8; the compiler turns them into
-// Windows-1251 (see EncodeSpellings). Rows sharing a token code are alternative spellings; the order
-// is the search order and decides which row wins.
+// Windows-1251 (see EncodeSpellings). Rows sharing a token code are
+// alternative spellings; the order is the search order and decides which row
+// wins.
 struct KeywordRow {
   const char* spelling;
   int token;
@@ -355,32 +357,15 @@ static_assert(std::size(kNamedConstants) == kNamedConstantRows);
 
 constexpr std::string_view kTerminator = "end";
 
-// The tables spell nothing but ASCII and the Russian alphabet, which
-// Windows-1251 holds at fixed places; anything else is -1.
-constexpr int Cp1251ByteOf(char32_t cp) {
-  if (cp < 0x80) return static_cast<int>(cp);
-  if (cp >= 0x0410 && cp <= 0x044F) return static_cast<int>(0xC0 + (cp - 0x0410));  // А..я, in order
-  if (cp == 0x0401) return 0xA8;                                                     // Ё
-  if (cp == 0x0451) return 0xB8;                                                     // ё
-  return -1;
-}
-
 // Hands every byte of a UTF-8 spelling in Windows-1251 to put; false when a
-// character is not one that Cp1251ByteOf places.
+// character is one the code page cannot hold.
 template <typename Put>
 constexpr bool EncodeSpelling(std::string_view utf8, Put put) {
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    char32_t cp = lead;
-    if (lead >= 0x80) {
-      if ((lead >> 5) != 0x6 || i + 1 >= utf8.size()) return false;
-      const auto next = static_cast<unsigned char>(utf8[++i]);
-      if ((next & 0xC0) != 0x80) return false;
-      cp = ((lead & 0x1Fu) << 6) | (next & 0x3Fu);
-    }
-    const int byte = Cp1251ByteOf(cp);
-    if (byte < 0) return false;
-    put(static_cast<char>(byte));
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto cp = DecodeUtf8(utf8, i);
+    const auto byte = cp ? EncodeCp1251(*cp) : std::nullopt;
+    if (!byte) return false;
+    put(static_cast<char>(*byte));
   }
   return true;
 }
@@ -437,7 +422,7 @@ constexpr std::array<ValuesEndCodeWords, kRows + 1> MakeRows(const Row (&rows)[k
 constexpr auto kKeywordSpellings = EncodeSpellings<EncodedSize(kKeywords)>(kKeywords);
 constexpr auto kNamedConstantSpellings = EncodeSpellings<EncodedSize(kNamedConstants)>(kNamedConstants);
 static_assert(kKeywordSpellings.encodable && kNamedConstantSpellings.encodable,
-              "every spelling must be ASCII or Russian letters, which Cp1251ByteOf places");
+              "every spelling must be one that Windows-1251 holds");
 
 constexpr auto kKeywordTable = MakeRows(kKeywords, kKeywordSpellings);
 constexpr auto kNamedConstantTable = MakeRows(kNamedConstants, kNamedConstantSpellings);
