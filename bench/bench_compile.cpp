@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -217,8 +219,10 @@ void BM_PreprocessLargest(benchmark::State& bench) {
   }
 }
 
-// One run of "t16c compile -o FILE SOURCE", start-up included.
-void RunT16c(benchmark::State& bench, const fs::path& source) {
+// A whole "t16c compile -o FILE SOURCE", start-up included, as an installer
+// runs it: the wall time in milliseconds, or a negative value when t16c could
+// not be started or failed.
+double TimeT16c(const fs::path& source) {
   const std::string image = (GetPrograms().dir / "out.dat").string();
   std::vector<std::string> args = {T16C_PATH, "compile", "-o", image, source.string()};
   std::vector<char*> argv;
@@ -227,33 +231,52 @@ void RunT16c(benchmark::State& bench, const fs::path& source) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  for (auto _ : bench) {
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      bench.SkipWithError("cannot start t16c");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      bench.SkipWithError(("t16c exit status " + std::to_string(WEXITSTATUS(status))).c_str());
-      break;
-    }
-  }
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
   posix_spawn_file_actions_destroy(&actions);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed.count() : -1.0;
 }
 
-void BM_T16cSmallest(benchmark::State& bench) { RunT16c(bench, GetPrograms().small); }
-void BM_T16cIncludesOnly(benchmark::State& bench) { RunT16c(bench, GetPrograms().includesOnly); }
-void BM_T16cLargest(benchmark::State& bench) { RunT16c(bench, GetPrograms().large); }
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// The three programs run one after another in every iteration, so that a
+// machine that gets busier or quieter during the run weighs on all three
+// alike; the medians and their ratios to the smallest are the counters.
+// "includes" is the smallest with the largest one's 98 included files of one
+// statement each: what opening and reading the files alone costs here.
+void BM_T16cProcesses(benchmark::State& bench) {
+  const Programs& programs = GetPrograms();
+  const fs::path sources[] = {programs.small, programs.includesOnly, programs.large};
+  std::vector<double> times[3];
+  for (auto _ : bench) {
+    for (int k = 0; k < 3; ++k) {
+      const double ms = TimeT16c(sources[k]);
+      if (ms < 0) {
+        bench.SkipWithError(("t16c failed on " + sources[k].string()).c_str());
+        return;
+      }
+      times[k].push_back(ms);
+    }
+  }
+  const double smallest = Median(times[0]);
+  bench.counters["smallest_ms"] = smallest;
+  bench.counters["includes_ms"] = Median(times[1]);
+  bench.counters["largest_ms"] = Median(times[2]);
+  bench.counters["includes_ratio"] = Median(times[1]) / smallest;
+  bench.counters["largest_ratio"] = Median(times[2]) / smallest;
+}
 
 }  // namespace
 
 BENCHMARK(BM_CompileSmallest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CompileLargest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PreprocessLargest)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_T16cSmallest)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_T16cIncludesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_T16cLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_T16cProcesses)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 BENCHMARK_MAIN();
