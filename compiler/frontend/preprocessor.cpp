@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -102,16 +103,95 @@ struct FileText {
   std::string_view View() const { return {bytes.get(), size}; }
 };
 
+// The descriptors of one preprocessing run. A file in the working directory
+// is opened from a descriptor of that directory, taken at the first such
+// file, so that the kernel walks the directory's path only once. Files are
+// closed in batches, each run of consecutive descriptors in one call; so few
+// are held that the process never runs short of descriptors because of them.
+class FileDescriptors {
+ public:
+  explicit FileDescriptors(const std::string& workingDirectory) : workingDirectory_(workingDirectory) {}
+  FileDescriptors(const FileDescriptors&) = delete;
+  FileDescriptors& operator=(const FileDescriptors&) = delete;
+  ~FileDescriptors() {
+    if (directory_ >= 0) Release(directory_);
+    CloseReleased();
+  }
+
+  // path names the same file as the working directory and the bytes from
+  // nameStart, where nameStart is past zero.
+  int Open(const std::string& path, std::size_t nameStart) {
+    int fd = OpenFrom(path, nameStart);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+      // Whatever this run holds is given back before the file counts as missing.
+      CloseReleased();
+      if (directory_ >= 0) ::close(std::exchange(directory_, kNoDirectory));
+      directory_ = kNoDirectory;
+      fd = OpenFrom(path, nameStart);
+    }
+    return fd;
+  }
+
+  // The file is read: closed with the next batch.
+  void Release(int fd) {
+    released_[releasedCount_++] = fd;
+    if (releasedCount_ == released_.size()) CloseReleased();
+  }
+
+ private:
+  static constexpr int kNotOpenedYet = -1;
+  static constexpr int kNoDirectory = -2;  // it would not open: files are opened by their paths
+  static constexpr int kFileFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+  int OpenFrom(const std::string& path, std::size_t nameStart) {
+    if (nameStart > 0 && Directory() >= 0) return ::openat(directory_, path.c_str() + nameStart, kFileFlags);
+    return ::open(path.c_str(), kFileFlags);
+  }
+
+  int Directory() {
+    if (directory_ == kNotOpenedYet) {
+      CloseReleased();  // the lowest number free, so that the files' numbers follow it
+      directory_ = ::open(workingDirectory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (directory_ < 0) directory_ = kNoDirectory;
+    }
+    return directory_;
+  }
+
+  // Only descriptors of this run are in a range it closes.
+  void CloseReleased() {
+    int* const first = released_.data();
+    int* const last = first + releasedCount_;
+    std::sort(first, last);
+    for (int* run = first; run != last;) {
+      int* end = run + 1;
+      while (end != last && *end == end[-1] + 1) ++end;
+      CloseRun(*run, end[-1]);
+      run = end;
+    }
+    releasedCount_ = 0;
+  }
+
+  static void CloseRun(int low, int high) {
+    if (low < high && ::close_range(static_cast<unsigned>(low), static_cast<unsigned>(high), 0) == 0) return;
+    for (int fd = low; fd <= high; ++fd) ::close(fd);
+  }
+
+  const std::string& workingDirectory_;
+  int directory_ = kNotOpenedYet;
+  std::array<int, 32> released_{};
+  std::size_t releasedCount_ = 0;
+};
+
 // Reads a whole regular file as a text stream. Directories, devices and
 // pipes are refused before reading, so that none of them can block or fail
 // halfway. The read asks for one byte more than fstat counts: a short count
 // is the end of the file, and only a file that has grown since is read on.
-bool ReadTextFile(const std::string& path, FileText& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+bool ReadTextFile(FileDescriptors& files, const std::string& path, std::size_t nameStart, FileText& text) {
+  const int fd = files.Open(path, nameStart);
   if (fd < 0) return false;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+    files.Release(fd);
     return false;
   }
   std::size_t room = static_cast<std::size_t>(info.st_size) + 1;
@@ -132,7 +212,7 @@ bool ReadTextFile(const std::string& path, FileText& text) {
     text.bytes = std::move(larger);
     room *= 2;
   }
-  ::close(fd);
+  files.Release(fd);
   if (!ok) return false;
   if (text.View().find("\r\n") != std::string_view::npos) {
     const std::string collapsed = CollapseCrLf(text.View());
@@ -156,25 +236,55 @@ bool MarkerCanCarry(std::string_view name) {
   return std::none_of(name.begin(), name.end(), [](char c) { return c == '"' || c == '\t' || c == '\n'; });
 }
 
-// The name a marker carries for a file-system path, remembered so that the
+// The names the markers carry for file-system paths, remembered so that the
 // lexer gets the path back even where the code page cannot hold it. A path
 // that no marker can carry (a double quote, a tab or a newline in it, or more
 // than 254 characters) travels under a stand-in name of its own.
-std::string MarkerNameOf(CompilerState& state, const std::string& path) {
-  auto& names = state.lexer.markerFileNames;
-  std::string name = Cp1251OfPath(path);
-  if (name.size() <= kMaxMarkerNameLength && MarkerCanCarry(name)) {
-    names.insert_or_assign(name, path);
-    return name;
+//
+// An ASCII path is its own name, which the lexer turns back into the path
+// without the map. Such names wait here while the map is empty, in the order
+// they came, and go in only when the map is needed for anything: the map is
+// then the one that every name going in would have made, stand-ins numbered
+// by its size as before. The waiting paths outlive the run.
+class MarkerNames {
+ public:
+  explicit MarkerNames(std::map<std::string, std::string, std::less<>>& names) : names_(names) {}
+
+  std::string NameOf(const std::string& path) {
+    std::string name = Cp1251OfPath(path);
+    if (name.size() <= kMaxMarkerNameLength && MarkerCanCarry(name)) {
+      Tie(name, path);
+      return name;
+    }
+    PutWaitingNamesIn();
+    for (const auto& [known, knownPath] : names_) {
+      if (knownPath == path && known.rfind("?file ", 0) == 0) return known;
+    }
+    for (std::size_t n = names_.size();; ++n) {
+      name = "?file " + std::to_string(n);
+      if (names_.emplace(name, path).second) return name;
+    }
   }
-  for (const auto& [known, knownPath] : names) {
-    if (knownPath == path && known.rfind("?file ", 0) == 0) return known;
+
+  // The name stands for path from now on.
+  void Tie(const std::string& name, const std::string& path) {
+    if (names_.empty() && IsAscii(path)) {
+      waiting_.push_back(path);
+      return;
+    }
+    PutWaitingNamesIn();
+    names_.insert_or_assign(name, path);
   }
-  for (std::size_t n = names.size();; ++n) {
-    name = "?file " + std::to_string(n);
-    if (names.emplace(name, path).second) return name;
+
+ private:
+  void PutWaitingNamesIn() {
+    for (const std::string_view path : waiting_) names_.insert_or_assign(std::string(path), std::string(path));
+    waiting_.clear();
   }
-}
+
+  std::map<std::string, std::string, std::less<>>& names_;
+  std::vector<std::string_view> waiting_;
+};
 
 // Written straight onto the text it goes into.
 void AppendLineMarkerRest(std::string& out, int line, std::string_view name) {
@@ -243,13 +353,18 @@ int StripComments(CompilerState& state, const std::string& path, FileText& file)
 
 // The file-system path of an #include name (Windows-1251). Both separators
 // are separators here; an absolute name is used as it is, any other is
-// taken from the working directory.
-std::string IncludePath(CompilerState& state, std::string_view name) {
+// taken from the working directory. nameStart is where the name within the
+// working directory begins, or 0 where the path is to be opened whole.
+std::string IncludePath(CompilerState& state, std::string_view name, std::size_t& nameStart) {
   std::string path = PathOfCp1251(name);
   std::replace(path.begin(), path.end(), '\\', '/');
+  nameStart = 0;
   if (!path.empty() && path[0] == '/') return path;
   // No more bytes than the limit allows characters: nothing to report or cut.
-  if (state.workingDirectory.size() + path.size() <= kMaxWorkPath) return state.workingDirectory + path;
+  if (state.workingDirectory.size() + path.size() <= kMaxWorkPath) {
+    nameStart = state.workingDirectory.size();
+    return path.insert(0, state.workingDirectory);
+  }
   return MakeWorkPath(state, path);
 }
 
@@ -270,15 +385,16 @@ bool ReadIncludeName(std::string_view text, std::size_t& position, std::string_v
 
 // Reads, checks and strips the file an #include names into content, from
 // just after the word "include"; position ends after the closing quote.
-bool LoadInclude(CompilerState& state, std::string_view text, std::size_t& position,
+bool LoadInclude(CompilerState& state, FileDescriptors& files, std::string_view text, std::size_t& position,
                  const std::unordered_set<std::string>& projectFiles, FileText& content, std::string& path) {
   std::string_view name;
   if (!ReadIncludeName(text, position, name)) {
     ReportError(state, "ошибка параметра директивы #include");
     return false;
   }
-  path = IncludePath(state, name);
-  if (!ReadTextFile(path, content)) {
+  std::size_t nameStart = 0;
+  path = IncludePath(state, name, nameStart);
+  if (!ReadTextFile(files, path, nameStart, content)) {
     ReportError(state, FormatText("не найден файл \"%s\"", path.c_str()));
     return false;
   }
@@ -358,8 +474,9 @@ struct OpenFile {
 // marker after it would.
 class IncludeExpander {
  public:
-  IncludeExpander(CompilerState& state, const std::string& sourcePath, const std::string& outIncludePath)
-      : state_(state), outIncludePath_(outIncludePath) {
+  IncludeExpander(CompilerState& state, FileDescriptors& descriptors, const std::string& sourcePath,
+                  const std::string& outIncludePath)
+      : state_(state), descriptors_(descriptors), outIncludePath_(outIncludePath), markerNames_(state.lexer.markerFileNames) {
     projectFiles_.reserve(kMaxProjectFiles);
     projectFiles_.insert(sourcePath);
   }
@@ -371,7 +488,7 @@ class IncludeExpander {
   bool Expand(const std::string& sourcePath, std::string_view source) {
     state_.currentFileName = sourcePath;
     state_.currentLine = 1;
-    currentName_ = MarkerNameOf(state_, sourcePath);
+    currentName_ = markerNames_.NameOf(sourcePath);
     expansion_.AddMarker("\n#", 0, currentName_, "\n");
     files_.push_back(OpenFile{.text = source});
     while (!files_.empty()) {
@@ -439,10 +556,12 @@ class IncludeExpander {
   bool Include(std::size_t hash, std::size_t position) {
     CountLinesTo(hash);
     FileText& content = expansion_.NewText();
-    std::string path;
+    std::string loadedPath;
     OpenFile& file = files_.back();
-    if (!LoadInclude(state_, file.text, position, projectFiles_, content, path)) return false;
-    std::string markerName = MarkerNameOf(state_, path);
+    if (!LoadInclude(state_, descriptors_, file.text, position, projectFiles_, content, loadedPath)) return false;
+    // The set's copy of the path outlives the run, as the marker names need.
+    const std::string& path = *projectFiles_.insert(std::move(loadedPath)).first;
+    std::string markerName = markerNames_.NameOf(path);
     expansion_.AddRun(file.text.substr(file.runStart, hash + 1 - file.runStart));
     expansion_.AddMarker("", 0, markerName, "\n");
     file.position = file.runStart = position;
@@ -450,7 +569,6 @@ class IncludeExpander {
     // The file that marker names: the path it was just given, unless the
     // include passes' name has taken it over.
     state_.currentFileName = markerName == passName_ ? outIncludePath_ : path;
-    projectFiles_.insert(std::move(path));
     files_.push_back(OpenFile{.text = content.View(), .returnLine = state_.currentLine, .returnName = std::move(currentName_)});
     currentName_ = std::move(markerName);
     state_.currentLine = 1;  // the marker's line 0 and its newline
@@ -462,10 +580,10 @@ class IncludeExpander {
   // tied to the path again when an included file's name has taken it over.
   void NoteIncludePass(const std::string& markerName) {
     if (includes_++ == 0) {
-      passName_ = MarkerNameOf(state_, outIncludePath_);
+      passName_ = markerNames_.NameOf(outIncludePath_);
       passNameIsStandIn_ = passName_ != Cp1251OfPath(outIncludePath_);
     } else if (!passNameIsStandIn_ && markerName == passName_) {
-      state_.lexer.markerFileNames[passName_] = outIncludePath_;
+      markerNames_.Tie(passName_, outIncludePath_);
     }
   }
 
@@ -492,7 +610,9 @@ class IncludeExpander {
   }
 
   CompilerState& state_;
+  FileDescriptors& descriptors_;
   const std::string& outIncludePath_;
+  MarkerNames markerNames_;
   Expansion expansion_;
   std::vector<OpenFile> files_;
   std::unordered_set<std::string> projectFiles_;
@@ -683,9 +803,10 @@ PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePat
   }
   const std::string outIncludePath = state.workingDirectory + kOutIncludeFile;
 
-  IncludeExpander expander(state, sourcePath, outIncludePath);
+  FileDescriptors descriptors(state.workingDirectory);
+  IncludeExpander expander(state, descriptors, sourcePath, outIncludePath);
   FileText& source = expander.SourceText();
-  if (!ReadTextFile(sourcePath, source)) {
+  if (!ReadTextFile(descriptors, sourcePath, 0, source)) {
     ReportDiagnostic(state, Diagnostic{FormatText("Preprocessor: ошибка открытия файла \"%s\"", sourcePath.c_str()), kError, 0});
     result.failed = true;
     result.opened = false;
