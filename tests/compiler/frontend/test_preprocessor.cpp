@@ -485,6 +485,23 @@ TEST_F(PreprocessorTest, TooLongWorkingDirectoryIsReported) {
   EXPECT_EQ(Messages(), std::vector<std::string>{Short(deep) + "main.t16|1(error): Слишком большая длина пути к рабочей директории"});
 }
 
+// In a working directory too long for the include passes' own name, that
+// name travels under a stand-in, numbered by the names given before it, the
+// included files' among them; and stays the same for every include after.
+TEST_F(PreprocessorTest, StandInNamesCountTheNamesBeforeThem) {
+  std::string deep = dir;
+  while (deep.size() < 240) deep += "d/";
+  fs::create_directories(deep);
+  std::ofstream(deep + "m.t16") << "#include \"a.t16\"\n#include \"b.t16\"\nm3";
+  std::ofstream(deep + "a.t16") << "a1";
+  std::ofstream(deep + "b.t16") << "b1";
+  ResetCompilerState(state, deep + "m.t16");
+  const PreprocessedSource out = Preprocess(state, deep + "m.t16");
+  const std::string head = "\n#line 0 \"?file 2\"\n";
+  EXPECT_EQ(out.text.substr(0, 2 * head.size()), head + head);
+  EXPECT_EQ(Positions(out), Short(deep) + "a.t16:1:a1 " + Short(deep) + "b.t16:1:b1 " + Short(deep) + "m.t16:3:m3 ");
+}
+
 // The descriptors this process holds, by their numbers.
 std::vector<int> OpenDescriptors() {
   std::vector<int> numbers;
