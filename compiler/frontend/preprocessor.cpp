@@ -95,14 +95,6 @@ void CountLines(CompilerState& state, std::string_view text, std::size_t& counte
   countedTo = position;
 }
 
-// A file's text in a buffer of its own. The buffer is not zeroed before the
-// read fills it, and the text only ever shrinks in it.
-struct FileText {
-  std::unique_ptr<char[]> bytes;
-  std::size_t size = 0;
-  std::string_view View() const { return {bytes.get(), size}; }
-};
-
 // The descriptors of one preprocessing run. A file in the working directory
 // is opened from a descriptor of that directory, taken at the first such
 // file, so that the kernel walks the directory's path only once. Files are
@@ -182,11 +174,16 @@ class FileDescriptors {
   std::size_t releasedCount_ = 0;
 };
 
-// Reads a whole regular file as a text stream. Directories, devices and
-// pipes are refused before reading, so that none of them can block or fail
-// halfway. The read asks for one byte more than fstat counts: a short count
-// is the end of the file, and only a file that has grown since is read on.
-bool ReadTextFile(FileDescriptors& files, const std::string& path, std::size_t nameStart, FileText& text) {
+// Room that a text read onto the expansion leaves after itself, so that
+// the marker that goes before it fits without moving the text elsewhere.
+constexpr std::size_t kRoomForMarkers = 512;
+
+// Reads a whole regular file as a text stream onto the end of text.
+// Directories, devices and pipes are refused before reading, so that none
+// of them can block or fail halfway. The read asks for one byte more than
+// fstat counts: a short count is the end of the file, and only a file that
+// has grown since is read on. On failure text is as it was.
+bool ReadTextFile(FileDescriptors& files, const std::string& path, std::size_t nameStart, std::string& text) {
   const int fd = files.Open(path, nameStart);
   if (fd < 0) return false;
   struct stat info {};
@@ -194,31 +191,28 @@ bool ReadTextFile(FileDescriptors& files, const std::string& path, std::size_t n
     files.Release(fd);
     return false;
   }
+  const std::size_t start = text.size();
   std::size_t room = static_cast<std::size_t>(info.st_size) + 1;
-  text.bytes = std::make_unique_for_overwrite<char[]>(room);
-  text.size = 0;
+  if (text.capacity() < start + room) text.reserve(std::max(start + room + kRoomForMarkers, 2 * text.capacity()));
+  std::size_t size = 0;
   bool ok = true;
   while (true) {
-    const ssize_t got = ::read(fd, text.bytes.get() + text.size, room - text.size);
+    text.resize(start + room);
+    const ssize_t got = ::read(fd, text.data() + start + size, room - size);
     if (got < 0) {
       if (errno == EINTR) continue;
       ok = false;
       break;
     }
-    text.size += static_cast<std::size_t>(got);
-    if (text.size < room) break;
-    auto larger = std::make_unique_for_overwrite<char[]>(room * 2);
-    std::memcpy(larger.get(), text.bytes.get(), text.size);
-    text.bytes = std::move(larger);
+    size += static_cast<std::size_t>(got);
+    if (size < room) break;
     room *= 2;
   }
   files.Release(fd);
+  text.resize(ok ? start + size : start);
   if (!ok) return false;
-  if (text.View().find("\r\n") != std::string_view::npos) {
-    const std::string collapsed = CollapseCrLf(text.View());
-    std::memcpy(text.bytes.get(), collapsed.data(), collapsed.size());
-    text.size = collapsed.size();
-  }
+  const std::string_view read = std::string_view(text).substr(start);
+  if (read.find("\r\n") != std::string_view::npos) text.replace(start, size, CollapseCrLf(read));
   return true;
 }
 
@@ -302,14 +296,14 @@ std::string LineMarker(std::string_view before, int line, std::string_view name,
   return marker.append(after);
 }
 
-// Comments become blanks (their newlines stay), also between double quotes.
-// In place: what a comment leaves is never longer than the comment, and
-// every newline stays, so that the lines before a comment are counted on
-// what is already written.
-int StripComments(CompilerState& state, const std::string& path, FileText& file) {
-  const std::string_view text = file.View();
+// Comments become blanks (their newlines stay), also between double quotes,
+// in the file's text from start to the end of whole. In place: what a
+// comment leaves is never longer than the comment, and every newline stays,
+// so that the lines before a comment are counted on what is already written.
+int StripComments(CompilerState& state, const std::string& path, std::string& whole, std::size_t start) {
+  const std::string_view text = std::string_view(whole).substr(start);
   const std::size_t n = text.size();
-  char* const out = file.bytes.get();
+  char* const out = whole.data() + start;
   std::size_t written = 0;
   std::size_t i = 0;
   while (i < n) {
@@ -347,7 +341,7 @@ int StripComments(CompilerState& state, const std::string& path, FileText& file)
     out[written++] = '/';
     ++i;
   }
-  file.size = written;
+  whole.resize(start + written);
   return 0;
 }
 
@@ -383,10 +377,11 @@ bool ReadIncludeName(std::string_view text, std::size_t& position, std::string_v
   return true;
 }
 
-// Reads, checks and strips the file an #include names into content, from
-// just after the word "include"; position ends after the closing quote.
+// Reads, checks and strips the file an #include names onto the end of
+// expansion, from just after the word "include" in text; position ends after
+// the closing quote. On failure what was read of the file may stay.
 bool LoadInclude(CompilerState& state, FileDescriptors& files, std::string_view text, std::size_t& position,
-                 const std::unordered_set<std::string>& projectFiles, FileText& content, std::string& path) {
+                 const std::unordered_set<std::string>& projectFiles, std::string& expansion, std::string& path) {
   std::string_view name;
   if (!ReadIncludeName(text, position, name)) {
     ReportError(state, "ошибка параметра директивы #include");
@@ -394,7 +389,8 @@ bool LoadInclude(CompilerState& state, FileDescriptors& files, std::string_view 
   }
   std::size_t nameStart = 0;
   path = IncludePath(state, name, nameStart);
-  if (!ReadTextFile(files, path, nameStart, content)) {
+  const std::size_t start = expansion.size();
+  if (!ReadTextFile(files, path, nameStart, expansion)) {
     ReportError(state, FormatText("не найден файл \"%s\"", path.c_str()));
     return false;
   }
@@ -406,59 +402,24 @@ bool LoadInclude(CompilerState& state, FileDescriptors& files, std::string_view 
     ReportError(state, "недопустимо большое колличество файлов в проекте");
     return false;
   }
-  return StripComments(state, path, content) == 0;
+  return StripComments(state, path, expansion, start) == 0;
 }
 
-// The expanded text as it is put together: runs of the files' stripped
-// texts and the markers between them, kept until the whole text is written
-// once, at its final size. The markers are written one after another into
-// one text of their own.
-class Expansion {
- public:
-  // A text that the runs may point into for as long as the expansion lives.
-  FileText& NewText() { return texts_.emplace_back(); }
-  void AddRun(std::string_view run) {
-    if (!run.empty()) runs_.push_back(Run{run.data(), 0, run.size()});
-    size_ += run.size();
-  }
-  void AddMarker(std::string_view before, int line, std::string_view name, std::string_view after) {
-    const std::size_t start = markers_.size();
-    markers_.append(before);
-    AppendLineMarkerRest(markers_, line, name);
-    markers_.append(after);
-    runs_.push_back(Run{nullptr, start, markers_.size() - start});
-    size_ += markers_.size() - start;
-  }
-  // The whole text behind copies of head.
-  std::string Join(std::string_view head, std::size_t heads) const {
-    std::string text;
-    text.reserve(head.size() * heads + size_);
-    for (std::size_t k = 0; k < heads; ++k) text.append(head);
-    for (const Run& run : runs_) text.append(run.data ? run.data : markers_.data() + run.offset, run.size);
-    return text;
-  }
-
- private:
-  struct Run {
-    const char* data;  // none for a marker: it is at offset in markers_
-    std::size_t offset;
-    std::size_t size;
-  };
-  std::deque<FileText> texts_;
-  std::string markers_;
-  std::vector<Run> runs_;
-  std::size_t size_ = 0;
-};
-
 // A file whose text is being expanded, with the marker that leads back into
-// the file that included it.
+// the file that included it. The text of the innermost file is read onto the
+// end of the expansion and stays there, already in its place, until the file
+// includes another: then it moves aside into a text of its own, and its runs
+// are copied back between those of the files it includes.
 struct OpenFile {
+  static constexpr std::size_t kAside = std::string::npos;
+
   std::string_view text;
   std::size_t position = 0;   // the next byte to look at
   std::size_t runStart = 0;   // the first byte not yet in the expansion
   std::size_t countedTo = 0;  // state.currentLine is the line of this byte
   std::uint16_t returnLine = 0;
   std::string returnName{};
+  std::size_t start = kAside;  // where text begins in the expansion, while it is there
 };
 
 // Expands every #include: the included text, between its markers, takes the
@@ -481,16 +442,18 @@ class IncludeExpander {
     projectFiles_.insert(sourcePath);
   }
 
-  FileText& SourceText() { return expansion_.NewText(); }
+  // The main file, read and stripped as the whole text so far.
+  bool ReadSource(const std::string& sourcePath) { return ReadTextFile(descriptors_, sourcePath, 0, text_); }
+  bool StripSource(const std::string& sourcePath) { return StripComments(state_, sourcePath, text_, 0) == 0; }
 
-  // source is the stripped text of the main file; false when an include or
-  // a marker failed, with its diagnostic reported.
-  bool Expand(const std::string& sourcePath, std::string_view source) {
+  // Expands the main file's text; false when an include or a marker failed,
+  // with its diagnostic reported.
+  bool Expand(const std::string& sourcePath) {
     state_.currentFileName = sourcePath;
     state_.currentLine = 1;
     currentName_ = markerNames_.NameOf(sourcePath);
-    expansion_.AddMarker("\n#", 0, currentName_, "\n");
-    files_.push_back(OpenFile{.text = source});
+    const std::size_t marker = InsertMarker(0, "\n#", 0, currentName_, "\n");
+    files_.push_back(OpenFile{.text = std::string_view(text_).substr(marker), .start = marker});
     while (!files_.empty()) {
       OpenFile& file = files_.back();
       const std::size_t hash = file.text.find('#', file.position);
@@ -499,7 +462,7 @@ class IncludeExpander {
         continue;
       }
       if (!FollowDirective(hash)) {
-        expansion_.AddRun(file.text.substr(file.runStart, hash + 1 - file.runStart));
+        AddRunTo(hash + 1);
         return false;
       }
     }
@@ -510,9 +473,16 @@ class IncludeExpander {
   // #define anywhere, and every marker already written as that pass writes it.
   bool TextIsFinal() const { return !sawDefine_ && !sawOtherMarkerForm_; }
 
-  std::string Text() const {
-    const std::string head = includes_ == 0 ? std::string() : LineMarker("\n#", 0, passName_, "\n");
-    return expansion_.Join(head, includes_);
+  // The whole text, behind the include passes' markers.
+  std::string TakeText() {
+    if (includes_ != 0) {
+      const std::string head = LineMarker("\n#", 0, passName_, "\n");
+      std::string heads;
+      heads.reserve(head.size() * includes_);
+      for (std::size_t k = 0; k < includes_; ++k) heads.append(head);
+      text_.insert(0, heads);
+    }
+    return std::move(text_);
   }
 
  private:
@@ -552,24 +522,35 @@ class IncludeExpander {
     return true;
   }
 
-  // The directive's "#" becomes the marker of the included text.
+  // The directive's "#" becomes the marker of the included text, which is
+  // read onto the expansion just after it.
   bool Include(std::size_t hash, std::size_t position) {
     CountLinesTo(hash);
-    FileText& content = expansion_.NewText();
+    MoveAsideAt(hash + 1);
+    // Included files mostly make up the larger part of the text: room for
+    // several times what there is, so that the text seldom moves.
+    if (includes_ == 0) text_.reserve(4 * text_.capacity());
     std::string loadedPath;
     OpenFile& file = files_.back();
-    if (!LoadInclude(state_, descriptors_, file.text, position, projectFiles_, content, loadedPath)) return false;
+    const std::size_t contentStart = text_.size();
+    if (!LoadInclude(state_, descriptors_, file.text, position, projectFiles_, text_, loadedPath)) {
+      text_.resize(contentStart);
+      return false;
+    }
     // The set's copy of the path outlives the run, as the marker names need.
     const std::string& path = *projectFiles_.insert(std::move(loadedPath)).first;
     std::string markerName = markerNames_.NameOf(path);
-    expansion_.AddRun(file.text.substr(file.runStart, hash + 1 - file.runStart));
-    expansion_.AddMarker("", 0, markerName, "\n");
+    const std::size_t marker = InsertMarker(contentStart, "", 0, markerName, "\n");
     file.position = file.runStart = position;
     NoteIncludePass(markerName);
     // The file that marker names: the path it was just given, unless the
     // include passes' name has taken it over.
     state_.currentFileName = markerName == passName_ ? outIncludePath_ : path;
-    files_.push_back(OpenFile{.text = content.View(), .returnLine = state_.currentLine, .returnName = std::move(currentName_)});
+    const std::size_t contentAt = contentStart + marker;
+    files_.push_back(OpenFile{.text = std::string_view(text_).substr(contentAt),
+                              .returnLine = state_.currentLine,
+                              .returnName = std::move(currentName_),
+                              .start = contentAt});
     currentName_ = std::move(markerName);
     state_.currentLine = 1;  // the marker's line 0 and its newline
     return true;
@@ -590,18 +571,59 @@ class IncludeExpander {
   // The rest of the innermost file goes into the expansion, followed by the
   // marker back into the file that included it.
   void CloseFile() {
-    OpenFile& file = files_.back();
-    expansion_.AddRun(file.text.substr(file.runStart));
+    AddRunTo(files_.back().text.size());
     if (files_.size() == 1) {
       files_.pop_back();
       return;
     }
-    expansion_.AddMarker("\n#", file.returnLine, file.returnName, "");
+    OpenFile& file = files_.back();
+    AppendMarker("\n#", file.returnLine, file.returnName, "");
     currentName_ = std::move(file.returnName);
     state_.currentLine = file.returnLine;
     state_.currentFileName = MarkerFileName(state_, currentName_);
     files_.pop_back();
     files_.back().countedTo = files_.back().position;
+  }
+
+  // The innermost file's text up to end is in the expansion: copied from
+  // aside, or cut to its end where the text still stands in the expansion.
+  void AddRunTo(std::size_t end) {
+    OpenFile& file = files_.back();
+    if (file.start != OpenFile::kAside) {
+      text_.resize(file.start + end);
+    } else {
+      text_.append(file.text.substr(file.runStart, end - file.runStart));
+    }
+    file.runStart = end;
+  }
+
+  // The innermost file is to include another, whose text goes where the
+  // rest of its own stands: its text moves aside, once, and only the bytes
+  // up to end stay in the expansion.
+  void MoveAsideAt(std::size_t end) {
+    OpenFile& file = files_.back();
+    if (file.start == OpenFile::kAside) {
+      AddRunTo(end);
+      return;
+    }
+    file.text = asideTexts_.emplace_back(file.text);
+    text_.resize(file.start + end);
+    file.start = OpenFile::kAside;
+    file.runStart = end;
+  }
+
+  // A marker inserted at offset of the expansion; its size.
+  std::size_t InsertMarker(std::size_t offset, std::string_view before, int line, std::string_view name,
+                           std::string_view after) {
+    const std::string marker = LineMarker(before, line, name, after);
+    text_.insert(offset, marker);
+    return marker.size();
+  }
+
+  void AppendMarker(std::string_view before, int line, std::string_view name, std::string_view after) {
+    text_.append(before);
+    AppendLineMarkerRest(text_, line, name);
+    text_.append(after);
   }
 
   void CountLinesTo(std::size_t position) {
@@ -613,7 +635,8 @@ class IncludeExpander {
   FileDescriptors& descriptors_;
   const std::string& outIncludePath_;
   MarkerNames markerNames_;
-  Expansion expansion_;
+  std::string text_;                    // the expansion so far
+  std::deque<std::string> asideTexts_;  // the files that include others
   std::vector<OpenFile> files_;
   std::unordered_set<std::string> projectFiles_;
   std::string currentName_;  // the name the last marker carried
@@ -805,26 +828,25 @@ PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePat
 
   FileDescriptors descriptors(state.workingDirectory);
   IncludeExpander expander(state, descriptors, sourcePath, outIncludePath);
-  FileText& source = expander.SourceText();
-  if (!ReadTextFile(descriptors, sourcePath, 0, source)) {
+  if (!expander.ReadSource(sourcePath)) {
     ReportDiagnostic(state, Diagnostic{FormatText("Preprocessor: ошибка открытия файла \"%s\"", sourcePath.c_str()), kError, 0});
     result.failed = true;
     result.opened = false;
     return result;
   }
-  if (StripComments(state, sourcePath, source) != 0) {
+  if (!expander.StripSource(sourcePath)) {
     // The main file was read but stripping it failed (an unclosed comment):
     // a compile error with its diagnostic, not a file that would not open.
     result.failed = true;
     return result;
   }
-  if (!expander.Expand(sourcePath, source.View())) {
+  if (!expander.Expand(sourcePath)) {
     result.failed = true;
-    result.text = expander.Text();
+    result.text = expander.TakeText();
   } else if (expander.TextIsFinal()) {
-    result.text = expander.Text();
+    result.text = expander.TakeText();
   } else {
-    result.failed = DefinePass(state, outIncludePath, expander.Text(), result.text) != 0;
+    result.failed = DefinePass(state, outIncludePath, expander.TakeText(), result.text) != 0;
   }
   state.currentFileName = sourcePath;
   state.currentLine = 1;

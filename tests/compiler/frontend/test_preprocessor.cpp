@@ -162,6 +162,38 @@ TEST_F(PreprocessorTest, IncludeWritesTheMarkersAsDocumented) {
   EXPECT_EQ(Positions(out), "main.t16:1:x1 main.t16:2:x2 main.t16:3:x3 main.t16:4:x4 b.t16:1:y1 b.t16:2:y2 main.t16:6:x6 ");
 }
 
+// The whole text of nested includes, markers and all, also where it breaks
+// off: at the "#" of the directive that failed, in a file read after others
+// that include files of their own.
+TEST_F(PreprocessorTest, NestedIncludesWriteTheWholeText) {
+  Write("main.t16", "m1\n#include \"b.t16\"\nm3");
+  Write("b.t16", "b1\n#include \"c.t16\"\nb3\n#include \"d.t16\"\nb5");
+  Write("c.t16", "c1\r\nc2 /* c */");
+  const std::string passes = "\n#line 0 \"@OutIncludeFile.prp\"\n";
+  const std::string upToD =
+      "\n#line 0 \"@main.t16\"\nm1\n#line 0 \"@b.t16\"\nb1\n#line 0 \"@c.t16\"\nc1\nc2        \n#line 2 \"@b.t16\"\nb3\n#line 0 \"@d.t16\"\n";
+  const struct {
+    const char* d;
+    bool fails;
+    std::string text;
+  } cases[] = {
+      {"d1", false, passes + passes + passes + upToD + "d1\n#line 4 \"@b.t16\"\nb5\n#line 2 \"@main.t16\"\nm3"},
+      {"d1\n#line x", true, passes + passes + passes + upToD + "d1\n#"},
+      {"d1\n#include \"e.t16\"", true, passes + passes + passes + upToD + "d1\n#"},
+      {"d1\n#include \"c.t16\"", true, passes + passes + passes + upToD + "d1\n#"},
+      {"d1\n/* open", true, passes + passes + upToD.substr(0, upToD.rfind("#line 0")) + "#"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.d);
+    Write("d.t16", c.d);
+    const PreprocessedSource out = Run();
+    EXPECT_EQ(out.failed, c.fails);
+    std::string text = c.text;
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
+    EXPECT_EQ(out.text, text);
+  }
+}
+
 TEST_F(PreprocessorTest, NestedIncludesNameTheirOwnFiles) {
   Write("main.t16", "m1\n#include \"b.t16\"\nm3");
   Write("b.t16", "b1\nb2\n  #  include\t\"sub/c.t16\"\nb4");
