@@ -224,10 +224,10 @@ bool IsAscii(std::string_view text) {
 
 // Most paths and names are ASCII, which both code pages spell alike.
 std::string Cp1251OfPath(const std::string& path) { return IsAscii(path) ? path : Utf8ToCp1251(path); }
-std::string PathOfCp1251(std::string_view name) { return IsAscii(name) ? std::string(name) : Cp1251ToUtf8(name); }
 
 bool MarkerCanCarry(std::string_view name) {
-  return std::none_of(name.begin(), name.end(), [](char c) { return c == '"' || c == '\t' || c == '\n'; });
+  const auto holds = [name](char c) { return std::memchr(name.data(), c, name.size()) != nullptr; };
+  return !holds('"') && !holds('\t') && !holds('\n');
 }
 
 // The names the markers carry for file-system paths, remembered so that the
@@ -239,13 +239,16 @@ bool MarkerCanCarry(std::string_view name) {
 // without the map. Such names wait here while the map is empty, in the order
 // they came, and go in only when the map is needed for anything: the map is
 // then the one that every name going in would have made, stand-ins numbered
-// by its size as before. The waiting paths outlive the run.
+// by its size as before.
+//
+// Every name handed out is a view that lives as long as the run, as the
+// paths given do: an ASCII path's name is the path itself.
 class MarkerNames {
  public:
   explicit MarkerNames(std::map<std::string, std::string, std::less<>>& names) : names_(names) {}
 
-  std::string NameOf(const std::string& path) {
-    std::string name = Cp1251OfPath(path);
+  std::string_view NameOf(const std::string& path) {
+    const std::string_view name = IsAscii(path) ? std::string_view(path) : Keep(Utf8ToCp1251(path));
     if (name.size() <= kMaxMarkerNameLength && MarkerCanCarry(name)) {
       Tie(name, path);
       return name;
@@ -255,19 +258,35 @@ class MarkerNames {
       if (knownPath == path && known.rfind("?file ", 0) == 0) return known;
     }
     for (std::size_t n = names_.size();; ++n) {
-      name = "?file " + std::to_string(n);
-      if (names_.emplace(name, path).second) return name;
+      const auto [entry, added] = names_.emplace("?file " + std::to_string(n), path);
+      if (added) return entry->first;
     }
   }
 
   // The name stands for path from now on.
-  void Tie(const std::string& name, const std::string& path) {
-    if (names_.empty() && IsAscii(path)) {
+  void Tie(std::string_view name, const std::string& path) {
+    if (names_.empty() && name.data() == path.data()) {
       waiting_.push_back(path);
       return;
     }
     PutWaitingNamesIn();
-    names_.insert_or_assign(name, path);
+    names_.insert_or_assign(std::string(name), path);
+  }
+
+  // The file-system path of a name, as the lexer will find it.
+  void AssignPathOf(const CompilerState& state, std::string_view name, std::string& path) const {
+    if (names_.empty() && IsAscii(name)) {
+      path.assign(name);
+    } else {
+      path = MarkerFileName(state, std::string(name));
+    }
+  }
+
+  // A name for as long as the run lives; the same text as the last one kept
+  // is kept once.
+  std::string_view Keep(std::string name) {
+    if (kept_.empty() || kept_.back() != name) kept_.push_back(std::move(name));
+    return kept_.back();
   }
 
  private:
@@ -278,23 +297,44 @@ class MarkerNames {
 
   std::map<std::string, std::string, std::less<>>& names_;
   std::vector<std::string_view> waiting_;
+  std::deque<std::string> kept_;
 };
 
 // Written straight onto the text it goes into.
-void AppendLineMarkerRest(std::string& out, int line, std::string_view name) {
+template <typename Text>
+void AppendLineMarkerRest(Text& out, int line, std::string_view name) {
   char digits[16];
   char* const end = std::to_chars(std::begin(digits), std::end(digits), line).ptr;
   out.append("line ").append(digits, static_cast<std::size_t>(end - digits)).append(" \"").append(name).append(1, '"');
 }
 
-// A whole marker line and its ends: "\n#line 0 \"name\"\n" heads a text.
-std::string LineMarker(std::string_view before, int line, std::string_view name, std::string_view after) {
-  std::string marker;
-  marker.reserve(before.size() + name.size() + 16 + after.size());
-  marker.append(before);
-  AppendLineMarkerRest(marker, line, name);
-  return marker.append(after);
-}
+// A marker line built on the stack, for a text that takes it in one piece.
+class MarkerLine {
+ public:
+  MarkerLine(std::string_view before, int line, std::string_view name, std::string_view after) {
+    append(before);
+    AppendLineMarkerRest(*this, line, name);
+    append(after);
+  }
+  std::string_view View() const { return {bytes_.data(), size_}; }
+
+  MarkerLine& append(std::string_view part) {
+    std::memcpy(bytes_.data() + size_, part.data(), part.size());
+    size_ += part.size();
+    return *this;
+  }
+  MarkerLine& append(const char* part, std::size_t size) { return append(std::string_view(part, size)); }
+  MarkerLine& append(std::size_t count, char c) {
+    std::memset(bytes_.data() + size_, c, count);
+    size_ += count;
+    return *this;
+  }
+
+ private:
+  // The ends, "line", five digits, the quotes and the longest name.
+  std::array<char, 32 + kMaxMarkerNameLength> bytes_;
+  std::size_t size_ = 0;
+};
 
 // Comments become blanks (their newlines stay), also between double quotes,
 // in the file's text from start to the end of whole. In place: what a
@@ -350,16 +390,23 @@ int StripComments(CompilerState& state, const std::string& path, std::string& wh
 // taken from the working directory. nameStart is where the name within the
 // working directory begins, or 0 where the path is to be opened whole.
 std::string IncludePath(CompilerState& state, std::string_view name, std::size_t& nameStart) {
-  std::string path = PathOfCp1251(name);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  nameStart = 0;
-  if (!path.empty() && path[0] == '/') return path;
-  // No more bytes than the limit allows characters: nothing to report or cut.
-  if (state.workingDirectory.size() + path.size() <= kMaxWorkPath) {
-    nameStart = state.workingDirectory.size();
-    return path.insert(0, state.workingDirectory);
+  const std::string& directory = state.workingDirectory;
+  const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
+  std::string path;
+  if (IsAscii(name)) {
+    path.reserve(directory.size() + name.size());
+    if (!absolute) path.append(directory);
+    path.append(name);
+  } else {
+    path = Cp1251ToUtf8(name);
+    if (!absolute) path.insert(0, directory);
   }
-  return MakeWorkPath(state, path);
+  nameStart = absolute ? 0 : directory.size();
+  std::replace(path.begin() + static_cast<std::ptrdiff_t>(nameStart), path.end(), '\\', '/');
+  // No more bytes than the limit allows characters: nothing to report or cut.
+  if (absolute || path.size() <= kMaxWorkPath) return path;
+  nameStart = 0;
+  return MakeWorkPath(state, std::string_view(path).substr(directory.size()));
 }
 
 // The quoted name of an #include, from position; false when malformed.
@@ -418,7 +465,7 @@ struct OpenFile {
   std::size_t runStart = 0;   // the first byte not yet in the expansion
   std::size_t countedTo = 0;  // state.currentLine is the line of this byte
   std::uint16_t returnLine = 0;
-  std::string returnName{};
+  std::string_view returnName{};
   std::size_t start = kAside;  // where text begins in the expansion, while it is there
 };
 
@@ -476,10 +523,10 @@ class IncludeExpander {
   // The whole text, behind the include passes' markers.
   std::string TakeText() {
     if (includes_ != 0) {
-      const std::string head = LineMarker("\n#", 0, passName_, "\n");
+      const MarkerLine head("\n#", 0, passName_, "\n");
       std::string heads;
-      heads.reserve(head.size() * includes_);
-      for (std::size_t k = 0; k < includes_; ++k) heads.append(head);
+      heads.reserve(head.View().size() * includes_);
+      for (std::size_t k = 0; k < includes_; ++k) heads.append(head.View());
       text_.insert(0, heads);
     }
     return std::move(text_);
@@ -509,14 +556,16 @@ class IncludeExpander {
   // The file name it carries is no text to look for directives in.
   bool FollowMarker(std::size_t hash, std::size_t position) {
     OpenFile& file = files_.back();
-    if (!ReadLineMarker(state_, file.text, position, &currentName_)) {
+    std::string name;
+    if (!ReadLineMarker(state_, file.text, position, &name)) {
       CountLinesTo(hash);
       ReportError(state_, "путь к компилируемому файлу не определен");
       return false;
     }
+    currentName_ = markerNames_.Keep(std::move(name));
     if (!sawOtherMarkerForm_) {
       const std::string_view written = file.text.substr(hash + 1, position - hash - 1);
-      sawOtherMarkerForm_ = written != LineMarker("", state_.currentLine, currentName_, "");
+      sawOtherMarkerForm_ = written != MarkerLine("", state_.currentLine, currentName_, "").View();
     }
     file.position = file.countedTo = position;
     return true;
@@ -539,7 +588,7 @@ class IncludeExpander {
     }
     // The set's copy of the path outlives the run, as the marker names need.
     const std::string& path = *projectFiles_.insert(std::move(loadedPath)).first;
-    std::string markerName = markerNames_.NameOf(path);
+    const std::string_view markerName = markerNames_.NameOf(path);
     const std::size_t marker = InsertMarker(contentStart, "", 0, markerName, "\n");
     file.position = file.runStart = position;
     NoteIncludePass(markerName);
@@ -549,9 +598,9 @@ class IncludeExpander {
     const std::size_t contentAt = contentStart + marker;
     files_.push_back(OpenFile{.text = std::string_view(text_).substr(contentAt),
                               .returnLine = state_.currentLine,
-                              .returnName = std::move(currentName_),
+                              .returnName = currentName_,
                               .start = contentAt});
-    currentName_ = std::move(markerName);
+    currentName_ = markerName;
     state_.currentLine = 1;  // the marker's line 0 and its newline
     return true;
   }
@@ -559,7 +608,7 @@ class IncludeExpander {
   // The same path every time: encoded once, when the first include names
   // it, so that a stand-in name is numbered as before. A name of its own is
   // tied to the path again when an included file's name has taken it over.
-  void NoteIncludePass(const std::string& markerName) {
+  void NoteIncludePass(std::string_view markerName) {
     if (includes_++ == 0) {
       passName_ = markerNames_.NameOf(outIncludePath_);
       passNameIsStandIn_ = passName_ != Cp1251OfPath(outIncludePath_);
@@ -578,9 +627,9 @@ class IncludeExpander {
     }
     OpenFile& file = files_.back();
     AppendMarker("\n#", file.returnLine, file.returnName, "");
-    currentName_ = std::move(file.returnName);
+    currentName_ = file.returnName;
     state_.currentLine = file.returnLine;
-    state_.currentFileName = MarkerFileName(state_, currentName_);
+    markerNames_.AssignPathOf(state_, currentName_, state_.currentFileName);
     files_.pop_back();
     files_.back().countedTo = files_.back().position;
   }
@@ -615,9 +664,9 @@ class IncludeExpander {
   // A marker inserted at offset of the expansion; its size.
   std::size_t InsertMarker(std::size_t offset, std::string_view before, int line, std::string_view name,
                            std::string_view after) {
-    const std::string marker = LineMarker(before, line, name, after);
-    text_.insert(offset, marker);
-    return marker.size();
+    const MarkerLine marker(before, line, name, after);
+    text_.insert(offset, marker.View());
+    return marker.View().size();
   }
 
   void AppendMarker(std::string_view before, int line, std::string_view name, std::string_view after) {
@@ -639,8 +688,8 @@ class IncludeExpander {
   std::deque<std::string> asideTexts_;  // the files that include others
   std::vector<OpenFile> files_;
   std::unordered_set<std::string> projectFiles_;
-  std::string currentName_;  // the name the last marker carried
-  std::string passName_;
+  std::string_view currentName_;  // the name the last marker carried
+  std::string_view passName_;
   bool passNameIsStandIn_ = false;
   std::size_t includes_ = 0;
   bool sawDefine_ = false;
