@@ -110,14 +110,14 @@ class FileDescriptors {
     CloseReleased();
   }
 
-  // path names the same file as the working directory and the bytes from
-  // nameStart, where nameStart is past zero.
+  // Where nameStart is past zero, path is the working directory followed by
+  // the file's name from nameStart on.
   int Open(const std::string& path, std::size_t nameStart) {
     int fd = OpenFrom(path, nameStart);
     if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
       // Whatever this run holds is given back before the file counts as missing.
       CloseReleased();
-      if (directory_ >= 0) ::close(std::exchange(directory_, kNoDirectory));
+      if (directory_ >= 0) ::close(directory_);
       directory_ = kNoDirectory;
       fd = OpenFrom(path, nameStart);
     }
@@ -163,8 +163,11 @@ class FileDescriptors {
     releasedCount_ = 0;
   }
 
+  // One call where the C library and the kernel have it, else one a file.
   static void CloseRun(int low, int high) {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
     if (low < high && ::close_range(static_cast<unsigned>(low), static_cast<unsigned>(high), 0) == 0) return;
+#endif
     for (int fd = low; fd <= high; ++fd) ::close(fd);
   }
 
