@@ -250,7 +250,7 @@ class MarkerNames {
  public:
   explicit MarkerNames(std::map<std::string, std::string, std::less<>>& names) : names_(names) {}
 
-  std::string_view NameOf(const std::string& path) {
+  std::string_view NameOf(std::string_view path) {
     const std::string_view name = IsAscii(path) ? std::string_view(path) : Keep(Utf8ToCp1251(path));
     if (name.size() <= kMaxMarkerNameLength && MarkerCanCarry(name)) {
       Tie(name, path);
@@ -261,19 +261,19 @@ class MarkerNames {
       if (knownPath == path && known.rfind("?file ", 0) == 0) return known;
     }
     for (std::size_t n = names_.size();; ++n) {
-      const auto [entry, added] = names_.emplace("?file " + std::to_string(n), path);
+      const auto [entry, added] = names_.emplace("?file " + std::to_string(n), std::string(path));
       if (added) return entry->first;
     }
   }
 
   // The name stands for path from now on.
-  void Tie(std::string_view name, const std::string& path) {
+  void Tie(std::string_view name, std::string_view path) {
     if (names_.empty() && name.data() == path.data()) {
       waiting_.push_back(path);
       return;
     }
     PutWaitingNamesIn();
-    names_.insert_or_assign(std::string(name), path);
+    names_.insert_or_assign(std::string(name), std::string(path));
   }
 
   // The file-system path of a name, as the lexer will find it.
@@ -391,25 +391,24 @@ int StripComments(CompilerState& state, const std::string& path, std::string& wh
 // The file-system path of an #include name (Windows-1251). Both separators
 // are separators here; an absolute name is used as it is, any other is
 // taken from the working directory. nameStart is where the name within the
-// working directory begins, or 0 where the path is to be opened whole.
-std::string IncludePath(CompilerState& state, std::string_view name, std::size_t& nameStart) {
+// working directory begins, or 0 where the path is to be opened whole. The
+// path is written over the one given, whose room it reuses.
+void IncludePath(CompilerState& state, std::string_view name, std::size_t& nameStart, std::string& path) {
   const std::string& directory = state.workingDirectory;
   const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
-  std::string path;
+  path.clear();
+  if (!absolute) path.append(directory);
   if (IsAscii(name)) {
-    path.reserve(directory.size() + name.size());
-    if (!absolute) path.append(directory);
     path.append(name);
   } else {
-    path = Cp1251ToUtf8(name);
-    if (!absolute) path.insert(0, directory);
+    path.append(Cp1251ToUtf8(name));
   }
   nameStart = absolute ? 0 : directory.size();
   std::replace(path.begin() + static_cast<std::ptrdiff_t>(nameStart), path.end(), '\\', '/');
   // No more bytes than the limit allows characters: nothing to report or cut.
-  if (absolute || path.size() <= kMaxWorkPath) return path;
+  if (absolute || path.size() <= kMaxWorkPath) return;
   nameStart = 0;
-  return MakeWorkPath(state, std::string_view(path).substr(directory.size()));
+  path = MakeWorkPath(state, std::string(path, directory.size()));
 }
 
 // The quoted name of an #include, from position; false when malformed.
@@ -427,28 +426,90 @@ bool ReadIncludeName(std::string_view text, std::size_t& position, std::string_v
   return true;
 }
 
+// The files of the project, the source and every file it includes, each
+// once, by path. They are so few that a table of a fixed size, never half
+// full, finds a path in its first slot or soon after. The paths are copied
+// into blocks that never move: the marker names point into them.
+class ProjectFiles {
+ public:
+  std::size_t Size() const { return size_; }
+  bool Contains(std::string_view path) const { return !IsFree(slots_[SlotOf(path)]); }
+
+  // The project's copy of path.
+  std::string_view Add(std::string_view path) {
+    std::string_view& slot = slots_[SlotOf(path)];
+    if (IsFree(slot)) {
+      slot = Keep(path);
+      ++size_;
+    }
+    return slot;
+  }
+
+ private:
+  static constexpr std::size_t kSlotBits = 8;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+  static_assert(2 * kMaxProjectFiles <= kSlots, "the table of project files must stay half empty");
+  static constexpr std::size_t kBlockSize = 4096;
+
+  static bool IsFree(std::string_view slot) { return slot.data() == nullptr; }
+
+  // The path's slot, or the free one where it would go.
+  std::size_t SlotOf(std::string_view path) const {
+    std::size_t at = FirstSlot(path);
+    while (!IsFree(slots_[at]) && slots_[at] != path) at = (at + 1) % kSlots;
+    return at;
+  }
+
+  // Paths differ mostly near their ends: every byte goes into the high
+  // bits, which pick the slot.
+  static std::size_t FirstSlot(std::string_view path) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+    std::uint64_t hash = path.size();
+    for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * kMultiplier;
+    return static_cast<std::size_t>(hash >> (64 - kSlotBits));
+  }
+
+  std::string_view Keep(std::string_view path) {
+    if (path.size() > room_) {
+      room_ = std::max(kBlockSize, path.size());
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
+      free_ = blocks_.back().get();
+    }
+    const std::string_view copy(static_cast<const char*>(std::memcpy(free_, path.data(), path.size())), path.size());
+    free_ += path.size();
+    room_ -= path.size();
+    return copy;
+  }
+
+  std::array<std::string_view, kSlots> slots_{};
+  std::size_t size_ = 0;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;
+  std::size_t room_ = 0;
+};
+
 // Reads, checks and strips the file an #include names onto the end of
 // expansion, from just after the word "include" in text; position ends after
 // the closing quote. On failure what was read of the file may stay.
 bool LoadInclude(CompilerState& state, FileDescriptors& files, std::string_view text, std::size_t& position,
-                 const std::unordered_set<std::string>& projectFiles, std::string& expansion, std::string& path) {
+                 const ProjectFiles& projectFiles, std::string& expansion, std::string& path) {
   std::string_view name;
   if (!ReadIncludeName(text, position, name)) {
     ReportError(state, "ошибка параметра директивы #include");
     return false;
   }
   std::size_t nameStart = 0;
-  path = IncludePath(state, name, nameStart);
+  IncludePath(state, name, nameStart, path);
   const std::size_t start = expansion.size();
   if (!ReadTextFile(files, path, nameStart, expansion)) {
     ReportError(state, FormatText("не найден файл \"%s\"", path.c_str()));
     return false;
   }
-  if (projectFiles.count(path) != 0) {
+  if (projectFiles.Contains(path)) {
     ReportError(state, FormatText("многократное включение файла \"%s\"", path.c_str()));
     return false;
   }
-  if (projectFiles.size() >= kMaxProjectFiles) {
+  if (projectFiles.Size() >= kMaxProjectFiles) {
     ReportError(state, "недопустимо большое колличество файлов в проекте");
     return false;
   }
@@ -488,8 +549,7 @@ class IncludeExpander {
   IncludeExpander(CompilerState& state, FileDescriptors& descriptors, const std::string& sourcePath,
                   const std::string& outIncludePath)
       : state_(state), descriptors_(descriptors), outIncludePath_(outIncludePath), markerNames_(state.lexer.markerFileNames) {
-    projectFiles_.reserve(kMaxProjectFiles);
-    projectFiles_.insert(sourcePath);
+    projectFiles_.Add(sourcePath);
   }
 
   // The main file, read and stripped as the whole text so far.
@@ -582,15 +642,14 @@ class IncludeExpander {
     // Included files mostly make up the larger part of the text: room for
     // several times what there is, so that the text seldom moves.
     if (includes_ == 0) text_.reserve(4 * text_.capacity());
-    std::string loadedPath;
     OpenFile& file = files_.back();
     const std::size_t contentStart = text_.size();
-    if (!LoadInclude(state_, descriptors_, file.text, position, projectFiles_, text_, loadedPath)) {
+    if (!LoadInclude(state_, descriptors_, file.text, position, projectFiles_, text_, includePath_)) {
       text_.resize(contentStart);
       return false;
     }
-    // The set's copy of the path outlives the run, as the marker names need.
-    const std::string& path = *projectFiles_.insert(std::move(loadedPath)).first;
+    // The project's copy of the path outlives the run, as the marker names need.
+    const std::string_view path = projectFiles_.Add(includePath_);
     const std::string_view markerName = markerNames_.NameOf(path);
     const std::size_t marker = InsertMarker(contentStart, "", 0, markerName, "\n");
     file.position = file.runStart = position;
@@ -690,7 +749,8 @@ class IncludeExpander {
   std::string text_;                    // the expansion so far
   std::deque<std::string> asideTexts_;  // the files that include others
   std::vector<OpenFile> files_;
-  std::unordered_set<std::string> projectFiles_;
+  ProjectFiles projectFiles_;
+  std::string includePath_;  // the path of the include being read, its room reused
   std::string_view currentName_;  // the name the last marker carried
   std::string_view passName_;
   bool passNameIsStandIn_ = false;
