@@ -457,6 +457,34 @@ bool FindMarkerNameEnd(std::string_view text, std::size_t& position) {
   return false;
 }
 
+// The file-system name behind a marker's name: the one the preprocessor
+// remembered for it, else the name itself, converted where it is not ASCII.
+// Mostly the map is empty and the name ASCII: no lookup and no conversion.
+void AssignMarkerFileName(const CompilerState& state, std::string_view name, std::string& fileName) {
+  const auto& names = state.lexer.markerFileNames;
+  if (!names.empty()) {
+    if (const auto known = names.find(name); known != names.end()) {
+      fileName.assign(known->second);
+      return;
+    }
+  }
+  // Eight bytes at a time, whose high bits tell a byte of a letter that
+  // ASCII does not have.
+  std::uint64_t any = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= name.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, sizeof word);
+    any |= word;
+  }
+  for (; at < name.size(); ++at) any |= static_cast<unsigned char>(name[at]);
+  if ((any & 0x8080808080808080u) == 0) {
+    fileName.assign(name);
+  } else {
+    fileName = Cp1251ToUtf8(name);
+  }
+}
+
 }  // namespace
 
 bool ReadLineMarker(CompilerState& state, std::string_view text, std::size_t& position, std::string* markerName) {
@@ -473,22 +501,17 @@ bool ReadLineMarker(CompilerState& state, std::string_view text, std::size_t& po
   const std::string_view name = text.substr(nameStart, position - nameStart);
   ++position;
   state.currentLine = static_cast<std::uint16_t>(line);
-  // Every include passes a marker to each stage: the file name is looked up
-  // by the marker's own bytes and copied into the one it replaces.
-  const auto& names = state.lexer.markerFileNames;
-  if (const auto known = names.find(name); known != names.end()) {
-    state.currentFileName.assign(known->second);
-  } else {
-    state.currentFileName = Cp1251ToUtf8(name);
-  }
+  // Every include passes a marker to each stage: the file name is copied
+  // into the one it replaces.
+  AssignMarkerFileName(state, name, state.currentFileName);
   if (markerName) markerName->assign(name);
   return true;
 }
 
 std::string MarkerFileName(const CompilerState& state, const std::string& markerName) {
-  const auto& names = state.lexer.markerFileNames;
-  const auto known = names.find(markerName);
-  return known != names.end() ? known->second : Cp1251ToUtf8(markerName);
+  std::string fileName;
+  AssignMarkerFileName(state, markerName, fileName);
+  return fileName;
 }
 
 void SetLexerInput(CompilerState& state, std::string text) {

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -94,51 +95,127 @@ void CountLines(CompilerState& state, std::string_view text, std::size_t& counte
   countedTo = position;
 }
 
-// A file's text in a buffer of its own. The buffer is not zeroed before the
-// read fills it, and the text only ever shrinks in it.
-struct FileText {
-  std::unique_ptr<char[]> bytes;
-  std::size_t size = 0;
-  std::string_view View() const { return {bytes.get(), size}; }
+// The descriptors of one preprocessing run. A file in the working directory
+// is opened from a descriptor of that directory, taken at the first such
+// file, so that the kernel walks the directory's path only once. Files are
+// closed in batches, each run of consecutive descriptors in one call; so few
+// are held that the process never runs short of descriptors because of them.
+class FileDescriptors {
+ public:
+  explicit FileDescriptors(const std::string& workingDirectory) : workingDirectory_(workingDirectory) {}
+  FileDescriptors(const FileDescriptors&) = delete;
+  FileDescriptors& operator=(const FileDescriptors&) = delete;
+  ~FileDescriptors() {
+    if (directory_ >= 0) Release(directory_);
+    CloseReleased();
+  }
+
+  // Where nameStart is past zero, path is the working directory followed by
+  // the file's name from nameStart on.
+  int Open(const std::string& path, std::size_t nameStart) {
+    int fd = OpenFrom(path, nameStart);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+      // Whatever this run holds is given back before the file counts as missing.
+      CloseReleased();
+      if (directory_ >= 0) ::close(directory_);
+      directory_ = kNoDirectory;
+      fd = OpenFrom(path, nameStart);
+    }
+    return fd;
+  }
+
+  // The file is read: closed with the next batch.
+  void Release(int fd) {
+    released_[releasedCount_++] = fd;
+    if (releasedCount_ == released_.size()) CloseReleased();
+  }
+
+ private:
+  static constexpr int kNotOpenedYet = -1;
+  static constexpr int kNoDirectory = -2;  // it would not open: files are opened by their paths
+  static constexpr int kFileFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+  int OpenFrom(const std::string& path, std::size_t nameStart) {
+    if (nameStart > 0 && Directory() >= 0) return ::openat(directory_, path.c_str() + nameStart, kFileFlags);
+    return ::open(path.c_str(), kFileFlags);
+  }
+
+  int Directory() {
+    if (directory_ == kNotOpenedYet) {
+      CloseReleased();  // the lowest number free, so that the files' numbers follow it
+      directory_ = ::open(workingDirectory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (directory_ < 0) directory_ = kNoDirectory;
+    }
+    return directory_;
+  }
+
+  // Only descriptors of this run are in a range it closes.
+  void CloseReleased() {
+    int* const first = released_.data();
+    int* const last = first + releasedCount_;
+    std::sort(first, last);
+    for (int* run = first; run != last;) {
+      int* end = run + 1;
+      while (end != last && *end == end[-1] + 1) ++end;
+      CloseRun(*run, end[-1]);
+      run = end;
+    }
+    releasedCount_ = 0;
+  }
+
+  // One call where the C library and the kernel have it, else one a file.
+  static void CloseRun(int low, int high) {
+#if defined(__GLIBC__) && __GLIBC_PREREQ(2, 34)
+    if (low < high && ::close_range(static_cast<unsigned>(low), static_cast<unsigned>(high), 0) == 0) return;
+#endif
+    for (int fd = low; fd <= high; ++fd) ::close(fd);
+  }
+
+  const std::string& workingDirectory_;
+  int directory_ = kNotOpenedYet;
+  std::array<int, 32> released_{};
+  std::size_t releasedCount_ = 0;
 };
 
-// Reads a whole regular file as a text stream. Directories, devices and
-// pipes are refused before reading, so that none of them can block or fail
-// halfway. The read asks for one byte more than fstat counts: a short count
-// is the end of the file, and only a file that has grown since is read on.
-bool ReadTextFile(const std::string& path, FileText& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+// Room that a text read onto the expansion leaves after itself, so that
+// the marker that goes before it fits without moving the text elsewhere.
+constexpr std::size_t kRoomForMarkers = 512;
+
+// Reads a whole regular file as a text stream onto the end of text.
+// Directories, devices and pipes are refused before reading, so that none
+// of them can block or fail halfway. The read asks for one byte more than
+// fstat counts: a short count is the end of the file, and only a file that
+// has grown since is read on. On failure text is as it was.
+bool ReadTextFile(FileDescriptors& files, const std::string& path, std::size_t nameStart, std::string& text) {
+  const int fd = files.Open(path, nameStart);
   if (fd < 0) return false;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+    files.Release(fd);
     return false;
   }
+  const std::size_t start = text.size();
   std::size_t room = static_cast<std::size_t>(info.st_size) + 1;
-  text.bytes = std::make_unique_for_overwrite<char[]>(room);
-  text.size = 0;
+  if (text.capacity() < start + room) text.reserve(std::max(start + room + kRoomForMarkers, 2 * text.capacity()));
+  std::size_t size = 0;
   bool ok = true;
   while (true) {
-    const ssize_t got = ::read(fd, text.bytes.get() + text.size, room - text.size);
+    text.resize(start + room);
+    const ssize_t got = ::read(fd, text.data() + start + size, room - size);
     if (got < 0) {
       if (errno == EINTR) continue;
       ok = false;
       break;
     }
-    text.size += static_cast<std::size_t>(got);
-    if (text.size < room) break;
-    auto larger = std::make_unique_for_overwrite<char[]>(room * 2);
-    std::memcpy(larger.get(), text.bytes.get(), text.size);
-    text.bytes = std::move(larger);
+    size += static_cast<std::size_t>(got);
+    if (size < room) break;
     room *= 2;
   }
-  ::close(fd);
+  files.Release(fd);
+  text.resize(ok ? start + size : start);
   if (!ok) return false;
-  if (text.View().find("\r\n") != std::string_view::npos) {
-    const std::string collapsed = CollapseCrLf(text.View());
-    std::memcpy(text.bytes.get(), collapsed.data(), collapsed.size());
-    text.size = collapsed.size();
-  }
+  const std::string_view read = std::string_view(text).substr(start);
+  if (read.find("\r\n") != std::string_view::npos) text.replace(start, size, CollapseCrLf(read));
   return true;
 }
 
@@ -150,56 +227,126 @@ bool IsAscii(std::string_view text) {
 
 // Most paths and names are ASCII, which both code pages spell alike.
 std::string Cp1251OfPath(const std::string& path) { return IsAscii(path) ? path : Utf8ToCp1251(path); }
-std::string PathOfCp1251(std::string_view name) { return IsAscii(name) ? std::string(name) : Cp1251ToUtf8(name); }
 
 bool MarkerCanCarry(std::string_view name) {
-  return std::none_of(name.begin(), name.end(), [](char c) { return c == '"' || c == '\t' || c == '\n'; });
+  const auto holds = [name](char c) { return std::memchr(name.data(), c, name.size()) != nullptr; };
+  return !holds('"') && !holds('\t') && !holds('\n');
 }
 
-// The name a marker carries for a file-system path, remembered so that the
+// The names the markers carry for file-system paths, remembered so that the
 // lexer gets the path back even where the code page cannot hold it. A path
 // that no marker can carry (a double quote, a tab or a newline in it, or more
 // than 254 characters) travels under a stand-in name of its own.
-std::string MarkerNameOf(CompilerState& state, const std::string& path) {
-  auto& names = state.lexer.markerFileNames;
-  std::string name = Cp1251OfPath(path);
-  if (name.size() <= kMaxMarkerNameLength && MarkerCanCarry(name)) {
-    names.insert_or_assign(name, path);
-    return name;
+//
+// An ASCII path is its own name, which the lexer turns back into the path
+// without the map. Such names wait here while the map is empty, in the order
+// they came, and go in only when the map is needed for anything: the map is
+// then the one that every name going in would have made, stand-ins numbered
+// by its size as before.
+//
+// Every name handed out is a view that lives as long as the run, as the
+// paths given do: an ASCII path's name is the path itself.
+class MarkerNames {
+ public:
+  explicit MarkerNames(std::map<std::string, std::string, std::less<>>& names) : names_(names) {}
+
+  std::string_view NameOf(std::string_view path) {
+    const std::string_view name = IsAscii(path) ? std::string_view(path) : Keep(Utf8ToCp1251(path));
+    if (name.size() <= kMaxMarkerNameLength && MarkerCanCarry(name)) {
+      Tie(name, path);
+      return name;
+    }
+    PutWaitingNamesIn();
+    for (const auto& [known, knownPath] : names_) {
+      if (knownPath == path && known.rfind("?file ", 0) == 0) return known;
+    }
+    for (std::size_t n = names_.size();; ++n) {
+      const auto [entry, added] = names_.emplace("?file " + std::to_string(n), std::string(path));
+      if (added) return entry->first;
+    }
   }
-  for (const auto& [known, knownPath] : names) {
-    if (knownPath == path && known.rfind("?file ", 0) == 0) return known;
+
+  // The name stands for path from now on.
+  void Tie(std::string_view name, std::string_view path) {
+    if (names_.empty() && name.data() == path.data()) {
+      waiting_.push_back(path);
+      return;
+    }
+    PutWaitingNamesIn();
+    names_.insert_or_assign(std::string(name), std::string(path));
   }
-  for (std::size_t n = names.size();; ++n) {
-    name = "?file " + std::to_string(n);
-    if (names.emplace(name, path).second) return name;
+
+  // The file-system path of a name, as the lexer will find it.
+  void AssignPathOf(const CompilerState& state, std::string_view name, std::string& path) const {
+    if (names_.empty() && IsAscii(name)) {
+      path.assign(name);
+    } else {
+      path = MarkerFileName(state, std::string(name));
+    }
   }
-}
+
+  // A name for as long as the run lives; the same text as the last one kept
+  // is kept once.
+  std::string_view Keep(std::string name) {
+    if (kept_.empty() || kept_.back() != name) kept_.push_back(std::move(name));
+    return kept_.back();
+  }
+
+ private:
+  void PutWaitingNamesIn() {
+    for (const std::string_view path : waiting_) names_.insert_or_assign(std::string(path), std::string(path));
+    waiting_.clear();
+  }
+
+  std::map<std::string, std::string, std::less<>>& names_;
+  std::vector<std::string_view> waiting_;
+  std::deque<std::string> kept_;
+};
 
 // Written straight onto the text it goes into.
-void AppendLineMarkerRest(std::string& out, int line, std::string_view name) {
+template <typename Text>
+void AppendLineMarkerRest(Text& out, int line, std::string_view name) {
   char digits[16];
   char* const end = std::to_chars(std::begin(digits), std::end(digits), line).ptr;
   out.append("line ").append(digits, static_cast<std::size_t>(end - digits)).append(" \"").append(name).append(1, '"');
 }
 
-// A whole marker line and its ends: "\n#line 0 \"name\"\n" heads a text.
-std::string LineMarker(std::string_view before, int line, std::string_view name, std::string_view after) {
-  std::string marker;
-  marker.reserve(before.size() + name.size() + 16 + after.size());
-  marker.append(before);
-  AppendLineMarkerRest(marker, line, name);
-  return marker.append(after);
-}
+// A marker line built on the stack, for a text that takes it in one piece.
+class MarkerLine {
+ public:
+  MarkerLine(std::string_view before, int line, std::string_view name, std::string_view after) {
+    append(before);
+    AppendLineMarkerRest(*this, line, name);
+    append(after);
+  }
+  std::string_view View() const { return {bytes_.data(), size_}; }
 
-// Comments become blanks (their newlines stay), also between double quotes.
-// In place: what a comment leaves is never longer than the comment, and
-// every newline stays, so that the lines before a comment are counted on
-// what is already written.
-int StripComments(CompilerState& state, const std::string& path, FileText& file) {
-  const std::string_view text = file.View();
+  MarkerLine& append(std::string_view part) {
+    std::memcpy(bytes_.data() + size_, part.data(), part.size());
+    size_ += part.size();
+    return *this;
+  }
+  MarkerLine& append(const char* part, std::size_t size) { return append(std::string_view(part, size)); }
+  MarkerLine& append(std::size_t count, char c) {
+    std::memset(bytes_.data() + size_, c, count);
+    size_ += count;
+    return *this;
+  }
+
+ private:
+  // The ends, "line", five digits, the quotes and the longest name.
+  std::array<char, 32 + kMaxMarkerNameLength> bytes_;
+  std::size_t size_ = 0;
+};
+
+// Comments become blanks (their newlines stay), also between double quotes,
+// in the file's text from start to the end of whole. In place: what a
+// comment leaves is never longer than the comment, and every newline stays,
+// so that the lines before a comment are counted on what is already written.
+int StripComments(CompilerState& state, const std::string& path, std::string& whole, std::size_t start) {
+  const std::string_view text = std::string_view(whole).substr(start);
   const std::size_t n = text.size();
-  char* const out = file.bytes.get();
+  char* const out = whole.data() + start;
   std::size_t written = 0;
   std::size_t i = 0;
   while (i < n) {
@@ -237,20 +384,31 @@ int StripComments(CompilerState& state, const std::string& path, FileText& file)
     out[written++] = '/';
     ++i;
   }
-  file.size = written;
+  whole.resize(start + written);
   return 0;
 }
 
 // The file-system path of an #include name (Windows-1251). Both separators
 // are separators here; an absolute name is used as it is, any other is
-// taken from the working directory.
-std::string IncludePath(CompilerState& state, std::string_view name) {
-  std::string path = PathOfCp1251(name);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (!path.empty() && path[0] == '/') return path;
+// taken from the working directory. nameStart is where the name within the
+// working directory begins, or 0 where the path is to be opened whole. The
+// path is written over the one given, whose room it reuses.
+void IncludePath(CompilerState& state, std::string_view name, std::size_t& nameStart, std::string& path) {
+  const std::string& directory = state.workingDirectory;
+  const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
+  path.clear();
+  if (!absolute) path.append(directory);
+  if (IsAscii(name)) {
+    path.append(name);
+  } else {
+    path.append(Cp1251ToUtf8(name));
+  }
+  nameStart = absolute ? 0 : directory.size();
+  std::replace(path.begin() + static_cast<std::ptrdiff_t>(nameStart), path.end(), '\\', '/');
   // No more bytes than the limit allows characters: nothing to report or cut.
-  if (state.workingDirectory.size() + path.size() <= kMaxWorkPath) return state.workingDirectory + path;
-  return MakeWorkPath(state, path);
+  if (absolute || path.size() <= kMaxWorkPath) return;
+  nameStart = 0;
+  path = MakeWorkPath(state, std::string(path, directory.size()));
 }
 
 // The quoted name of an #include, from position; false when malformed.
@@ -268,81 +426,111 @@ bool ReadIncludeName(std::string_view text, std::size_t& position, std::string_v
   return true;
 }
 
-// Reads, checks and strips the file an #include names into content, from
-// just after the word "include"; position ends after the closing quote.
-bool LoadInclude(CompilerState& state, std::string_view text, std::size_t& position,
-                 const std::unordered_set<std::string>& projectFiles, FileText& content, std::string& path) {
+// The files of the project, the source and every file it includes, each
+// once, by path. They are so few that a table of a fixed size, never half
+// full, finds a path in its first slot or soon after. The paths are copied
+// into blocks that never move: the marker names point into them.
+class ProjectFiles {
+ public:
+  std::size_t Size() const { return size_; }
+  bool Contains(std::string_view path) const { return !IsFree(slots_[SlotOf(path)]); }
+
+  // The project's copy of path.
+  std::string_view Add(std::string_view path) {
+    std::string_view& slot = slots_[SlotOf(path)];
+    if (IsFree(slot)) {
+      slot = Keep(path);
+      ++size_;
+    }
+    return slot;
+  }
+
+ private:
+  static constexpr std::size_t kSlotBits = 8;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+  static_assert(2 * kMaxProjectFiles <= kSlots, "the table of project files must stay half empty");
+  static constexpr std::size_t kBlockSize = 4096;
+
+  static bool IsFree(std::string_view slot) { return slot.data() == nullptr; }
+
+  // The path's slot, or the free one where it would go.
+  std::size_t SlotOf(std::string_view path) const {
+    std::size_t at = FirstSlot(path);
+    while (!IsFree(slots_[at]) && slots_[at] != path) at = (at + 1) % kSlots;
+    return at;
+  }
+
+  // Paths differ mostly near their ends: every byte goes into the high
+  // bits, which pick the slot.
+  static std::size_t FirstSlot(std::string_view path) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+    std::uint64_t hash = path.size();
+    for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * kMultiplier;
+    return static_cast<std::size_t>(hash >> (64 - kSlotBits));
+  }
+
+  std::string_view Keep(std::string_view path) {
+    if (path.size() > room_) {
+      room_ = std::max(kBlockSize, path.size());
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(room_));
+      free_ = blocks_.back().get();
+    }
+    const std::string_view copy(static_cast<const char*>(std::memcpy(free_, path.data(), path.size())), path.size());
+    free_ += path.size();
+    room_ -= path.size();
+    return copy;
+  }
+
+  std::array<std::string_view, kSlots> slots_{};
+  std::size_t size_ = 0;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;
+  std::size_t room_ = 0;
+};
+
+// Reads, checks and strips the file an #include names onto the end of
+// expansion, from just after the word "include" in text; position ends after
+// the closing quote. On failure what was read of the file may stay.
+bool LoadInclude(CompilerState& state, FileDescriptors& files, std::string_view text, std::size_t& position,
+                 const ProjectFiles& projectFiles, std::string& expansion, std::string& path) {
   std::string_view name;
   if (!ReadIncludeName(text, position, name)) {
     ReportError(state, "ошибка параметра директивы #include");
     return false;
   }
-  path = IncludePath(state, name);
-  if (!ReadTextFile(path, content)) {
+  std::size_t nameStart = 0;
+  IncludePath(state, name, nameStart, path);
+  const std::size_t start = expansion.size();
+  if (!ReadTextFile(files, path, nameStart, expansion)) {
     ReportError(state, FormatText("не найден файл \"%s\"", path.c_str()));
     return false;
   }
-  if (projectFiles.count(path) != 0) {
+  if (projectFiles.Contains(path)) {
     ReportError(state, FormatText("многократное включение файла \"%s\"", path.c_str()));
     return false;
   }
-  if (projectFiles.size() >= kMaxProjectFiles) {
+  if (projectFiles.Size() >= kMaxProjectFiles) {
     ReportError(state, "недопустимо большое колличество файлов в проекте");
     return false;
   }
-  return StripComments(state, path, content) == 0;
+  return StripComments(state, path, expansion, start) == 0;
 }
 
-// The expanded text as it is put together: runs of the files' stripped
-// texts and the markers between them, kept until the whole text is written
-// once, at its final size. The markers are written one after another into
-// one text of their own.
-class Expansion {
- public:
-  // A text that the runs may point into for as long as the expansion lives.
-  FileText& NewText() { return texts_.emplace_back(); }
-  void AddRun(std::string_view run) {
-    if (!run.empty()) runs_.push_back(Run{run.data(), 0, run.size()});
-    size_ += run.size();
-  }
-  void AddMarker(std::string_view before, int line, std::string_view name, std::string_view after) {
-    const std::size_t start = markers_.size();
-    markers_.append(before);
-    AppendLineMarkerRest(markers_, line, name);
-    markers_.append(after);
-    runs_.push_back(Run{nullptr, start, markers_.size() - start});
-    size_ += markers_.size() - start;
-  }
-  // The whole text behind copies of head.
-  std::string Join(std::string_view head, std::size_t heads) const {
-    std::string text;
-    text.reserve(head.size() * heads + size_);
-    for (std::size_t k = 0; k < heads; ++k) text.append(head);
-    for (const Run& run : runs_) text.append(run.data ? run.data : markers_.data() + run.offset, run.size);
-    return text;
-  }
-
- private:
-  struct Run {
-    const char* data;  // none for a marker: it is at offset in markers_
-    std::size_t offset;
-    std::size_t size;
-  };
-  std::deque<FileText> texts_;
-  std::string markers_;
-  std::vector<Run> runs_;
-  std::size_t size_ = 0;
-};
-
 // A file whose text is being expanded, with the marker that leads back into
-// the file that included it.
+// the file that included it. The text of the innermost file is read onto the
+// end of the expansion and stays there, already in its place, until the file
+// includes another: then it moves aside into a text of its own, and its runs
+// are copied back between those of the files it includes.
 struct OpenFile {
+  static constexpr std::size_t kAside = std::string::npos;
+
   std::string_view text;
   std::size_t position = 0;   // the next byte to look at
   std::size_t runStart = 0;   // the first byte not yet in the expansion
   std::size_t countedTo = 0;  // state.currentLine is the line of this byte
   std::uint16_t returnLine = 0;
-  std::string returnName{};
+  std::string_view returnName{};
+  std::size_t start = kAside;  // where text begins in the expansion, while it is there
 };
 
 // Expands every #include: the included text, between its markers, takes the
@@ -358,22 +546,24 @@ struct OpenFile {
 // marker after it would.
 class IncludeExpander {
  public:
-  IncludeExpander(CompilerState& state, const std::string& sourcePath, const std::string& outIncludePath)
-      : state_(state), outIncludePath_(outIncludePath) {
-    projectFiles_.reserve(kMaxProjectFiles);
-    projectFiles_.insert(sourcePath);
+  IncludeExpander(CompilerState& state, FileDescriptors& descriptors, const std::string& sourcePath,
+                  const std::string& outIncludePath)
+      : state_(state), descriptors_(descriptors), outIncludePath_(outIncludePath), markerNames_(state.lexer.markerFileNames) {
+    projectFiles_.Add(sourcePath);
   }
 
-  FileText& SourceText() { return expansion_.NewText(); }
+  // The main file, read and stripped as the whole text so far.
+  bool ReadSource(const std::string& sourcePath) { return ReadTextFile(descriptors_, sourcePath, 0, text_); }
+  bool StripSource(const std::string& sourcePath) { return StripComments(state_, sourcePath, text_, 0) == 0; }
 
-  // source is the stripped text of the main file; false when an include or
-  // a marker failed, with its diagnostic reported.
-  bool Expand(const std::string& sourcePath, std::string_view source) {
+  // Expands the main file's text; false when an include or a marker failed,
+  // with its diagnostic reported.
+  bool Expand(const std::string& sourcePath) {
     state_.currentFileName = sourcePath;
     state_.currentLine = 1;
-    currentName_ = MarkerNameOf(state_, sourcePath);
-    expansion_.AddMarker("\n#", 0, currentName_, "\n");
-    files_.push_back(OpenFile{.text = source});
+    currentName_ = markerNames_.NameOf(sourcePath);
+    const std::size_t marker = InsertMarker(0, "\n#", 0, currentName_, "\n");
+    files_.push_back(OpenFile{.text = std::string_view(text_).substr(marker), .start = marker});
     while (!files_.empty()) {
       OpenFile& file = files_.back();
       const std::size_t hash = file.text.find('#', file.position);
@@ -382,7 +572,7 @@ class IncludeExpander {
         continue;
       }
       if (!FollowDirective(hash)) {
-        expansion_.AddRun(file.text.substr(file.runStart, hash + 1 - file.runStart));
+        AddRunTo(hash + 1);
         return false;
       }
     }
@@ -393,9 +583,16 @@ class IncludeExpander {
   // #define anywhere, and every marker already written as that pass writes it.
   bool TextIsFinal() const { return !sawDefine_ && !sawOtherMarkerForm_; }
 
-  std::string Text() const {
-    const std::string head = includes_ == 0 ? std::string() : LineMarker("\n#", 0, passName_, "\n");
-    return expansion_.Join(head, includes_);
+  // The whole text, behind the include passes' markers.
+  std::string TakeText() {
+    if (includes_ != 0) {
+      const MarkerLine head("\n#", 0, passName_, "\n");
+      std::string heads;
+      heads.reserve(head.View().size() * includes_);
+      for (std::size_t k = 0; k < includes_; ++k) heads.append(head.View());
+      text_.insert(0, heads);
+    }
+    return std::move(text_);
   }
 
  private:
@@ -422,37 +619,50 @@ class IncludeExpander {
   // The file name it carries is no text to look for directives in.
   bool FollowMarker(std::size_t hash, std::size_t position) {
     OpenFile& file = files_.back();
-    if (!ReadLineMarker(state_, file.text, position, &currentName_)) {
+    std::string name;
+    if (!ReadLineMarker(state_, file.text, position, &name)) {
       CountLinesTo(hash);
       ReportError(state_, "путь к компилируемому файлу не определен");
       return false;
     }
+    currentName_ = markerNames_.Keep(std::move(name));
     if (!sawOtherMarkerForm_) {
       const std::string_view written = file.text.substr(hash + 1, position - hash - 1);
-      sawOtherMarkerForm_ = written != LineMarker("", state_.currentLine, currentName_, "");
+      sawOtherMarkerForm_ = written != MarkerLine("", state_.currentLine, currentName_, "").View();
     }
     file.position = file.countedTo = position;
     return true;
   }
 
-  // The directive's "#" becomes the marker of the included text.
+  // The directive's "#" becomes the marker of the included text, which is
+  // read onto the expansion just after it.
   bool Include(std::size_t hash, std::size_t position) {
     CountLinesTo(hash);
-    FileText& content = expansion_.NewText();
-    std::string path;
+    MoveAsideAt(hash + 1);
+    // Included files mostly make up the larger part of the text: room for
+    // several times what there is, so that the text seldom moves.
+    if (includes_ == 0) text_.reserve(4 * text_.capacity());
     OpenFile& file = files_.back();
-    if (!LoadInclude(state_, file.text, position, projectFiles_, content, path)) return false;
-    std::string markerName = MarkerNameOf(state_, path);
-    expansion_.AddRun(file.text.substr(file.runStart, hash + 1 - file.runStart));
-    expansion_.AddMarker("", 0, markerName, "\n");
+    const std::size_t contentStart = text_.size();
+    if (!LoadInclude(state_, descriptors_, file.text, position, projectFiles_, text_, includePath_)) {
+      text_.resize(contentStart);
+      return false;
+    }
+    // The project's copy of the path outlives the run, as the marker names need.
+    const std::string_view path = projectFiles_.Add(includePath_);
+    const std::string_view markerName = markerNames_.NameOf(path);
+    const std::size_t marker = InsertMarker(contentStart, "", 0, markerName, "\n");
     file.position = file.runStart = position;
     NoteIncludePass(markerName);
     // The file that marker names: the path it was just given, unless the
     // include passes' name has taken it over.
     state_.currentFileName = markerName == passName_ ? outIncludePath_ : path;
-    projectFiles_.insert(std::move(path));
-    files_.push_back(OpenFile{.text = content.View(), .returnLine = state_.currentLine, .returnName = std::move(currentName_)});
-    currentName_ = std::move(markerName);
+    const std::size_t contentAt = contentStart + marker;
+    files_.push_back(OpenFile{.text = std::string_view(text_).substr(contentAt),
+                              .returnLine = state_.currentLine,
+                              .returnName = currentName_,
+                              .start = contentAt});
+    currentName_ = markerName;
     state_.currentLine = 1;  // the marker's line 0 and its newline
     return true;
   }
@@ -460,30 +670,71 @@ class IncludeExpander {
   // The same path every time: encoded once, when the first include names
   // it, so that a stand-in name is numbered as before. A name of its own is
   // tied to the path again when an included file's name has taken it over.
-  void NoteIncludePass(const std::string& markerName) {
+  void NoteIncludePass(std::string_view markerName) {
     if (includes_++ == 0) {
-      passName_ = MarkerNameOf(state_, outIncludePath_);
+      passName_ = markerNames_.NameOf(outIncludePath_);
       passNameIsStandIn_ = passName_ != Cp1251OfPath(outIncludePath_);
     } else if (!passNameIsStandIn_ && markerName == passName_) {
-      state_.lexer.markerFileNames[passName_] = outIncludePath_;
+      markerNames_.Tie(passName_, outIncludePath_);
     }
   }
 
   // The rest of the innermost file goes into the expansion, followed by the
   // marker back into the file that included it.
   void CloseFile() {
-    OpenFile& file = files_.back();
-    expansion_.AddRun(file.text.substr(file.runStart));
+    AddRunTo(files_.back().text.size());
     if (files_.size() == 1) {
       files_.pop_back();
       return;
     }
-    expansion_.AddMarker("\n#", file.returnLine, file.returnName, "");
-    currentName_ = std::move(file.returnName);
+    OpenFile& file = files_.back();
+    AppendMarker("\n#", file.returnLine, file.returnName, "");
+    currentName_ = file.returnName;
     state_.currentLine = file.returnLine;
-    state_.currentFileName = MarkerFileName(state_, currentName_);
+    markerNames_.AssignPathOf(state_, currentName_, state_.currentFileName);
     files_.pop_back();
     files_.back().countedTo = files_.back().position;
+  }
+
+  // The innermost file's text up to end is in the expansion: copied from
+  // aside, or cut to its end where the text still stands in the expansion.
+  void AddRunTo(std::size_t end) {
+    OpenFile& file = files_.back();
+    if (file.start != OpenFile::kAside) {
+      text_.resize(file.start + end);
+    } else {
+      text_.append(file.text.substr(file.runStart, end - file.runStart));
+    }
+    file.runStart = end;
+  }
+
+  // The innermost file is to include another, whose text goes where the
+  // rest of its own stands: its text moves aside, once, and only the bytes
+  // up to end stay in the expansion.
+  void MoveAsideAt(std::size_t end) {
+    OpenFile& file = files_.back();
+    if (file.start == OpenFile::kAside) {
+      AddRunTo(end);
+      return;
+    }
+    file.text = asideTexts_.emplace_back(file.text);
+    text_.resize(file.start + end);
+    file.start = OpenFile::kAside;
+    file.runStart = end;
+  }
+
+  // A marker inserted at offset of the expansion; its size.
+  std::size_t InsertMarker(std::size_t offset, std::string_view before, int line, std::string_view name,
+                           std::string_view after) {
+    const MarkerLine marker(before, line, name, after);
+    text_.insert(offset, marker.View());
+    return marker.View().size();
+  }
+
+  void AppendMarker(std::string_view before, int line, std::string_view name, std::string_view after) {
+    text_.append(before);
+    AppendLineMarkerRest(text_, line, name);
+    text_.append(after);
   }
 
   void CountLinesTo(std::size_t position) {
@@ -492,12 +743,16 @@ class IncludeExpander {
   }
 
   CompilerState& state_;
+  FileDescriptors& descriptors_;
   const std::string& outIncludePath_;
-  Expansion expansion_;
+  MarkerNames markerNames_;
+  std::string text_;                    // the expansion so far
+  std::deque<std::string> asideTexts_;  // the files that include others
   std::vector<OpenFile> files_;
-  std::unordered_set<std::string> projectFiles_;
-  std::string currentName_;  // the name the last marker carried
-  std::string passName_;
+  ProjectFiles projectFiles_;
+  std::string includePath_;  // the path of the include being read, its room reused
+  std::string_view currentName_;  // the name the last marker carried
+  std::string_view passName_;
   bool passNameIsStandIn_ = false;
   std::size_t includes_ = 0;
   bool sawDefine_ = false;
@@ -683,27 +938,27 @@ PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePat
   }
   const std::string outIncludePath = state.workingDirectory + kOutIncludeFile;
 
-  IncludeExpander expander(state, sourcePath, outIncludePath);
-  FileText& source = expander.SourceText();
-  if (!ReadTextFile(sourcePath, source)) {
+  FileDescriptors descriptors(state.workingDirectory);
+  IncludeExpander expander(state, descriptors, sourcePath, outIncludePath);
+  if (!expander.ReadSource(sourcePath)) {
     ReportDiagnostic(state, Diagnostic{FormatText("Preprocessor: ошибка открытия файла \"%s\"", sourcePath.c_str()), kError, 0});
     result.failed = true;
     result.opened = false;
     return result;
   }
-  if (StripComments(state, sourcePath, source) != 0) {
+  if (!expander.StripSource(sourcePath)) {
     // The main file was read but stripping it failed (an unclosed comment):
     // a compile error with its diagnostic, not a file that would not open.
     result.failed = true;
     return result;
   }
-  if (!expander.Expand(sourcePath, source.View())) {
+  if (!expander.Expand(sourcePath)) {
     result.failed = true;
-    result.text = expander.Text();
+    result.text = expander.TakeText();
   } else if (expander.TextIsFinal()) {
-    result.text = expander.Text();
+    result.text = expander.TakeText();
   } else {
-    result.failed = DefinePass(state, outIncludePath, expander.Text(), result.text) != 0;
+    result.failed = DefinePass(state, outIncludePath, expander.TakeText(), result.text) != 0;
   }
   state.currentFileName = sourcePath;
   state.currentLine = 1;

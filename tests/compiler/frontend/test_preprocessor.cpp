@@ -2,10 +2,13 @@
 // defines, the markers it leaves and every message it reports.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +160,38 @@ TEST_F(PreprocessorTest, IncludeWritesTheMarkersAsDocumented) {
   const PreprocessedSource out = Run();
   EXPECT_EQ(Body(out), "x1\nx2\nx3\nx4\n#line 0 \"" + dir + "b.t16\"\ny1\ny2\n#line 5 \"" + dir + "main.t16\" \nx6\n");
   EXPECT_EQ(Positions(out), "main.t16:1:x1 main.t16:2:x2 main.t16:3:x3 main.t16:4:x4 b.t16:1:y1 b.t16:2:y2 main.t16:6:x6 ");
+}
+
+// The whole text of nested includes, markers and all, also where it breaks
+// off: at the "#" of the directive that failed, in a file read after others
+// that include files of their own.
+TEST_F(PreprocessorTest, NestedIncludesWriteTheWholeText) {
+  Write("main.t16", "m1\n#include \"b.t16\"\nm3");
+  Write("b.t16", "b1\n#include \"c.t16\"\nb3\n#include \"d.t16\"\nb5");
+  Write("c.t16", "c1\r\nc2 /* c */");
+  const std::string passes = "\n#line 0 \"@OutIncludeFile.prp\"\n";
+  const std::string upToD =
+      "\n#line 0 \"@main.t16\"\nm1\n#line 0 \"@b.t16\"\nb1\n#line 0 \"@c.t16\"\nc1\nc2        \n#line 2 \"@b.t16\"\nb3\n#line 0 \"@d.t16\"\n";
+  const struct {
+    const char* d;
+    bool fails;
+    std::string text;
+  } cases[] = {
+      {"d1", false, passes + passes + passes + upToD + "d1\n#line 4 \"@b.t16\"\nb5\n#line 2 \"@main.t16\"\nm3"},
+      {"d1\n#line x", true, passes + passes + passes + upToD + "d1\n#"},
+      {"d1\n#include \"e.t16\"", true, passes + passes + passes + upToD + "d1\n#"},
+      {"d1\n#include \"c.t16\"", true, passes + passes + passes + upToD + "d1\n#"},
+      {"d1\n/* open", true, passes + passes + upToD.substr(0, upToD.rfind("#line 0")) + "#"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.d);
+    Write("d.t16", c.d);
+    const PreprocessedSource out = Run();
+    EXPECT_EQ(out.failed, c.fails);
+    std::string text = c.text;
+    for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
+    EXPECT_EQ(out.text, text);
+  }
 }
 
 TEST_F(PreprocessorTest, NestedIncludesNameTheirOwnFiles) {
@@ -480,6 +515,136 @@ TEST_F(PreprocessorTest, TooLongWorkingDirectoryIsReported) {
   Preprocess(state, deep + "main.t16");
   EXPECT_TRUE(state.errorFlag);
   EXPECT_EQ(Messages(), std::vector<std::string>{Short(deep) + "main.t16|1(error): Слишком большая длина пути к рабочей директории"});
+}
+
+// In a working directory too long for the include passes' own name, that
+// name travels under a stand-in, numbered by the names given before it, the
+// included files' among them; and stays the same for every include after.
+TEST_F(PreprocessorTest, StandInNamesCountTheNamesBeforeThem) {
+  std::string deep = dir;
+  while (deep.size() < 240) deep += "d/";
+  fs::create_directories(deep);
+  std::ofstream(deep + "m.t16") << "#include \"a.t16\"\n#include \"b.t16\"\nm3";
+  std::ofstream(deep + "a.t16") << "a1";
+  std::ofstream(deep + "b.t16") << "b1";
+  ResetCompilerState(state, deep + "m.t16");
+  const PreprocessedSource out = Preprocess(state, deep + "m.t16");
+  const std::string head = "\n#line 0 \"?file 2\"\n";
+  EXPECT_EQ(out.text.substr(0, 2 * head.size()), head + head);
+  EXPECT_EQ(Positions(out), Short(deep) + "a.t16:1:a1 " + Short(deep) + "b.t16:1:b1 " + Short(deep) + "m.t16:3:m3 ");
+}
+
+// The descriptors this process holds, by their numbers.
+std::vector<int> OpenDescriptors() {
+  std::vector<int> numbers;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) numbers.push_back(std::stoi(entry.path().filename()));
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+// Included files are closed in batches: whatever the run ends in, it leaves
+// the descriptors as it found them, and closes none that it did not open,
+// not even one whose number lies between its own.
+TEST_F(PreprocessorTest, IncludedFilesLeaveNoDescriptorOpen) {
+  std::string many;
+  for (int i = 1; i <= 99; ++i) {
+    Write("f" + std::to_string(i) + ".t16", "z" + std::to_string(i));
+    if (i <= 98) many += "#include \"f" + std::to_string(i) + ".t16\"\n";
+  }
+  Write("nested.t16", "#include \"f1.t16\"\n#include \"f2.t16\"\n");
+  fs::create_directory(dir + "folder.t16");
+  const std::string first40 = many.substr(0, many.find("#include \"f41"));
+  const struct {
+    const char* what;
+    std::string main;
+    bool fails;
+  } cases[] = {
+      {"98 files", many, false},
+      {"nested files", "#include \"nested.t16\"\n#include \"f3.t16\"\n", false},
+      {"a missing file after 40", first40 + "#include \"missing.t16\"\n", true},
+      {"a folder after 40", first40 + "#include \"folder.t16\"\n", true},
+      {"a file included twice", first40 + "#include \"f1.t16\"\n", true},
+      {"a 99th file", many + "#include \"f99.t16\"\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("main.t16", c.main);
+    // The run's first descriptor goes into the gap below someone else's.
+    const int below = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int gap = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int foreign = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(foreign, gap + 1);
+    ::close(gap);
+    const std::vector<int> before = OpenDescriptors();
+    EXPECT_EQ(Run().failed, c.fails);
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_NE(::fcntl(foreign, F_GETFD), -1);
+    ::close(below);
+    ::close(foreign);
+  }
+}
+
+// Near its limit of descriptors the process still reads every file: the
+// run gives back what it holds before a file counts as missing.
+TEST_F(PreprocessorTest, IncludesAreReadOneDescriptorShortOfTheLimit) {
+  std::string main;
+  for (int i = 1; i <= 40; ++i) {
+    Write("f" + std::to_string(i) + ".t16", "z" + std::to_string(i));
+    main += "#include \"f" + std::to_string(i) + ".t16\"\n";
+  }
+  Write("main.t16", main);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit saved = limit;
+  for (int spare : {1, 2, 5}) {
+    SCOPED_TRACE(spare);
+    const std::vector<int> before = OpenDescriptors();
+    // The limit just above the spare lowest free numbers.
+    int freeNumbers = 0;
+    int number = 0;
+    for (; freeNumbers < spare; ++number) freeNumbers += !std::binary_search(before.begin(), before.end(), number);
+    limit.rlim_cur = static_cast<rlim_t>(number);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    const PreprocessedSource out = Run();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_FALSE(out.failed);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_NE(Positions(out).find("f40.t16:1:z40 "), std::string::npos);
+    EXPECT_EQ(OpenDescriptors(), before);
+  }
+}
+
+// Files are opened from the working directory however it is given: as
+// part of an absolute path, relative to the process's own directory, or not
+// at all; an absolute include name is opened as it is.
+TEST_F(PreprocessorTest, IncludesOfEveryKindOfWorkingDirectory) {
+  Write("w/main.t16", "m1\n#include \"sub/b.t16\"\n#include \"" + dir + "abs.t16\"\n#include \"gone.t16\"\n");
+  Write("w/sub/b.t16", "b1");
+  Write("abs.t16", "a1");
+  const fs::path saved = fs::current_path();
+  const struct {
+    const char* what;
+    std::string processDirectory;
+    std::string source;
+  } cases[] = {
+      {"an absolute path", "/", dir + "w/main.t16"},
+      {"a relative path", dir, "w/main.t16"},
+      {"the process's own directory", dir + "w", "main.t16"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::current_path(c.processDirectory);
+    ResetCompilerState(state, c.source);
+    const PreprocessedSource out = Preprocess(state, c.source);
+    fs::current_path(saved);
+    const std::string workingDirectory = c.source.substr(0, c.source.size() - std::string("main.t16").size());
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(Messages(), std::vector<std::string>{Short(c.source) + "|4(error): не найден файл \"" +
+                                                  Short(workingDirectory) + "gone.t16\""});
+    // The failed text ends at the directive's "#".
+    EXPECT_EQ(Positions(out), Short(c.source) + ":1:m1 " + Short(workingDirectory) + "sub/b.t16:1:b1 abs.t16:1:a1 " +
+                                  Short(c.source) + ":4:# ");
+  }
 }
 
 }  // namespace
