@@ -209,18 +209,23 @@ std::int32_t NumberOf(std::string_view digits) {
   return number;
 }
 
-[[gnu::noinline]] int ClassifyName(CompilerState& state, TokenValue& value, const ValuesEndCodeWords* constant, std::string_view text) {
+[[gnu::always_inline]] inline const DatasType* ElementNamed(const CompilerState& state, const NameKey& key) {
+  const QuickAnswer answer = FindElementQuickly(state.symbols, key);
+  return answer.known ? answer.element : FindElement(state, SymbolList::kElements, key);
+}
+
+[[gnu::always_inline]] inline int ClassifyName(CompilerState& state, TokenValue& value, const ValuesEndCodeWords* constant, const NameKey& key) {
   if (constant) {
     value.constant = constant;
     value.text = constant->code;
     return CONSTANT;
   }
-  if (const DatasType* element = FindElement(state, SymbolList::kElements, text)) {
+  if (const DatasType* element = ElementNamed(state, key)) {
     value.element = element;
     value.text = element->name.c_str();
     return element->fItIsParameter ? PARAMETER : VARIABLE;
   }
-  value.text = state.lexer.texts.Keep(text);
+  value.text = state.lexer.texts.Keep(key.name);
   return STRING;
 }
 
@@ -241,11 +246,23 @@ std::int32_t NumberOf(std::string_view digits) {
   return BAD_CHAR;
 }
 
+// The tail of a token's key: where the input holds eight bytes from the
+// token's start, a short token's bytes are one load, masked.
+[[gnu::always_inline]] inline std::uint64_t TailOfToken(std::string_view text, std::size_t room) {
+  const std::size_t length = text.size();
+  if (length >= 8) return name_key::Load<std::uint64_t>(text.data() + length - 8);
+  if (room < 8 || std::endian::native != std::endian::little) return name_key::ShortTail(text.data(), length);
+  return name_key::Load<std::uint64_t>(text.data()) & ((std::uint64_t{1} << (8 * length)) - 1);
+}
+
 // A keyword first, whatever the token; then by its first byte a name, a
-// number or a character the language does not know.
-[[gnu::always_inline]] inline int ClassifyToken(CompilerState& state, TokenValue& value, std::string_view text) {
+// number or a character the language does not know. room is how many bytes
+// the text's storage holds from its start.
+[[gnu::always_inline]] inline int ClassifyToken(CompilerState& state, TokenValue& value, std::string_view text,
+                                                std::size_t room) {
   LexerState& lexer = state.lexer;
-  const Spelling spelling = FindSpelling(text);
+  const NameKey key = KeyWithTail(text, TailOfToken(text, room));
+  const Spelling spelling = FindSpelling(key);
   if (const ValuesEndCodeWords* keyword = spelling.keyword) {
     if (text.size() == 1 && text[0] == '"') lexer.stringState = lexer.stringState == 0 ? 2 : 0;
     // The keyword's own spelling is the token's text, and outlives it.
@@ -256,7 +273,7 @@ std::int32_t NumberOf(std::string_view digits) {
   // A name begun by a letter is one run of name characters; one begun by
   // "_" runs to a separator and may hold anything.
   if ((firstClass & kLetterClass) || ((firstClass & kUnderscoreClass) && IsWellFormedName(text))) {
-    return ClassifyName(state, value, spelling.constant, text);
+    return ClassifyName(state, value, spelling.constant, key);
   }
   if (firstClass & kDigitClass) return ClassifyNumber(state, value, text);
   return ClassifyBadCharacter(state, value, text);
@@ -289,7 +306,9 @@ std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, unsign
 
 [[gnu::noinline]] int ClassifyJoinedToken(CompilerState& state, TokenValue& value, std::size_t start, std::size_t resume,
                                            std::size_t end) {
-  return ClassifyToken(state, value, state.lexer.tokenText = JoinedText(state.lexer, start, resume, end));
+  const TokenText joined = JoinedText(state.lexer, start, resume, end);
+  state.lexer.tokenText = joined;
+  return ClassifyToken(state, value, joined, joined.size());
 }
 
 // The token at start: its first byte and the run of bytes that may follow it
@@ -313,7 +332,7 @@ std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, unsign
   if (resume != start + 1) return ClassifyJoinedToken(state, value, start, resume, end);
   const std::string_view text(input + start, length);
   lexer.tokenText = ViewOf(text);
-  return ClassifyToken(state, value, text);
+  return ClassifyToken(state, value, text, size - start);
 }
 
 // At the end of the input or at a "#": markers are followed, and the token
