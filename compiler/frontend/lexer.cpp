@@ -364,6 +364,14 @@ const std::array<const ValuesEndCodeWords*, 256> kStandAloneKeywords = [] {
   return rows;
 }();
 
+// The bytes that begin a token scanned from them on: not white space, "#",
+// a byte that makes a token by itself, nor NUL, which ends the input.
+const std::array<bool, 256> kScannedStarts = [] {
+  std::array<bool, 256> starts{};
+  for (int c = 1; c < 256; ++c) starts[c] = c != '#' && !(kClassTable[c] & kWhiteClass) && !kStandAloneKeywords[c];
+  return starts;
+}();
+
 int StandAloneToken(LexerState& lexer, TokenValue& value, std::size_t start, const ValuesEndCodeWords& keyword) {
   const std::size_t end = start + 1;
   lexer.position = end;
@@ -436,8 +444,10 @@ Directive ReadDirectiveWord(std::string_view text, std::size_t& position) {
   };
   static constexpr Word kWords[] = {{"include", Directive::kInclude}, {"define", Directive::kDefine}, {"line", Directive::kLine}};
   const std::string_view rest = text.substr(p);
+  // The words begin with different letters: only the word of the first is compared.
   for (const Word& word : kWords) {
     const std::size_t n = word.spelling.size();
+    if (rest[0] != word.spelling[0]) continue;
     if (rest.size() > n && rest.starts_with(word.spelling) && IsBlankOrTab(rest[n])) {
       position = p + n;
       return word.directive;
@@ -531,8 +541,9 @@ int NextToken(CompilerState& state, TokenValue& value) {
   std::size_t start = lexer.position;
   const ValuesEndCodeWords* keyword = kStandAloneKeywords[static_cast<unsigned char>(input[start])];
   if (!keyword && input[start] == ' ') keyword = kStandAloneKeywords[static_cast<unsigned char>(input[++start])];
-  if (!keyword) return TokenAt(state, value, start);
-  return StandAloneToken(lexer, value, start, *keyword);
+  if (keyword) return StandAloneToken(lexer, value, start, *keyword);
+  if (kScannedStarts[static_cast<unsigned char>(input[start])]) return ScanToken(state, value, start, start + 1);
+  return TokenAt(state, value, start);
 }
 
 }  // namespace t16
