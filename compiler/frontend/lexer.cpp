@@ -104,7 +104,7 @@ bool IsWhiteByte(char c) { return kClassTable[static_cast<unsigned char>(c)] & k
 // Indentation is most of the bytes between tokens: runs of spaces are taken
 // eight bytes at a time, and the lines the white space takes are counted
 // once. Returns the position of the first byte that is not white space.
-[[gnu::noinline]] std::size_t SkipWhiteSpace(CompilerState& state, std::size_t p) {
+[[gnu::always_inline]] inline std::size_t SkipWhiteSpace(CompilerState& state, std::size_t p) {
   const std::string& input = state.lexer.input;
   const char* const text = input.data();
   const std::size_t n = input.size();

@@ -106,6 +106,7 @@ constexpr NameKey KeyOfName(std::string_view name) { return KeyWithTail(name, na
 [[gnu::always_inline]] inline bool SameText(const NameKey& key, const char* other, std::uint64_t otherTail) {
   if (key.tail != otherTail) return false;
   const std::size_t n = key.name.size();
+  if (n <= 8) return true;
   // The tail holds the last eight bytes; the words before it are compared.
   for (std::size_t at = 0; at + 8 < n; at += 8) {
     if (name_key::Load<std::uint64_t>(key.name.data() + at) != name_key::Load<std::uint64_t>(other + at)) return false;
