@@ -209,24 +209,42 @@ std::int32_t NumberOf(std::string_view digits) {
   return number;
 }
 
-[[gnu::always_inline]] inline const DatasType* ElementNamed(const CompilerState& state, const NameKey& key) {
-  const QuickAnswer answer = FindElementQuickly(state.symbols, key);
-  return answer.known ? answer.element : FindElement(state, SymbolList::kElements, key);
+// A name's token once its element, if any, is known.
+[[gnu::always_inline]] inline int ClassifyElement(CompilerState& state, TokenValue& value, const DatasType* element,
+                                                  std::string_view name) {
+  if (element) {
+    value.element = element;
+    value.text = element->name.c_str();
+    return element->fItIsParameter ? PARAMETER : VARIABLE;
+  }
+  value.text = state.lexer.texts.Keep(name);
+  return STRING;
 }
 
-[[gnu::always_inline]] inline int ClassifyName(CompilerState& state, TokenValue& value, const ValuesEndCodeWords* constant, const NameKey& key) {
+// The rare paths of a name, out of line and called last, with the key in
+// registers, so that the scan that calls them keeps its own values in
+// registers that need no saving.
+[[gnu::noinline]] int ClassifyNewName(CompilerState& state, TokenValue& value, const char* name, std::size_t length) {
+  return ClassifyElement(state, value, nullptr, std::string_view(name, length));
+}
+
+[[gnu::noinline]] int ClassifyNameFully(CompilerState& state, TokenValue& value, const char* name, std::size_t length,
+                                        std::uint64_t tail, std::uint32_t hash) {
+  const NameKey key{std::string_view(name, length), tail, hash};
+  return ClassifyElement(state, value, FindElement(state, SymbolList::kElements, key), key.name);
+}
+
+[[gnu::always_inline]] inline int ClassifyName(CompilerState& state, TokenValue& value, const ValuesEndCodeWords* constant,
+                                               const NameKey& key) {
   if (constant) {
     value.constant = constant;
     value.text = constant->code;
     return CONSTANT;
   }
-  if (const DatasType* element = ElementNamed(state, key)) {
-    value.element = element;
-    value.text = element->name.c_str();
-    return element->fItIsParameter ? PARAMETER : VARIABLE;
-  }
-  value.text = state.lexer.texts.Keep(key.name);
-  return STRING;
+  const QuickAnswer answer = FindElementQuickly(state.symbols, key);
+  if (!answer.known) return ClassifyNameFully(state, value, key.name.data(), key.name.size(), key.tail, key.hash);
+  if (!answer.element) return ClassifyNewName(state, value, key.name.data(), key.name.size());
+  return ClassifyElement(state, value, answer.element, key.name);
 }
 
 [[gnu::noinline]] int ClassifyNumber(CompilerState& state, TokenValue& value, std::string_view text) {
