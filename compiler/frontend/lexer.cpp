@@ -383,10 +383,11 @@ const std::array<const ValuesEndCodeWords*, 256> kStandAloneKeywords = [] {
 }();
 
 // The bytes that begin a token scanned from them on: not white space, "#",
-// a byte that makes a token by itself, nor NUL, which ends the input.
-const std::array<bool, 256> kScannedStarts = [] {
+// a separator that stands alone, nor NUL, which ends the input. (A byte left
+// out is still scanned, by TokenAt.)
+constexpr std::array<bool, 256> kScannedStarts = [] {
   std::array<bool, 256> starts{};
-  for (int c = 1; c < 256; ++c) starts[c] = c != '#' && !(kClassTable[c] & kWhiteClass) && !kStandAloneKeywords[c];
+  for (int c = 1; c < 256; ++c) starts[c] = c != '#' && !(kClassTable[c] & kWhiteClass) && kRunTable[c] != 0;
   return starts;
 }();
 
