@@ -104,7 +104,7 @@ bool IsWhiteByte(char c) { return kClassTable[static_cast<unsigned char>(c)] & k
 // Indentation is most of the bytes between tokens: runs of spaces are taken
 // eight bytes at a time, and the lines the white space takes are counted
 // once. Returns the position of the first byte that is not white space.
-[[gnu::noinline]] std::size_t SkipWhiteSpace(CompilerState& state, std::size_t p) {
+[[gnu::always_inline]] inline std::size_t SkipWhiteSpace(CompilerState& state, std::size_t p) {
   const std::string& input = state.lexer.input;
   const char* const text = input.data();
   const std::size_t n = input.size();
@@ -209,19 +209,42 @@ std::int32_t NumberOf(std::string_view digits) {
   return number;
 }
 
-[[gnu::noinline]] int ClassifyName(CompilerState& state, TokenValue& value, const ValuesEndCodeWords* constant, std::string_view text) {
+// A name's token once its element, if any, is known.
+[[gnu::always_inline]] inline int ClassifyElement(CompilerState& state, TokenValue& value, const DatasType* element,
+                                                  std::string_view name) {
+  if (element) {
+    value.element = element;
+    value.text = element->name.c_str();
+    return element->fItIsParameter ? PARAMETER : VARIABLE;
+  }
+  value.text = state.lexer.texts.Keep(name);
+  return STRING;
+}
+
+// The rare paths of a name, out of line and called last, with the key in
+// registers, so that the scan that calls them keeps its own values in
+// registers that need no saving.
+[[gnu::noinline]] int ClassifyNewName(CompilerState& state, TokenValue& value, const char* name, std::size_t length) {
+  return ClassifyElement(state, value, nullptr, std::string_view(name, length));
+}
+
+[[gnu::noinline]] int ClassifyNameFully(CompilerState& state, TokenValue& value, const char* name, std::size_t length,
+                                        std::uint64_t tail, std::uint32_t hash) {
+  const NameKey key{std::string_view(name, length), tail, hash};
+  return ClassifyElement(state, value, FindElement(state, SymbolList::kElements, key), key.name);
+}
+
+[[gnu::always_inline]] inline int ClassifyName(CompilerState& state, TokenValue& value, const ValuesEndCodeWords* constant,
+                                               const NameKey& key) {
   if (constant) {
     value.constant = constant;
     value.text = constant->code;
     return CONSTANT;
   }
-  if (const DatasType* element = FindElement(state, SymbolList::kElements, text)) {
-    value.element = element;
-    value.text = element->name.c_str();
-    return element->fItIsParameter ? PARAMETER : VARIABLE;
-  }
-  value.text = state.lexer.texts.Keep(text);
-  return STRING;
+  const QuickAnswer answer = FindElementQuickly(state.symbols, key);
+  if (!answer.known) return ClassifyNameFully(state, value, key.name.data(), key.name.size(), key.tail, key.hash);
+  if (!answer.element) return ClassifyNewName(state, value, key.name.data(), key.name.size());
+  return ClassifyElement(state, value, answer.element, key.name);
 }
 
 [[gnu::noinline]] int ClassifyNumber(CompilerState& state, TokenValue& value, std::string_view text) {
@@ -241,11 +264,23 @@ std::int32_t NumberOf(std::string_view digits) {
   return BAD_CHAR;
 }
 
+// The tail of a token's key: where the input holds eight bytes from the
+// token's start, a short token's bytes are one load, masked.
+[[gnu::always_inline]] inline std::uint64_t TailOfToken(std::string_view text, std::size_t room) {
+  const std::size_t length = text.size();
+  if (length >= 8) return name_key::Load<std::uint64_t>(text.data() + length - 8);
+  if (room < 8 || std::endian::native != std::endian::little) return name_key::ShortTail(text.data(), length);
+  return name_key::Load<std::uint64_t>(text.data()) & ((std::uint64_t{1} << (8 * length)) - 1);
+}
+
 // A keyword first, whatever the token; then by its first byte a name, a
-// number or a character the language does not know.
-[[gnu::always_inline]] inline int ClassifyToken(CompilerState& state, TokenValue& value, std::string_view text) {
+// number or a character the language does not know. room is how many bytes
+// the text's storage holds from its start.
+[[gnu::always_inline]] inline int ClassifyToken(CompilerState& state, TokenValue& value, std::string_view text,
+                                                std::size_t room) {
   LexerState& lexer = state.lexer;
-  const Spelling spelling = FindSpelling(text);
+  const NameKey key = KeyWithTail(text, TailOfToken(text, room));
+  const Spelling spelling = FindSpelling(key);
   if (const ValuesEndCodeWords* keyword = spelling.keyword) {
     if (text.size() == 1 && text[0] == '"') lexer.stringState = lexer.stringState == 0 ? 2 : 0;
     // The keyword's own spelling is the token's text, and outlives it.
@@ -256,7 +291,7 @@ std::int32_t NumberOf(std::string_view digits) {
   // A name begun by a letter is one run of name characters; one begun by
   // "_" runs to a separator and may hold anything.
   if ((firstClass & kLetterClass) || ((firstClass & kUnderscoreClass) && IsWellFormedName(text))) {
-    return ClassifyName(state, value, spelling.constant, text);
+    return ClassifyName(state, value, spelling.constant, key);
   }
   if (firstClass & kDigitClass) return ClassifyNumber(state, value, text);
   return ClassifyBadCharacter(state, value, text);
@@ -289,7 +324,9 @@ std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, unsign
 
 [[gnu::noinline]] int ClassifyJoinedToken(CompilerState& state, TokenValue& value, std::size_t start, std::size_t resume,
                                            std::size_t end) {
-  return ClassifyToken(state, value, state.lexer.tokenText = JoinedText(state.lexer, start, resume, end));
+  const TokenText joined = JoinedText(state.lexer, start, resume, end);
+  state.lexer.tokenText = joined;
+  return ClassifyToken(state, value, joined, joined.size());
 }
 
 // The token at start: its first byte and the run of bytes that may follow it
@@ -313,7 +350,7 @@ std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, unsign
   if (resume != start + 1) return ClassifyJoinedToken(state, value, start, resume, end);
   const std::string_view text(input + start, length);
   lexer.tokenText = ViewOf(text);
-  return ClassifyToken(state, value, text);
+  return ClassifyToken(state, value, text, size - start);
 }
 
 // At the end of the input or at a "#": markers are followed, and the token
@@ -343,6 +380,15 @@ const std::array<const ValuesEndCodeWords*, 256> kStandAloneKeywords = [] {
     if (kRunTable[c] == 0 && !(kClassTable[c] & kWhiteClass)) rows[c] = kSpellingIndex.OneByte(static_cast<unsigned char>(c)).keyword;
   }
   return rows;
+}();
+
+// The bytes that begin a token scanned from them on: not white space, "#",
+// a separator that stands alone, nor NUL, which ends the input. (A byte left
+// out is still scanned, by TokenAt.)
+constexpr std::array<bool, 256> kScannedStarts = [] {
+  std::array<bool, 256> starts{};
+  for (int c = 1; c < 256; ++c) starts[c] = c != '#' && !(kClassTable[c] & kWhiteClass) && kRunTable[c] != 0;
+  return starts;
 }();
 
 int StandAloneToken(LexerState& lexer, TokenValue& value, std::size_t start, const ValuesEndCodeWords& keyword) {
@@ -417,8 +463,10 @@ Directive ReadDirectiveWord(std::string_view text, std::size_t& position) {
   };
   static constexpr Word kWords[] = {{"include", Directive::kInclude}, {"define", Directive::kDefine}, {"line", Directive::kLine}};
   const std::string_view rest = text.substr(p);
+  // The words begin with different letters: only the word of the first is compared.
   for (const Word& word : kWords) {
     const std::size_t n = word.spelling.size();
+    if (rest[0] != word.spelling[0]) continue;
     if (rest.size() > n && rest.starts_with(word.spelling) && IsBlankOrTab(rest[n])) {
       position = p + n;
       return word.directive;
@@ -535,8 +583,9 @@ int NextToken(CompilerState& state, TokenValue& value) {
   std::size_t start = lexer.position;
   const ValuesEndCodeWords* keyword = kStandAloneKeywords[static_cast<unsigned char>(input[start])];
   if (!keyword && input[start] == ' ') keyword = kStandAloneKeywords[static_cast<unsigned char>(input[++start])];
-  if (!keyword) return TokenAt(state, value, start);
-  return StandAloneToken(lexer, value, start, *keyword);
+  if (keyword) return StandAloneToken(lexer, value, start, *keyword);
+  if (kScannedStarts[static_cast<unsigned char>(input[start])]) return ScanToken(state, value, start, start + 1);
+  return TokenAt(state, value, start);
 }
 
 }  // namespace t16

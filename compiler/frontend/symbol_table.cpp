@@ -34,59 +34,16 @@ struct IndexCapacity {
 constexpr IndexCapacity kElementIndexCapacity{512, 1024};
 constexpr IndexCapacity kFunctionIndexCapacity{32, 16};
 
-inline std::uint64_t LoadWord(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-inline std::uint64_t LoadHalfWord(const char* bytes) {
-  std::uint32_t half;
-  std::memcpy(&half, bytes, sizeof half);
-  return half;
-}
+// A name as a lookup hashes and compares it; the lexer makes the key of a
+// name it reads once, for the vocabulary and for this table.
+using Key = NameKey;
 
-// The bytes of a text after its whole words, one to eight of them, in one
-// word, read in loads that may overlap but stay inside the text. Of two texts
-// of one length up to eight bytes, the words are equal exactly when the texts
-// are.
-inline std::uint64_t TailWord(std::string_view text) {
-  const char* bytes = text.data();
-  const std::size_t size = text.size();
-  if (size >= 8) return LoadWord(bytes + size - 8);
-  if (size >= 4) return LoadHalfWord(bytes) | LoadHalfWord(bytes + size - 4) << 32;
-  if (size == 0) return 0;
-  const auto byte = [&](std::size_t at) { return std::uint64_t{static_cast<unsigned char>(bytes[at])}; };
-  return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
-}
+inline Key KeyOf(std::string_view name) { return KeyOfName(name); }
 
-// A name as a lookup hashes and compares it.
-struct Key {
-  std::string_view name;
-  std::uint64_t tail;  // TailWord(name)
-  std::uint32_t hash;
-};
-
-// A hash of every byte of the name, a word at a time: names are short, and
-// a lookup is made for nearly every name the lexer reads. Its high bits are
-// the well mixed ones, so a slot is chosen by them.
-inline Key KeyOf(std::string_view name) {
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-  std::uint64_t hash = name.size();
-  for (std::size_t at = 0; at + 8 < name.size(); at += 8) hash = (hash ^ LoadWord(name.data() + at)) * kMultiplier;
-  const std::uint64_t tail = TailWord(name);
-  hash = (hash ^ tail) * kMultiplier;
-  return {name, tail, static_cast<std::uint32_t>(hash >> 32)};
-}
-
-inline bool IsNamed(const DatasType& element, const Key& key) {
-  const std::string& listed = element.name;
-  if (listed.size() != key.name.size()) return false;
-  if (listed.size() > 8) return std::memcmp(listed.data(), key.name.data(), listed.size()) == 0;
-  return TailWord(listed) == key.tail;
-}
-
-inline std::size_t FirstSlot(const NameIndex& index, std::uint32_t hash) { return hash >> index.slotShift; }
-inline std::size_t NextSlot(const NameIndex& index, std::size_t slot) { return (slot + 1) & (~0u >> index.slotShift); }
+using symbol_index::FirstSlot;
+using symbol_index::IsNamed;
+using symbol_index::LastOf;
+using symbol_index::NextSlot;
 
 // Where a name is in an index: its slot, or the free slot where it would go,
 // and the newest element of the name (nullptr for a free slot).
@@ -144,10 +101,6 @@ void SizeSlots(NameIndex& index, std::size_t count) {
   for (const NameIndex::Slot& slot : old) {
     if (slot.newest != 0) index.slotTable[FreeSlot(index, slot.hash)] = slot;
   }
-}
-
-inline const DatasType* LastOf(const std::deque<DatasType>& list) {
-  return list.empty() ? nullptr : &list.back();
 }
 
 // Links the element after the covered ones, of that hash, into the index;
@@ -349,10 +302,25 @@ const DatasType* PutElementToTable(CompilerState& state, SymbolList list, std::s
 }
 
 const DatasType* FindElement(const CompilerState& state, SymbolList list, std::string_view name) {
+  return FindElement(state, list, KeyOf(name));
+}
+
+namespace {
+
+[[gnu::noinline]] const DatasType* FindFully(const CompilerState& state, SymbolList list, const NameKey& key) {
   const IndexedList indexed = Indexed(state, list);
-  const Place place = PlaceOf(state, indexed, KeyOf(name));
+  const Place place = PlaceOf(state, indexed, key);
   if (place.newest == nullptr || list == SymbolList::kFunctions) return place.newest;
   return OwnOrGlobal(indexed, place, state.symbols.context.currentFunctionNumber);
+}
+
+}  // namespace
+
+const DatasType* FindElement(const CompilerState& state, SymbolList list, const NameKey& key) {
+  if (list == SymbolList::kElements) {
+    if (const QuickAnswer answer = FindElementQuickly(state.symbols, key); answer.known) return answer.element;
+  }
+  return FindFully(state, list, key);
 }
 
 void FunctionControl(CompilerState& state, std::string_view name, int kind) {

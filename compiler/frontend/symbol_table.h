@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vocabulary.h"
+
 namespace t16 {
 
 struct CompilerState;
@@ -112,6 +114,53 @@ const DatasType* PutElementToTable(CompilerState& state, SymbolList list, std::s
 // The element of that name visible in the current function (its own first,
 // then a global one), or nullptr.
 const DatasType* FindElement(const CompilerState& state, SymbolList list, std::string_view name);
+// The same by a name's key, as the lexer has it at hand.
+const DatasType* FindElement(const CompilerState& state, SymbolList list, const NameKey& key);
+
+namespace symbol_index {
+
+[[gnu::always_inline]] inline bool IsNamed(const DatasType& element, const NameKey& key) {
+  const std::string& listed = element.name;
+  if (listed.size() != key.name.size()) return false;
+  const std::uint64_t tail = listed.size() > 8 ? name_key::TailWord(listed) : name_key::ShortTail(listed.data(), listed.size());
+  return SameText(key, listed.data(), tail);
+}
+
+inline std::size_t FirstSlot(const NameIndex& index, std::uint32_t hash) { return hash >> index.slotShift; }
+inline std::size_t NextSlot(const NameIndex& index, std::size_t slot) { return (slot + 1) & (~0u >> index.slotShift); }
+
+inline const DatasType* LastOf(const std::deque<DatasType>& list) { return list.empty() ? nullptr : &list.back(); }
+
+}  // namespace symbol_index
+
+// An element lookup's answer, when a lookup without a call could tell it.
+struct QuickAnswer {
+  bool known;
+  const DatasType* element;
+};
+
+// The lexer looks up nearly every name it reads, and nearly always the index
+// is up to date, the name's slot is the first of its hash, and the newest
+// element of the name tells the answer: then FindElement's answer for the
+// element list is found here, inline. Otherwise FindElement tells it.
+[[gnu::always_inline]] inline QuickAnswer FindElementQuickly(const SymbolTables& symbols, const NameKey& key) {
+  using namespace symbol_index;
+  const NameIndex& index = symbols.elementIndex;
+  if (index.slotTable.empty() || LastOf(symbols.elements) != index.last) return {false, nullptr};
+  std::size_t at = FirstSlot(index, key.hash);
+  while (index.slotTable[at].newest != 0 && index.slotTable[at].hash != key.hash) at = NextSlot(index, at);
+  const NameIndex::Slot& slot = index.slotTable[at];
+  if (slot.newest == 0) return {true, nullptr};
+  const DatasType& newest = symbols.elements[slot.newest - 1];
+  if (!IsNamed(newest, key)) return {false, nullptr};
+  const std::int32_t function = symbols.context.currentFunctionNumber;
+  const std::int32_t local = index.links[slot.newest - 1].local;
+  if (local == function) return {true, &newest};
+  // Out of order, or newer than the function, an older element may be its own.
+  if (!index.localsInOrder || local > function) return {false, nullptr};
+  if (slot.newestGlobal == 0) return {true, nullptr};
+  return {true, slot.newestGlobal == slot.newest ? &newest : &symbols.elements[slot.newestGlobal - 1]};
+}
 
 // Begins a function: name is the ray function's name or the keyword text of
 // Before or After; kind is a FunctionKind.

@@ -460,14 +460,15 @@ constexpr SpellingIndex::Entry& SpellingIndex::EntryFor(std::string_view spellin
     return entries_[single];
   }
   longest_ = std::max(longest_, spelling.size());
-  const std::uint64_t key = KeyOf(spelling);
-  std::size_t slot = SlotOf(key);
+  const NameKey key = KeyOfName(spelling);
+  std::size_t slot = SlotOf(key.hash);
   for (; slots_[slot] != 0; slot = (slot + 1) % kSlots) {
     Entry& held = entries_[slots_[slot] & kEntryMask];
     if (held.spelling == spelling) return held;
   }
   const std::uint16_t entry = NewEntry(spelling);
-  slots_[slot] = key << kEntryBits | entry;
+  entries_[entry].tail = key.tail;
+  slots_[slot] = HashAndLength(key) | entry;
   return entries_[entry];
 }
 

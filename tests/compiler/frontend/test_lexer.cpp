@@ -298,6 +298,46 @@ TEST_F(LexerTest, DeclaredNamesBecomeVariablesAndParameters) {
   }
 }
 
+// A name's key is made from one load where the input holds eight bytes from
+// the name's start, and from the name's own bytes near the end of the input;
+// the symbol table makes it from the declared name. Names of every length,
+// of Cyrillic and ASCII bytes, must find exactly their own element wherever
+// they stand, and a name of the same length that differs in one byte must not.
+TEST_F(LexerTest, NamesOfEveryLengthFindTheirOwnElement) {
+  const std::string bytes = Utf8ToCp1251("nЯ_9яZЁёb");
+  struct After {
+    std::string text;
+    const char* tokens;
+  };
+  using namespace std::string_literals;
+  const After afters[] = {
+      {"", "EOF"},
+      {";", "';' EOF"},
+      {" ;          ", "';' EOF"},
+      {"\0;"s, "BAD_CHAR() ';' EOF"},
+  };
+  for (std::size_t length = 1; length <= kMaxTokenLength + 1; ++length) {
+    std::string name(1, 'n');
+    for (std::size_t i = 1; i < length; ++i) name += bytes[(i * 5 + length) % bytes.size()];
+    if (length > kMaxTokenLength) name.back() = bytes[4];  // the byte past the limit begins a name of its own
+    const std::string kept = name.substr(0, kMaxTokenLength);
+    const std::string past = length > kMaxTokenLength ? " STRING(" + Cp1251ToUtf8(name.substr(kMaxTokenLength)) + ")" : "";
+    for (const After& after : afters) {
+      SetUp();
+      state.symbols.context.currentDeclarationType = kFlag;
+      ASSERT_NE(PutElementToTable(state, SymbolList::kElements, kept, 0), nullptr);
+      EXPECT_EQ(LexBytes(name + after.text), "VARIABLE(" + Cp1251ToUtf8(kept) + ")" + past + " " + after.tokens)
+          << length << " " << after.tokens;
+      for (const std::size_t changed : {kept.size() - 1, kept.size() / 2, std::size_t{0}}) {
+        std::string other = kept;
+        other[changed] = other[changed] == 'b' ? 'n' : 'b';
+        EXPECT_EQ(LexBytes(other + after.text), "STRING(" + Cp1251ToUtf8(other) + ") " + after.tokens)
+            << length << " " << changed << " " << after.tokens;
+      }
+    }
+  }
+}
+
 TEST(VocabularyTest, TablesAsListed) {
   const auto keywords = KeywordTable();
   ASSERT_EQ(keywords.size(), kKeywordRows + 1);
@@ -318,25 +358,29 @@ TEST(VocabularyTest, TablesAsListed) {
 
 // Every spelling of both tables must come out of the scanner as one token
 // that finds its own row (or, for a shadowed spelling, the row that wins).
+// At the end of the input and with more text after it, where a spelling's
+// key is read differently.
 TEST_F(LexerTest, EverySpellingIsReachable) {
-  for (const auto& row : KeywordTable().first(kKeywordRows)) {
-    SetUp();
-    SetLexerInput(state, row.code);
-    TokenValue value;
-    const int code = NextToken(state, value);
-    EXPECT_EQ(code, row.value) << Cp1251ToUtf8(row.code);
-    if (row.code != std::string("\"")) {
-      EXPECT_EQ(NextToken(state, value), END_OF_FILE) << Cp1251ToUtf8(row.code);
+  for (const std::string after : {"", "          "}) {
+    for (const auto& row : KeywordTable().first(kKeywordRows)) {
+      SetUp();
+      SetLexerInput(state, row.code + after);
+      TokenValue value;
+      const int code = NextToken(state, value);
+      EXPECT_EQ(code, row.value) << Cp1251ToUtf8(row.code);
+      if (row.code != std::string("\"")) {
+        EXPECT_EQ(NextToken(state, value), END_OF_FILE) << Cp1251ToUtf8(row.code);
+      }
     }
-  }
-  for (const auto& row : NamedConstantTable().first(kNamedConstantRows)) {
-    SetUp();
-    SetLexerInput(state, row.code);
-    TokenValue value;
-    ASSERT_EQ(NextToken(state, value), CONSTANT) << Cp1251ToUtf8(row.code);
-    EXPECT_EQ(value.constant, FindNamedConstant(row.code));
-    EXPECT_EQ(value.constant->value, row.value);
-    EXPECT_EQ(NextToken(state, value), END_OF_FILE);
+    for (const auto& row : NamedConstantTable().first(kNamedConstantRows)) {
+      SetUp();
+      SetLexerInput(state, row.code + after);
+      TokenValue value;
+      ASSERT_EQ(NextToken(state, value), CONSTANT) << Cp1251ToUtf8(row.code);
+      EXPECT_EQ(value.constant, FindNamedConstant(row.code));
+      EXPECT_EQ(value.constant->value, row.value);
+      EXPECT_EQ(NextToken(state, value), END_OF_FILE);
+    }
   }
 }
 
