@@ -154,11 +154,6 @@ void CopyDeclaredNames(CompilerState& state) {
 
 }  // namespace t16
 
-int yylex(t16::TokenValue* value, t16::CompilerState& state) {
-  *value = t16::TokenValue{};
-  return t16::NextToken(state, *value);
-}
-
 // The text bison passes ("syntax error", "memory exhausted") is not shown:
 // the message says what the lexer last saw, which is what the user can fix.
 void yyerror(t16::CompilerState& state, const char* /*message*/) {
