@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "compiler_state.h"
+#include "image_layout.h"
 
 namespace t16 {
 
@@ -31,15 +32,33 @@ class CommandRecordRef {
 // The record at index n of the command area. An index past the last record
 // (a command the full area refused) gives a scratch record, so that writing
 // or patching it never touches the image outside the command area.
-CommandRecordRef CommandAt(CompilerState& state, std::uint16_t n);
+// Every command is written through these, so the common case is inline and
+// the full area's cases are calls.
+CommandRecordRef OverflowRecord(CompilerState& state);
+inline CommandRecordRef CommandAt(CompilerState& state, std::uint16_t n) {
+  if (n > layout::LAST_COMMAND_INDEX) [[unlikely]]
+    return OverflowRecord(state);
+  return CommandRecordRef(&state.image.bytes[layout::CommandRecordOffset(n)]);
+}
 
 // Writes the opcode at CurrentCommandNumber and returns the record for its
 // operands; the caller then calls AdvanceCommand.
-CommandRecordRef BeginCommand(CompilerState& state, std::uint32_t opcode);
+inline CommandRecordRef BeginCommand(CompilerState& state, std::uint32_t opcode) {
+  CommandRecordRef record = CommandAt(state, state.CurrentCommandNumber);
+  record.SetOpcode(opcode);
+  return record;
+}
 
 // Accepts the command just written at CurrentCommandNumber if it fits in the
 // command area (records 1..3277) and moves on; otherwise reports the size
 // error, sets the lexer's stop flag and keeps the cursor where it is.
-bool AdvanceCommand(CompilerState& state);
+bool RefuseCommand(CompilerState& state);
+inline bool AdvanceCommand(CompilerState& state) {
+  const std::uint16_t n = state.CurrentCommandNumber;
+  if (n > layout::LAST_COMMAND_INDEX) [[unlikely]]
+    return RefuseCommand(state);
+  state.CurrentCommandNumber = static_cast<std::uint16_t>(n + 1);
+  return true;
+}
 
 }  // namespace t16

@@ -46,12 +46,27 @@ struct ScopeCounts {
   int flags = 0;
 };
 
+void Count(ScopeCounts& counts, const DatasType& element) {
+  if (element.type == kTimer) ++counts.timers;
+  if (element.type == kFlag && !element.fItIsParameter) ++counts.flags;
+}
+
 ScopeCounts CountScope(const CompilerState& state, std::int32_t local) {
   ScopeCounts counts;
   for (const DatasType& element : state.symbols.elements) {
-    if (element.local != local) continue;
-    if (element.type == kTimer) ++counts.timers;
-    if (element.type == kFlag && !element.fItIsParameter) ++counts.flags;
+    if (element.local == local) Count(counts, element);
+  }
+  return counts;
+}
+
+// The scope of the ray function being closed, which a compilation without
+// errors reaches with at most twelve functions begun, each numbered after the
+// one before: its elements are the last ones listed, so only they are read.
+ScopeCounts CountClosingScope(const CompilerState& state, std::int32_t local) {
+  ScopeCounts counts;
+  const auto& elements = state.symbols.elements;
+  for (auto element = elements.rbegin(); element != elements.rend() && element->local == local; ++element) {
+    Count(counts, *element);
   }
   return counts;
 }
@@ -183,7 +198,7 @@ void CloseRayFunction(CompilerState& state, std::string_view typeName) {
   if (state.errorFlag || f >= RAY_FUNCTION_COUNT) return;
   const std::size_t block = RayBlockOffset(f);
   state.image.SetText(block + RAY_TYPE_NAME_OFFSET, RAY_TYPE_NAME_SIZE, typeName);
-  const ScopeCounts counts = CountScope(state, context.currentFunctionNumber);
+  const ScopeCounts counts = CountClosingScope(state, context.currentFunctionNumber);
   state.image.SetU8(block + LOCAL_TIMER_COUNT_OFFSET, static_cast<std::uint8_t>(counts.timers));
   state.image.SetU8(block + LOCAL_FLAG_COUNT_OFFSET, static_cast<std::uint8_t>(counts.flags));
   state.image.SetU16(block + RAY_START_OFFSET, state.currentListStart);

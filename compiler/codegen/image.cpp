@@ -1,6 +1,5 @@
 #include "image.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "crc16.h"
@@ -8,12 +7,6 @@
 namespace t16 {
 
 using namespace layout;
-
-void ConfigImage::SetText(std::size_t offset, std::size_t width, std::string_view text) {
-  const std::size_t n = std::min(width, text.size());
-  std::memset(&bytes[offset], 0, width);
-  std::memcpy(&bytes[offset], text.data(), n);
-}
 
 std::string ConfigImage::Text(std::size_t offset, std::size_t width) const {
   const auto* begin = reinterpret_cast<const char*>(&bytes[offset]);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,12 @@ struct ConfigImage {
 
   // A text field: the bytes as they stood in the source (Windows-1251), the
   // rest zero; a text exactly as long as its field has no terminator. A longer
-  // text is cut to the field.
-  void SetText(std::size_t offset, std::size_t width, std::string_view text);
+  // text is cut to the field. Inline: every declared text is written through
+  // it, and the fields' widths are constants at the call.
+  void SetText(std::size_t offset, std::size_t width, std::string_view text) {
+    std::memset(&bytes[offset], 0, width);
+    std::memcpy(&bytes[offset], text.data(), text.size() < width ? text.size() : width);
+  }
   std::string Text(std::size_t offset, std::size_t width) const;  // up to the first zero, at most width bytes
 
   // Command records of the command area.

@@ -112,6 +112,14 @@ static_assert(std::is_trivially_copyable_v<TokenValue>, "the parser's stacks mov
 
 }  // namespace
 
+std::vector<std::string_view> DeclaredNames::Of(const SymbolTables& symbols) const {
+  std::vector<std::string_view> names;
+  names.reserve(functions + elements);
+  for (std::size_t i = 0; i < functions; ++i) names.emplace_back(symbols.functions[i].name);
+  for (std::size_t i = 0; i < elements; ++i) names.emplace_back(symbols.elements[i].name);
+  return names;
+}
+
 int Parse(CompilerState& state) { return yyparse(state); }
 
 void ParseSource(CompilerState& state, std::string text) {
@@ -143,21 +151,12 @@ void CheckBlocNameLength(CompilerState& state, std::string_view text) {
 }
 
 void CopyDeclaredNames(CompilerState& state) {
-  auto& names = state.parser.declaredNames;
-  names.clear();
-  names.reserve(state.symbols.functions.size() + state.symbols.elements.size());
-  for (const DatasType& function : state.symbols.functions) names.push_back(function.name);
-  for (const DatasType& element : state.symbols.elements) names.push_back(element.name);
+  state.parser.declaredNames = {state.symbols.functions.size(), state.symbols.elements.size()};
 }
 
 }  // namespace parser_support
 
 }  // namespace t16
-
-int yylex(t16::TokenValue* value, t16::CompilerState& state) {
-  *value = t16::TokenValue{};
-  return t16::NextToken(state, *value);
-}
 
 // The text bison passes ("syntax error", "memory exhausted") is not shown:
 // the message says what the lexer last saw, which is what the user can fix.

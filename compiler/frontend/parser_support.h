@@ -41,5 +41,7 @@ void CopyDeclaredNames(CompilerState& state);
 }  // namespace t16::parser_support
 
 // The generated parser's entry points (pure, the state passed through).
-int yylex(t16::TokenValue* value, t16::CompilerState& state);
+// The parser asks for every token through yylex: it is the lexer's own
+// entry, which sets the whole value, with no call of its own in between.
+inline int yylex(t16::TokenValue* value, t16::CompilerState& state) { return t16::NextToken(state, *value); }
 void yyerror(t16::CompilerState& state, const char* message);

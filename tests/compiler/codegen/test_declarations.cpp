@@ -212,6 +212,14 @@ const DeclarationCase kDeclarationCases[] = {
      kCompiledOk, {},
      {{RayBlockOffset(0) + LOCAL_TIMER_COUNT_OFFSET, "01 02 01 00"}, {GLOBAL_TIMER_COUNT_OFFSET, "02 00 01 00"},
       {RayBlockOffset(1) + LOCAL_TIMER_COUNT_OFFSET, "FF FF 00 00"}}},
+    {"local counts of each ray function, none from the others",
+     kVersion + "\nFLAG g; TIMER t1;\nfunction f({FLAG, p, \"\", \"\"}) { NAME = \"R\"; FLAG a; TIMER t; }\n"
+                "function Before() { }\n"
+                "function h({TIME, q, \"\", \"\"}) { NAME = \"R2\"; TIMER u, v; FLAG c, d, e; }\n"
+                "function i({KEY, r, \"\", \"\"}) { NAME = \"R3\"; }\n",
+     kCompiledOk, {},
+     {{RayBlockOffset(0) + LOCAL_TIMER_COUNT_OFFSET, "01 01"}, {RayBlockOffset(1) + LOCAL_TIMER_COUNT_OFFSET, "02 03"},
+      {RayBlockOffset(2) + LOCAL_TIMER_COUNT_OFFSET, "00 00"}, {GLOBAL_TIMER_COUNT_OFFSET, "01 00 01 00"}}},
     {"the starts of the command lists", kThreeFunctions, kCompiledOk, {},
      {{BEFORE_START_OFFSET, "01 00 06 00"}, {RayBlockOffset(0) + RAY_START_OFFSET, "03 00"}}},
     {"no blocks or starts once an error is reported",

@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lexer.h"
@@ -247,9 +248,19 @@ TEST(ParserTest, DeviceCommandsWarnOnlyWhenCompiledForTheSimulator) {
 TEST(ParserTest, DeclaredNamesAfterTheParse) {
   const auto compiled = CompileText(RayProgram("FLAG b;", " MESSAGE m(\"a\", \"b\", 1, TERM_SOUND_OFF, MSG_TYPE_INFO);"));
   ASSERT_EQ(compiled.status, kCompiledOk);
-  EXPECT_EQ(compiled.state->parser.declaredNames,
-            (std::vector<std::string>{"f", "g", "gt", "m", "s", "k", "o", "p", "tm", "b"}));
+  EXPECT_EQ(compiled.state->parser.declaredNames.Of(compiled.state->symbols),
+            (std::vector<std::string_view>{"f", "g", "gt", "m", "s", "k", "o", "p", "tm", "b"}));
   EXPECT_EQ(compiled.state->symbols.elements.size(), 9u);
+
+  // The table is what the parse declared: an element listed after it is not in it.
+  PutElementToTable(*compiled.state, SymbolList::kElements, "later", 0);
+  EXPECT_EQ(compiled.state->parser.declaredNames.Of(compiled.state->symbols).back(), "b");
+}
+
+TEST(ParserTest, NoTableOfDeclaredNamesAfterAFailedParse) {
+  const auto compiled = CompileText(RayProgram("FLAG b; b = ;"));
+  ASSERT_EQ(compiled.status, kCompileFailed);
+  EXPECT_EQ(compiled.state->parser.declaredNames.Of(compiled.state->symbols), std::vector<std::string_view>{});
 }
 
 }  // namespace
