@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <utility>
 
 #include "commands.h"
 #include "safe_write.h"
@@ -73,18 +72,6 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec);
 }
 
-// The state of the last compilation stays until the process ends: freeing
-// its lists, texts and tables one by one just before the exit costs the more
-// the larger the program, and the system takes the memory back whole. It is
-// still reachable from here, so a leak checker does not count it; a state
-// it replaces is freed.
-CompilerState* keptState = nullptr;
-
-CompilerState& KeepUntilExit(std::unique_ptr<CompilerState> state) {
-  delete std::exchange(keptState, state.release());
-  return *keptState;
-}
-
 }  // namespace
 
 void PrintMessageList(const MessageList& messages, std::FILE* out) {
@@ -110,14 +97,14 @@ int RunCompile(const Args& args) {
     return UsageError("-o names the source file '" + options->source + "'");
   }
 
-  CompilerState& state = KeepUntilExit(std::make_unique<CompilerState>());  // too large for the stack
-  status = Compile(state, sourcePath, options->simulate);
+  auto state = std::make_unique<CompilerState>();  // too large for the stack
+  status = Compile(*state, sourcePath, options->simulate);
 
-  PrintMessageList(state.messages, stdout);
+  PrintMessageList(state->messages, stdout);
   std::fflush(stdout);
 
   if (options->output && (status == kCompiledOk || status == kCompiledNotSimulatable)) {
-    const WriteResult written = WriteFileReplacing(*options->output, state.image.bytes.data(), state.image.bytes.size());
+    const WriteResult written = WriteFileReplacing(*options->output, state->image.bytes.data(), state->image.bytes.size());
     if (!written.ok) {
       std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->output->c_str(), written.error.c_str());
       return kExitCantCreate;
