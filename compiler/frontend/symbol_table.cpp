@@ -105,7 +105,8 @@ void SizeSlots(NameIndex& index, std::size_t count) {
 
 // Links the element after the covered ones, of that hash, into the index;
 // slot is FindPlace's answer for its name, found before it was covered.
-void Append(NameIndex& index, std::size_t slot, std::uint32_t hash, const DatasType& element) {
+// Inline: every declaration links its element.
+[[gnu::always_inline]] inline void Append(NameIndex& index, std::size_t slot, std::uint32_t hash, const DatasType& element) {
   const auto position = static_cast<std::uint32_t>(index.links.size());
   if (index.slotTable[slot].newest == 0) {
     if (2 * (index.names + 1) > index.slotTable.size()) {
@@ -291,7 +292,8 @@ const DatasType* PutElementToTable(CompilerState& state, SymbolList list, std::s
   }
   std::deque<DatasType>& elements = list == SymbolList::kElements ? state.symbols.elements : state.symbols.functions;
   DatasType& element = elements.emplace_back();
-  element.name.assign(name);
+  // Appended to the new element's empty name: no overlap to allow for.
+  element.name.append(name);
   element.type = context.currentDeclarationType;
   element.local = context.currentFunctionNumber;
   element.fItIsParameter = isParameter;
