@@ -73,6 +73,36 @@ constexpr std::array<unsigned char, 256> MakeRunTable() {
 
 constexpr std::array<unsigned char, 256> kRunTable = MakeRunTable();
 
+// The runs RunAfter tells apart, each as the bytes that go on it: the scan
+// tests a byte with one look at its run's row, without masking its class.
+constexpr std::array<unsigned char, 5> kRuns = {0, kLetterClass | kDigitClass | kUnderscoreClass, kDigitClass,
+                                               kLetterClass | kDigitClass | kUnderscoreClass | kOtherClass,
+                                               kUnderscoreClass | kOtherClass};
+
+using RunRow = std::array<bool, 256>;
+
+constexpr std::array<RunRow, kRuns.size()> MakeRunRows() {
+  std::array<RunRow, kRuns.size()> rows{};
+  for (std::size_t run = 0; run < kRuns.size(); ++run) {
+    for (int c = 0; c < 256; ++c) rows[run][c] = (kClassTable[c] & kRuns[run]) != 0;
+  }
+  return rows;
+}
+
+constexpr std::array<RunRow, kRuns.size()> kRunRows = MakeRunRows();
+
+constexpr std::array<const bool*, 256> MakeRunOf() {
+  std::array<const bool*, 256> rowOf{};
+  for (int c = 0; c < 256; ++c) {
+    const auto run = static_cast<std::size_t>(std::find(kRuns.begin(), kRuns.end(), kRunTable[c]) - kRuns.begin());
+    rowOf[c] = kRunRows[run].data();
+  }
+  return rowOf;
+}
+
+// The row of the run a token begun by each byte goes on with.
+constexpr std::array<const bool*, 256> kRunOf = MakeRunOf();
+
 std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
 bool SkipBlanks(std::string_view text, std::size_t& position) {
@@ -303,11 +333,11 @@ int OneByteKeyword(LexerState& lexer, TokenValue& value, const ValuesEndCodeWord
   return keyword.value;
 }
 
-// Where the run of bytes of the classes run that begins at end stops, at limit
-// at the latest. A name's bytes are tested eight between two looks at the
-// limit.
-std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, unsigned char run) {
-  const auto goesOn = [input, run](std::size_t at) { return (kClassTable[static_cast<unsigned char>(input[at])] & run) != 0; };
+// Where the run of the bytes its row lets go on that begins at end stops, at
+// limit at the latest. A name's bytes are tested eight between two looks at
+// the limit.
+std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, const bool* run) {
+  const auto goesOn = [input, run](std::size_t at) { return run[static_cast<unsigned char>(input[at])]; };
   for (; limit - end >= 8; end += 8) {
     if (!goesOn(end)) return end;
     if (!goesOn(end + 1)) return end + 1;
@@ -335,7 +365,7 @@ std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, unsign
   LexerState& lexer = state.lexer;
   const char* const input = lexer.input.data();
   const std::size_t size = lexer.input.size();
-  const unsigned char run = kRunTable[static_cast<unsigned char>(input[start])];
+  const bool* const run = kRunOf[static_cast<unsigned char>(input[start])];
   const std::size_t limit = std::min(size, resume + (kMaxTokenLength - 1));
   const std::size_t end = RunEnd(input, resume, limit, run);
   const std::size_t length = 1 + (end - resume);
