@@ -294,6 +294,17 @@ std::int32_t NumberOf(std::string_view digits) {
   return BAD_CHAR;
 }
 
+// A name begun by a letter is one run of name characters; one begun by "_"
+// runs to a separator and may hold anything. Out of line, with the key in
+// registers, so that no value of the scan lives across a call and it saves
+// fewer registers.
+[[gnu::noinline]] int ClassifyUnderscoreToken(CompilerState& state, TokenValue& value, const char* name,
+                                              std::size_t length, std::uint64_t tail, std::uint32_t hash) {
+  const NameKey key{std::string_view(name, length), tail, hash};
+  if (!IsWellFormedName(key.name)) return ClassifyBadCharacter(state, value, key.name);
+  return ClassifyName(state, value, FindSpelling(key).constant, key);
+}
+
 // The tail of a token's key: where the input holds eight bytes from the
 // token's start, a short token's bytes are one load, masked.
 [[gnu::always_inline]] inline std::uint64_t TailOfToken(std::string_view text, std::size_t room) {
@@ -318,11 +329,8 @@ std::int32_t NumberOf(std::string_view digits) {
     return keyword->value;
   }
   const unsigned char firstClass = kClassTable[static_cast<unsigned char>(text[0])];
-  // A name begun by a letter is one run of name characters; one begun by
-  // "_" runs to a separator and may hold anything.
-  if ((firstClass & kLetterClass) || ((firstClass & kUnderscoreClass) && IsWellFormedName(text))) {
-    return ClassifyName(state, value, spelling.constant, key);
-  }
+  if (firstClass & kLetterClass) return ClassifyName(state, value, spelling.constant, key);
+  if (firstClass & kUnderscoreClass) return ClassifyUnderscoreToken(state, value, key.name.data(), key.name.size(), key.tail, key.hash);
   if (firstClass & kDigitClass) return ClassifyNumber(state, value, text);
   return ClassifyBadCharacter(state, value, text);
 }
