@@ -79,29 +79,31 @@ constexpr std::array<unsigned char, 5> kRuns = {0, kLetterClass | kDigitClass | 
                                                kLetterClass | kDigitClass | kUnderscoreClass | kOtherClass,
                                                kUnderscoreClass | kOtherClass};
 
-using RunRow = std::array<bool, 256>;
-
-constexpr std::array<RunRow, kRuns.size()> MakeRunRows() {
-  std::array<RunRow, kRuns.size()> rows{};
+// The rows one after the other, 256 bytes each.
+constexpr std::array<bool, 256 * kRuns.size()> MakeRunRows() {
+  std::array<bool, 256 * kRuns.size()> rows{};
   for (std::size_t run = 0; run < kRuns.size(); ++run) {
-    for (int c = 0; c < 256; ++c) rows[run][c] = (kClassTable[c] & kRuns[run]) != 0;
+    for (int c = 0; c < 256; ++c) rows[256 * run + c] = (kClassTable[c] & kRuns[run]) != 0;
   }
   return rows;
 }
 
-constexpr std::array<RunRow, kRuns.size()> kRunRows = MakeRunRows();
+constexpr std::array<bool, 256 * kRuns.size()> kRunRows = MakeRunRows();
 
-constexpr std::array<const bool*, 256> MakeRunOf() {
-  std::array<const bool*, 256> rowOf{};
+constexpr std::array<std::uint16_t, 256> MakeRunOf() {
+  std::array<std::uint16_t, 256> rowOf{};
   for (int c = 0; c < 256; ++c) {
     const auto run = static_cast<std::size_t>(std::find(kRuns.begin(), kRuns.end(), kRunTable[c]) - kRuns.begin());
-    rowOf[c] = kRunRows[run].data();
+    if (run == kRuns.size()) throw "a run RunAfter gives is missing from kRuns";
+    rowOf[c] = static_cast<std::uint16_t>(256 * run);
   }
   return rowOf;
 }
 
-// The row of the run a token begun by each byte goes on with.
-constexpr std::array<const bool*, 256> kRunOf = MakeRunOf();
+// Where in kRunRows the row of the run a token begun by each byte goes on
+// with begins: offsets, not pointers, so that the loader has nothing to
+// relocate in it.
+constexpr std::array<std::uint16_t, 256> kRunOf = MakeRunOf();
 
 std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
@@ -373,7 +375,7 @@ std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, const 
   LexerState& lexer = state.lexer;
   const char* const input = lexer.input.data();
   const std::size_t size = lexer.input.size();
-  const bool* const run = kRunOf[static_cast<unsigned char>(input[start])];
+  const bool* const run = kRunRows.data() + kRunOf[static_cast<unsigned char>(input[start])];
   const std::size_t limit = std::min(size, resume + (kMaxTokenLength - 1));
   const std::size_t end = RunEnd(input, resume, limit, run);
   const std::size_t length = 1 + (end - resume);
