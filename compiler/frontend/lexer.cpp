@@ -73,6 +73,38 @@ constexpr std::array<unsigned char, 256> MakeRunTable() {
 
 constexpr std::array<unsigned char, 256> kRunTable = MakeRunTable();
 
+// The runs RunAfter tells apart, each as the bytes that go on it: the scan
+// tests a byte with one look at its run's row, without masking its class.
+constexpr std::array<unsigned char, 5> kRuns = {0, kLetterClass | kDigitClass | kUnderscoreClass, kDigitClass,
+                                               kLetterClass | kDigitClass | kUnderscoreClass | kOtherClass,
+                                               kUnderscoreClass | kOtherClass};
+
+// The rows one after the other, 256 bytes each.
+constexpr std::array<bool, 256 * kRuns.size()> MakeRunRows() {
+  std::array<bool, 256 * kRuns.size()> rows{};
+  for (std::size_t run = 0; run < kRuns.size(); ++run) {
+    for (int c = 0; c < 256; ++c) rows[256 * run + c] = (kClassTable[c] & kRuns[run]) != 0;
+  }
+  return rows;
+}
+
+constexpr std::array<bool, 256 * kRuns.size()> kRunRows = MakeRunRows();
+
+constexpr std::array<std::uint16_t, 256> MakeRunOf() {
+  std::array<std::uint16_t, 256> rowOf{};
+  for (int c = 0; c < 256; ++c) {
+    const auto run = static_cast<std::size_t>(std::find(kRuns.begin(), kRuns.end(), kRunTable[c]) - kRuns.begin());
+    if (run == kRuns.size()) throw "a run RunAfter gives is missing from kRuns";
+    rowOf[c] = static_cast<std::uint16_t>(256 * run);
+  }
+  return rowOf;
+}
+
+// Where in kRunRows the row of the run a token begun by each byte goes on
+// with begins: offsets, not pointers, so that the loader has nothing to
+// relocate in it.
+constexpr std::array<std::uint16_t, 256> kRunOf = MakeRunOf();
+
 std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
 bool SkipBlanks(std::string_view text, std::size_t& position) {
@@ -264,6 +296,17 @@ std::int32_t NumberOf(std::string_view digits) {
   return BAD_CHAR;
 }
 
+// A name begun by a letter is one run of name characters; one begun by "_"
+// runs to a separator and may hold anything. Out of line, with the key in
+// registers, so that no value of the scan lives across a call and it saves
+// fewer registers.
+[[gnu::noinline]] int ClassifyUnderscoreToken(CompilerState& state, TokenValue& value, const char* name,
+                                              std::size_t length, std::uint64_t tail, std::uint32_t hash) {
+  const NameKey key{std::string_view(name, length), tail, hash};
+  if (!IsWellFormedName(key.name)) return ClassifyBadCharacter(state, value, key.name);
+  return ClassifyName(state, value, FindSpelling(key).constant, key);
+}
+
 // The tail of a token's key: where the input holds eight bytes from the
 // token's start, a short token's bytes are one load, masked.
 [[gnu::always_inline]] inline std::uint64_t TailOfToken(std::string_view text, std::size_t room) {
@@ -288,11 +331,8 @@ std::int32_t NumberOf(std::string_view digits) {
     return keyword->value;
   }
   const unsigned char firstClass = kClassTable[static_cast<unsigned char>(text[0])];
-  // A name begun by a letter is one run of name characters; one begun by
-  // "_" runs to a separator and may hold anything.
-  if ((firstClass & kLetterClass) || ((firstClass & kUnderscoreClass) && IsWellFormedName(text))) {
-    return ClassifyName(state, value, spelling.constant, key);
-  }
+  if (firstClass & kLetterClass) return ClassifyName(state, value, spelling.constant, key);
+  if (firstClass & kUnderscoreClass) return ClassifyUnderscoreToken(state, value, key.name.data(), key.name.size(), key.tail, key.hash);
   if (firstClass & kDigitClass) return ClassifyNumber(state, value, text);
   return ClassifyBadCharacter(state, value, text);
 }
@@ -303,11 +343,11 @@ int OneByteKeyword(LexerState& lexer, TokenValue& value, const ValuesEndCodeWord
   return keyword.value;
 }
 
-// Where the run of bytes of the classes run that begins at end stops, at limit
-// at the latest. A name's bytes are tested eight between two looks at the
-// limit.
-std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, unsigned char run) {
-  const auto goesOn = [input, run](std::size_t at) { return (kClassTable[static_cast<unsigned char>(input[at])] & run) != 0; };
+// Where the run of the bytes its row lets go on that begins at end stops, at
+// limit at the latest. A name's bytes are tested eight between two looks at
+// the limit.
+std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, const bool* run) {
+  const auto goesOn = [input, run](std::size_t at) { return run[static_cast<unsigned char>(input[at])]; };
   for (; limit - end >= 8; end += 8) {
     if (!goesOn(end)) return end;
     if (!goesOn(end + 1)) return end + 1;
@@ -335,7 +375,7 @@ std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, unsign
   LexerState& lexer = state.lexer;
   const char* const input = lexer.input.data();
   const std::size_t size = lexer.input.size();
-  const unsigned char run = kRunTable[static_cast<unsigned char>(input[start])];
+  const bool* const run = kRunRows.data() + kRunOf[static_cast<unsigned char>(input[start])];
   const std::size_t limit = std::min(size, resume + (kMaxTokenLength - 1));
   const std::size_t end = RunEnd(input, resume, limit, run);
   const std::size_t length = 1 + (end - resume);

@@ -282,10 +282,13 @@ TEST_F(LexerTest, CrLfTokenizesLikeLf) {
 TEST_F(LexerTest, DeclaredNamesBecomeVariablesAndParameters) {
   state.symbols.context.currentDeclarationType = kFlag;
   PutElementToTable(state, SymbolList::kElements, "alarm", 0);
+  PutElementToTable(state, SymbolList::kElements, "_alarm", 0);
   FunctionControl(state, "ray", kRayFunction);
   state.symbols.context.currentDeclarationType = kLoop;
   PutElementToTable(state, SymbolList::kElements, Utf8ToCp1251("шлейф"), 1);
   EXPECT_EQ(Lex("alarm шлейф ray other"), "VARIABLE(alarm) PARAMETER(шлейф) STRING(ray) STRING(other) EOF");
+  // A name begun by "_" is one only as a run of name characters.
+  EXPECT_EQ(Lex("_alarm _alarm+ _other"), "VARIABLE(_alarm) BAD_CHAR(_alarm+) STRING(_other) EOF");
   FunctionControl(state, "next", kRayFunction);
   EXPECT_EQ(Lex("шлейф"), "STRING(шлейф) EOF");
   // Every token with a text carries it, whatever else its value holds.
