@@ -638,10 +638,11 @@ class IncludeExpander {
   // read onto the expansion just after it.
   bool Include(std::size_t hash, std::size_t position) {
     CountLinesTo(hash);
-    MoveAsideAt(hash + 1);
-    // Included files mostly make up the larger part of the text: room for
-    // several times what there is, so that the text seldom moves.
-    if (includes_ == 0) text_.reserve(4 * text_.capacity());
+    if (includes_ == 0) {
+      MoveSourceAsideAt(hash + 1);
+    } else {
+      MoveAsideAt(hash + 1);
+    }
     OpenFile& file = files_.back();
     const std::size_t contentStart = text_.size();
     if (!LoadInclude(state_, descriptors_, file.text, position, projectFiles_, text_, includePath_)) {
@@ -719,6 +720,21 @@ class IncludeExpander {
     }
     file.text = asideTexts_.emplace_back(file.text);
     text_.resize(file.start + end);
+    file.start = OpenFile::kAside;
+    file.runStart = end;
+  }
+
+  // At the first include the source, the only file open, moves aside with
+  // the buffer it was read into, and the expansion begins anew with the
+  // bytes up to end. Included files mostly make up the larger part of the
+  // text: room for several times the source, so that the text seldom moves.
+  void MoveSourceAsideAt(std::size_t end) {
+    OpenFile& file = files_.back();
+    const std::string& source = asideTexts_.emplace_back(std::move(text_));
+    file.text = std::string_view(source).substr(file.start);
+    text_ = std::string();
+    text_.reserve(4 * source.capacity());
+    text_.append(source, 0, file.start + end);
     file.start = OpenFile::kAside;
     file.runStart = end;
   }
