@@ -98,8 +98,10 @@ void CountLines(CompilerState& state, std::string_view text, std::size_t& counte
 // The descriptors of one preprocessing run. A file in the working directory
 // is opened from a descriptor of that directory, taken at the first such
 // file, so that the kernel walks the directory's path only once. Files are
-// closed in batches, each run of consecutive descriptors in one call; so few
-// are held that the process never runs short of descriptors because of them.
+// closed in batches, each run of consecutive descriptors in one call: a batch
+// holds every file a project may have, so that they mostly go at the end of
+// the run. A process that runs short of descriptors meanwhile gets them
+// back before a file counts as missing.
 class FileDescriptors {
  public:
   explicit FileDescriptors(const std::string& workingDirectory) : workingDirectory_(workingDirectory) {}
@@ -173,7 +175,7 @@ class FileDescriptors {
 
   const std::string& workingDirectory_;
   int directory_ = kNotOpenedYet;
-  std::array<int, 32> released_{};
+  std::array<int, kMaxProjectFiles + 2> released_{};  // the files, one more that is refused, and the directory
   std::size_t releasedCount_ = 0;
 };
 
