@@ -59,29 +59,30 @@ void SkipBlanks(std::string_view text, std::size_t& position) {
   while (position < text.size() && IsBlankOrTab(text[position])) ++position;
 }
 
-// Eight bytes at a time, each byte of a word counting its newlines, the
-// counts summed before a byte could overflow.
+// Sixteen bytes at a time, each lane of a block counting its newlines, the
+// counts summed before a lane could overflow; the last few bytes one by one.
 std::uint16_t CountNewlines(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
-  constexpr std::uint64_t kNewlines = kOnes * '\n';
+  using Block = unsigned char __attribute__((vector_size(16)));
   constexpr std::uint64_t kLowBytes = 0x00ff00ff00ff00ffu;
+  const auto sumOfBytes = [](std::uint64_t word) {
+    const std::uint64_t pairs = (word & kLowBytes) + ((word >> 8) & kLowBytes);
+    return static_cast<std::size_t>((pairs * 0x0001000100010001u) >> 48);
+  };
   const char* p = text.data();
   std::size_t n = text.size();
   std::size_t count = 0;
-  while (n >= 8) {
-    const std::size_t words = std::min<std::size_t>(n / 8, 255);
-    std::uint64_t perByte = 0;
-    for (std::size_t w = 0; w < words; ++w, p += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      const std::uint64_t x = word ^ kNewlines;  // a zero byte where a newline was
-      const std::uint64_t nonzero = ((x & ~kHigh) + ~kHigh) | x;
-      perByte += (~nonzero & kHigh) >> 7;
+  while (n >= sizeof(Block)) {
+    const std::size_t blocks = std::min<std::size_t>(n / sizeof(Block), 255);
+    Block perLane{};
+    for (std::size_t b = 0; b < blocks; ++b, p += sizeof(Block)) {
+      Block block;
+      std::memcpy(&block, p, sizeof block);
+      perLane -= reinterpret_cast<Block>(block == '\n');  // a lane of all ones is minus one
     }
-    n -= words * 8;
-    const std::uint64_t pairs = (perByte & kLowBytes) + ((perByte >> 8) & kLowBytes);
-    count += (pairs * 0x0001000100010001u) >> 48;
+    n -= blocks * sizeof(Block);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &perLane, sizeof halves);
+    count += sumOfBytes(halves[0]) + sumOfBytes(halves[1]);
   }
   for (; n > 0; --n, ++p) count += *p == '\n';
   return static_cast<std::uint16_t>(count);
