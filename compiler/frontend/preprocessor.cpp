@@ -222,10 +222,18 @@ bool ReadTextFile(FileDescriptors& files, const std::string& path, std::size_t n
   return true;
 }
 
+// Eight bytes at a time: the high bit of any byte that ASCII lacks stays.
 bool IsAscii(std::string_view text) {
-  unsigned char any = 0;
-  for (const char c : text) any |= static_cast<unsigned char>(c);
-  return any < 0x80;
+  std::uint64_t any = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    any |= word;
+  }
+  while (p != end) any |= static_cast<unsigned char>(*p++);
+  return (any & 0x8080808080808080u) == 0;
 }
 
 // Most paths and names are ASCII, which both code pages spell alike.
@@ -464,12 +472,25 @@ class ProjectFiles {
   }
 
   // Paths differ mostly near their ends: every byte goes into the high
-  // bits, which pick the slot.
+  // bits, which pick the slot; a path of eight bytes or more eight at a
+  // time, its last eight together.
   static std::size_t FirstSlot(std::string_view path) {
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-    std::uint64_t hash = path.size();
-    for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * kMultiplier;
+    const std::size_t n = path.size();
+    std::uint64_t hash = n;
+    if (n < 8) {
+      for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * kMultiplier;
+    } else {
+      for (std::size_t at = 0; at + 8 < n; at += 8) hash = (hash ^ WordAt(path, at)) * kMultiplier;
+      hash = (hash ^ WordAt(path, n - 8)) * kMultiplier;
+    }
     return static_cast<std::size_t>(hash >> (64 - kSlotBits));
+  }
+
+  static std::uint64_t WordAt(std::string_view path, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, path.data() + at, sizeof word);
+    return word;
   }
 
   std::string_view Keep(std::string_view path) {

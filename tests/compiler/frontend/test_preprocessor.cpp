@@ -206,12 +206,14 @@ TEST_F(PreprocessorTest, NestedIncludesNameTheirOwnFiles) {
 TEST_F(PreprocessorTest, IncludeNamesOnThisPlatform) {
   Write("sub/b.t16", "b");
   Write("модуль.t16", "м");
-  Write("main.t16", "#include \"sub\\b.t16\"\n#include \"модуль.t16\"\n#include \"" + dir + "abs.t16\"\n");
+  Write("я.t16", "я");  // a name too short to be read a word at a time
+  Write("main.t16", "#include \"sub\\b.t16\"\n#include \"модуль.t16\"\n#include \"я.t16\"\n#include \"" + dir +
+                        "abs.t16\"\n");
   Write("abs.t16", "abs");
   const PreprocessedSource out = Run();
   EXPECT_FALSE(out.failed);
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(Positions(out), "sub/b.t16:1:b модуль.t16:1:м abs.t16:1:abs ");
+  EXPECT_EQ(Positions(out), "sub/b.t16:1:b модуль.t16:1:м я.t16:1:я abs.t16:1:abs ");
 }
 
 TEST_F(PreprocessorTest, IncludeAndMarkerErrors) {
