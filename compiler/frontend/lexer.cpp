@@ -393,10 +393,24 @@ std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, const 
   return ClassifyToken(state, value, text, size - start);
 }
 
+// The marker last followed in a run of markers and the line it set. A
+// marker is all its bytes say, the "#" after white space: one that repeats
+// them has the same effect without being read again. The include passes'
+// markers head the text in a run of one repeated marker.
+struct FollowedMarker {
+  std::string_view bytes;
+  std::uint16_t line = 0;
+
+  bool RepeatedAt(std::string_view input, std::size_t start) const {
+    return !bytes.empty() && start >= 1 && IsWhiteByte(input[start - 1]) && input.substr(start, bytes.size()) == bytes;
+  }
+};
+
 // At the end of the input or at a "#": markers are followed, and the token
 // after them read.
 [[gnu::noinline]] int AtHashOrEnd(CompilerState& state, TokenValue& value, std::size_t start) {
   LexerState& lexer = state.lexer;
+  FollowedMarker last;
   for (;;) {
     if (start >= lexer.input.size()) {
       lexer.position = lexer.input.size();
@@ -404,7 +418,14 @@ std::size_t RunEnd(const char* input, std::size_t end, std::size_t limit, const 
       return END_OF_FILE;
     }
     std::size_t resume = start + 1;
-    if (lexer.input[start] != '#' || !FollowLineMarker(state, start, resume)) return ScanToken(state, value, start, resume);
+    if (last.RepeatedAt(lexer.input, start)) {
+      state.currentLine = last.line;
+      lexer.position = start + last.bytes.size();
+    } else if (lexer.input[start] != '#' || !FollowLineMarker(state, start, resume)) {
+      return ScanToken(state, value, start, resume);
+    } else {
+      last = {std::string_view(lexer.input).substr(start, lexer.position - start), state.currentLine};
+    }
     start = lexer.position;
     if (IsWhiteByte(lexer.input[start])) start = SkipWhiteSpace(state, start);
   }

@@ -59,29 +59,30 @@ void SkipBlanks(std::string_view text, std::size_t& position) {
   while (position < text.size() && IsBlankOrTab(text[position])) ++position;
 }
 
-// Eight bytes at a time, each byte of a word counting its newlines, the
-// counts summed before a byte could overflow.
+// Sixteen bytes at a time, each lane of a block counting its newlines, the
+// counts summed before a lane could overflow; the last few bytes one by one.
 std::uint16_t CountNewlines(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
-  constexpr std::uint64_t kNewlines = kOnes * '\n';
+  using Block = unsigned char __attribute__((vector_size(16)));
   constexpr std::uint64_t kLowBytes = 0x00ff00ff00ff00ffu;
+  const auto sumOfBytes = [](std::uint64_t word) {
+    const std::uint64_t pairs = (word & kLowBytes) + ((word >> 8) & kLowBytes);
+    return static_cast<std::size_t>((pairs * 0x0001000100010001u) >> 48);
+  };
   const char* p = text.data();
   std::size_t n = text.size();
   std::size_t count = 0;
-  while (n >= 8) {
-    const std::size_t words = std::min<std::size_t>(n / 8, 255);
-    std::uint64_t perByte = 0;
-    for (std::size_t w = 0; w < words; ++w, p += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      const std::uint64_t x = word ^ kNewlines;  // a zero byte where a newline was
-      const std::uint64_t nonzero = ((x & ~kHigh) + ~kHigh) | x;
-      perByte += (~nonzero & kHigh) >> 7;
+  while (n >= sizeof(Block)) {
+    const std::size_t blocks = std::min<std::size_t>(n / sizeof(Block), 255);
+    Block perLane{};
+    for (std::size_t b = 0; b < blocks; ++b, p += sizeof(Block)) {
+      Block block;
+      std::memcpy(&block, p, sizeof block);
+      perLane -= reinterpret_cast<Block>(block == '\n');  // a lane of all ones is minus one
     }
-    n -= words * 8;
-    const std::uint64_t pairs = (perByte & kLowBytes) + ((perByte >> 8) & kLowBytes);
-    count += (pairs * 0x0001000100010001u) >> 48;
+    n -= blocks * sizeof(Block);
+    std::uint64_t halves[2];
+    std::memcpy(halves, &perLane, sizeof halves);
+    count += sumOfBytes(halves[0]) + sumOfBytes(halves[1]);
   }
   for (; n > 0; --n, ++p) count += *p == '\n';
   return static_cast<std::uint16_t>(count);
@@ -98,8 +99,10 @@ void CountLines(CompilerState& state, std::string_view text, std::size_t& counte
 // The descriptors of one preprocessing run. A file in the working directory
 // is opened from a descriptor of that directory, taken at the first such
 // file, so that the kernel walks the directory's path only once. Files are
-// closed in batches, each run of consecutive descriptors in one call; so few
-// are held that the process never runs short of descriptors because of them.
+// closed in batches, each run of consecutive descriptors in one call: a batch
+// holds every file a project may have, so that they mostly go at the end of
+// the run. A process that runs short of descriptors meanwhile gets them
+// back before a file counts as missing.
 class FileDescriptors {
  public:
   explicit FileDescriptors(const std::string& workingDirectory) : workingDirectory_(workingDirectory) {}
@@ -173,7 +176,7 @@ class FileDescriptors {
 
   const std::string& workingDirectory_;
   int directory_ = kNotOpenedYet;
-  std::array<int, 32> released_{};
+  std::array<int, kMaxProjectFiles + 2> released_{};  // the files, one more that is refused, and the directory
   std::size_t releasedCount_ = 0;
 };
 
@@ -219,10 +222,18 @@ bool ReadTextFile(FileDescriptors& files, const std::string& path, std::size_t n
   return true;
 }
 
+// Eight bytes at a time: the high bit of any byte that ASCII lacks stays.
 bool IsAscii(std::string_view text) {
-  unsigned char any = 0;
-  for (const char c : text) any |= static_cast<unsigned char>(c);
-  return any < 0x80;
+  std::uint64_t any = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    any |= word;
+  }
+  while (p != end) any |= static_cast<unsigned char>(*p++);
+  return (any & 0x8080808080808080u) == 0;
 }
 
 // Most paths and names are ASCII, which both code pages spell alike.
@@ -461,12 +472,25 @@ class ProjectFiles {
   }
 
   // Paths differ mostly near their ends: every byte goes into the high
-  // bits, which pick the slot.
+  // bits, which pick the slot; a path of eight bytes or more eight at a
+  // time, its last eight together.
   static std::size_t FirstSlot(std::string_view path) {
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-    std::uint64_t hash = path.size();
-    for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * kMultiplier;
+    const std::size_t n = path.size();
+    std::uint64_t hash = n;
+    if (n < 8) {
+      for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * kMultiplier;
+    } else {
+      for (std::size_t at = 0; at + 8 < n; at += 8) hash = (hash ^ WordAt(path, at)) * kMultiplier;
+      hash = (hash ^ WordAt(path, n - 8)) * kMultiplier;
+    }
     return static_cast<std::size_t>(hash >> (64 - kSlotBits));
+  }
+
+  static std::uint64_t WordAt(std::string_view path, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, path.data() + at, sizeof word);
+    return word;
   }
 
   std::string_view Keep(std::string_view path) {
@@ -638,10 +662,11 @@ class IncludeExpander {
   // read onto the expansion just after it.
   bool Include(std::size_t hash, std::size_t position) {
     CountLinesTo(hash);
-    MoveAsideAt(hash + 1);
-    // Included files mostly make up the larger part of the text: room for
-    // several times what there is, so that the text seldom moves.
-    if (includes_ == 0) text_.reserve(4 * text_.capacity());
+    if (includes_ == 0) {
+      MoveSourceAsideAt(hash + 1);
+    } else {
+      MoveAsideAt(hash + 1);
+    }
     OpenFile& file = files_.back();
     const std::size_t contentStart = text_.size();
     if (!LoadInclude(state_, descriptors_, file.text, position, projectFiles_, text_, includePath_)) {
@@ -719,6 +744,21 @@ class IncludeExpander {
     }
     file.text = asideTexts_.emplace_back(file.text);
     text_.resize(file.start + end);
+    file.start = OpenFile::kAside;
+    file.runStart = end;
+  }
+
+  // At the first include the source, the only file open, moves aside with
+  // the buffer it was read into, and the expansion begins anew with the
+  // bytes up to end. Included files mostly make up the larger part of the
+  // text: room for several times the source, so that the text seldom moves.
+  void MoveSourceAsideAt(std::size_t end) {
+    OpenFile& file = files_.back();
+    const std::string& source = asideTexts_.emplace_back(std::move(text_));
+    file.text = std::string_view(source).substr(file.start);
+    text_ = std::string();
+    text_.reserve(4 * source.capacity());
+    text_.append(source, 0, file.start + end);
     file.start = OpenFile::kAside;
     file.runStart = end;
   }

@@ -200,6 +200,11 @@ TEST_F(LexerTest, LineMarkersSetFileAndLine) {
       {"#line 123456 \"x\"\nz", "/proj/main.t16:1:# /proj/main.t16:1:6 /proj/main.t16:1:\" /proj/main.t16:1:x "
                                  "/proj/main.t16:1:\" /proj/main.t16:2:z "},
       {"\"a\nb\"\nc", "/proj/main.t16:1:\" /proj/main.t16:2:a\nb /proj/main.t16:2:\" /proj/main.t16:3:c "},
+      // A run of markers, each of which sets its line again, however alike.
+      {"#line 3 \"a\"\n#line 3 \"a\"\n\n#line 3 \"a\"\nz", "a:4:z "},
+      {"#line 3 \"a\"\n#line 3 \"a\"\n#line 3 \"ab\"\n#line 7 \"ab\"\n\nz", "ab:9:z "},
+      {"#line 3 \"a\"\n#line 3 \"a\"x\nz", "a:3:x a:4:z "},
+      {"#line 3 \"a\"#line 3 \"a\"\nz", "a:3:# a:3:line a:3:3 a:3:\" a:3:a a:3:\" a:4:z "},
   };
   for (const TokenCase& c : cases) {
     SetUp();

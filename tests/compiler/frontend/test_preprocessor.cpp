@@ -206,12 +206,14 @@ TEST_F(PreprocessorTest, NestedIncludesNameTheirOwnFiles) {
 TEST_F(PreprocessorTest, IncludeNamesOnThisPlatform) {
   Write("sub/b.t16", "b");
   Write("модуль.t16", "м");
-  Write("main.t16", "#include \"sub\\b.t16\"\n#include \"модуль.t16\"\n#include \"" + dir + "abs.t16\"\n");
+  Write("я.t16", "я");  // a name too short to be read a word at a time
+  Write("main.t16", "#include \"sub\\b.t16\"\n#include \"модуль.t16\"\n#include \"я.t16\"\n#include \"" + dir +
+                        "abs.t16\"\n");
   Write("abs.t16", "abs");
   const PreprocessedSource out = Run();
   EXPECT_FALSE(out.failed);
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(Positions(out), "sub/b.t16:1:b модуль.t16:1:м abs.t16:1:abs ");
+  EXPECT_EQ(Positions(out), "sub/b.t16:1:b модуль.t16:1:м я.t16:1:я abs.t16:1:abs ");
 }
 
 TEST_F(PreprocessorTest, IncludeAndMarkerErrors) {
@@ -259,6 +261,30 @@ TEST_F(PreprocessorTest, UnclosedCommentInTheMainFileFailsWithItsDiagnostic) {
   EXPECT_TRUE(out.failed);
   EXPECT_TRUE(out.opened);
   EXPECT_EQ(Messages(), std::vector<std::string>{"main.t16|2(error): не закрыт комментарий"});
+}
+
+// Lines are counted in blocks of many bytes at once: long runs of newlines,
+// where every byte counts, and runs that end anywhere within a block, are
+// counted to the line before an include and before an unclosed comment.
+TEST_F(PreprocessorTest, LinesAreCountedAcrossLongStretches) {
+  const struct {
+    std::size_t lines;
+    const char* line;
+  } cases[] = {{0, ""}, {1, ""}, {15, ""}, {16, ""}, {17, ""}, {4079, ""}, {4080, ""}, {4081, ""}, {9000, ""},
+               {5, "abc"}, {1400, "ab"}, {1021, "a b c d e f g"}};
+  Write("b.t16", "y");
+  for (const auto& c : cases) {
+    std::string prefix;
+    for (std::size_t k = 0; k < c.lines; ++k) prefix.append(c.line).append(1, '\n');
+    SCOPED_TRACE(std::to_string(c.lines) + " lines of \"" + c.line + "\"");
+    Write("main.t16", prefix + "#include \"b.t16\"\nz\n");
+    const std::string positions = Positions(Run());
+    const std::string last = "b.t16:1:y main.t16:" + std::to_string(c.lines + 2) + ":z ";
+    EXPECT_EQ(positions.substr(positions.size() - std::min(positions.size(), last.size())), last);
+    Write("main.t16", prefix + "x /* open\n");
+    EXPECT_TRUE(Run().failed);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"main.t16|" + std::to_string(c.lines + 1) + "(error): не закрыт комментарий"});
+  }
 }
 
 // "/*" and "//" are ordinary in a path here; the markers that carry such a
