@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,6 +120,22 @@ constexpr bool IsCp1251Letter(unsigned char byte) {
     default:
       return byte >= 0xC0;  // А..я
   }
+}
+
+// Whether every byte is below 0x80, which Windows-1251 and UTF-8 spell
+// alike: most names and paths are, and need no conversion. Eight bytes at a
+// time, the high bit of any byte that ASCII lacks staying in any.
+inline bool IsAscii(std::string_view text) {
+  std::uint64_t any = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    any |= word;
+  }
+  while (p != end) any |= static_cast<unsigned char>(*p++);
+  return (any & 0x8080808080808080u) == 0;
 }
 
 }  // namespace t16

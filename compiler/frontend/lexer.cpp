@@ -577,17 +577,7 @@ void AssignMarkerFileName(const CompilerState& state, std::string_view name, std
       return;
     }
   }
-  // Eight bytes at a time, whose high bits tell a byte of a letter that
-  // ASCII does not have.
-  std::uint64_t any = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= name.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, name.data() + at, sizeof word);
-    any |= word;
-  }
-  for (; at < name.size(); ++at) any |= static_cast<unsigned char>(name[at]);
-  if ((any & 0x8080808080808080u) == 0) {
+  if (IsAscii(name)) {
     fileName.assign(name);
   } else {
     fileName = Cp1251ToUtf8(name);

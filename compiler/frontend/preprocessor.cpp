@@ -24,6 +24,7 @@
 #include "cp1251.h"
 #include "diagnostics.h"
 #include "lexer.h"
+#include "vocabulary.h"
 
 namespace t16 {
 namespace {
@@ -220,20 +221,6 @@ bool ReadTextFile(FileDescriptors& files, const std::string& path, std::size_t n
   const std::string_view read = std::string_view(text).substr(start);
   if (read.find("\r\n") != std::string_view::npos) text.replace(start, size, CollapseCrLf(read));
   return true;
-}
-
-// Eight bytes at a time: the high bit of any byte that ASCII lacks stays.
-bool IsAscii(std::string_view text) {
-  std::uint64_t any = 0;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    any |= word;
-  }
-  while (p != end) any |= static_cast<unsigned char>(*p++);
-  return (any & 0x8080808080808080u) == 0;
 }
 
 // Most paths and names are ASCII, which both code pages spell alike.
@@ -471,27 +458,9 @@ class ProjectFiles {
     return at;
   }
 
-  // Paths differ mostly near their ends: every byte goes into the high
-  // bits, which pick the slot; a path of eight bytes or more eight at a
-  // time, its last eight together.
-  static std::size_t FirstSlot(std::string_view path) {
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-    const std::size_t n = path.size();
-    std::uint64_t hash = n;
-    if (n < 8) {
-      for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * kMultiplier;
-    } else {
-      for (std::size_t at = 0; at + 8 < n; at += 8) hash = (hash ^ WordAt(path, at)) * kMultiplier;
-      hash = (hash ^ WordAt(path, n - 8)) * kMultiplier;
-    }
-    return static_cast<std::size_t>(hash >> (64 - kSlotBits));
-  }
-
-  static std::uint64_t WordAt(std::string_view path, std::size_t at) {
-    std::uint64_t word;
-    std::memcpy(&word, path.data() + at, sizeof word);
-    return word;
-  }
+  // The high bits of the hash the vocabulary and the symbol table use, in
+  // which every byte of the path counts.
+  static std::size_t FirstSlot(std::string_view path) { return KeyOfName(path).hash >> (32 - kSlotBits); }
 
   std::string_view Keep(std::string_view path) {
     if (path.size() > room_) {
