@@ -27,7 +27,7 @@ run: build
 check: check-sanitize build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-SANITIZED_TESTS = ^(frontend|codegen|simulator)\.
+SANITIZED_TESTS = ^(image|platform|frontend|codegen|simulator)\.
 
 check-sanitize: deps
 	@cmake --preset asan >/dev/null
