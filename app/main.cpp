@@ -31,6 +31,7 @@ int main(int argc, char* argv[]) {
 
   t16::SystemDialogs dialogs;
   t16::MainWindow window(dialogs, std::move(stages));
+  window.AttachSimulator(*model);
   window.show();
   const QStringList files = parser.positionalArguments();
   window.OpenAtStartUp(files.isEmpty() ? QString() : files.constFirst());

@@ -38,6 +38,8 @@
 #include "icons.h"
 #include "message_pane.h"
 #include "options_dialog.h"
+#include "simulator_session.h"
+#include "simulator_window.h"
 
 namespace t16 {
 
@@ -231,7 +233,7 @@ void MainWindow::CreateActions() {
       {"actionToolBar", "&Панель инструментов", "Показать/скрыть панель инструментов\nПанель инструментов", {}, {}, {}},
       {"actionStatusBar", "&Строка состояния", "Показать/скрыть строку состояния\nСтрока состояния", {}, {}, {}},
       {"actionMessages", "&Окно сообщений", "Показать/скрыть окно сообщений", {}, {}, [this] { ToggleMessagePane(); }},
-      {"actionSimulate", "&Симулятор\tF5", "Запуск симулятора\nСимулятор", {}, IconId::Simulate, {}, false},
+      {"actionSimulate", "&Симулятор\tF5", "Запуск симулятора\nСимулятор", {}, IconId::Simulate, [this] { SimulateCommand(); }, false},
       {"actionOptions", "&Параметры ...", "Настройка параметров работы", {}, {}, [this] { OptionsCommand(); }},
       {"actionHelp", "&Вызов справки", "Список разделов справки\nСправка", {K(Qt::Key_F1)}, {}, [this] { HelpCommand(); }},
       {"actionAbout", "&О программе...", "Сведения о программе, ее версии и авторских правах\nО программе", {}, IconId::About, [this] { AboutCommand(); }},
@@ -542,6 +544,33 @@ void MainWindow::CompileCommand() {
     dialogs_.Message(editor_, QString::fromUtf8(box->caption), QString::fromUtf8(box->text), BoxIcon::Information,
                      BoxButtons::Ok);
   }
+}
+
+void MainWindow::AttachSimulator(sim::SimModel& model) {
+  simulator_ = std::make_unique<simui::SimulatorSession>(model, dialogs_);
+  Action("actionSimulate")->setEnabled(true);
+}
+
+void MainWindow::SimulateCommand() {
+  if (!simulator_) return;
+  const int code = CompileDocument(true);
+  if (code == -1) return;
+  pane_->FillMessages(compiler_->messages);
+  ShowMessagePane();
+  if (code == kCompiledNotSimulatable) {
+    dialogs_.Message(editor_, QStringLiteral("Внимание!"),
+                     QStringLiteral("Симуляция не возможна из-за наличия в программе несимулируемых команд."),
+                     BoxIcon::Warning, BoxButtons::Ok);
+    return;
+  }
+  if (code != kCompiledOk) return;
+  if (dialogs_.Message(editor_, QString(), QStringLiteral("Перейти в режим отладки?"), BoxIcon::Question,
+                       BoxButtons::OkCancel) != BoxAnswer::Ok) {
+    return;
+  }
+  simulator_->workingDirectory = QString::fromStdString(compiler_->workingDirectory);
+  simui::SimulatorWindow window(*simulator_, this);
+  simulator_->runModal(window);
 }
 
 void MainWindow::SaveCodeFileAsCommand() {

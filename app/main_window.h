@@ -25,6 +25,13 @@ class FindDialog;
 class HelpWindow;
 class MessagePane;
 
+namespace sim {
+struct SimModel;
+}
+namespace simui {
+struct SimulatorSession;
+}
+
 inline constexpr const char* kApplicationTitle = "Конфигуратор Т16";
 
 // Organisation, name, title and icon of the application: where QSettings
@@ -60,6 +67,11 @@ class MainWindow : public QMainWindow {
   void ToggleMessagePane();
   void ClearMessages();
 
+  // The simulator's model, which the application owns for its whole run;
+  // Simulate is enabled from then on.
+  void AttachSimulator(sim::SimModel& model);
+  simui::SimulatorSession* simulatorSession() const { return simulator_.get(); }
+
   // What the Options dialog's OK does with its values.
   void ApplyOptions(const AppSettings& values);
 
@@ -78,6 +90,7 @@ class MainWindow : public QMainWindow {
   void NewDocumentCommand();
   void OpenDocumentCommand();
   void CompileCommand();
+  void SimulateCommand();
   void SaveCodeFileAsCommand();
   void OptionsCommand();
   void AboutCommand();
@@ -135,6 +148,7 @@ class MainWindow : public QMainWindow {
   FindDialog* findDialog_ = nullptr;
   HelpWindow* helpWindow_ = nullptr;
   std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<simui::SimulatorSession> simulator_;
 };
 
 // The check "OpenLastSaved" makes before it reopens a file: it exists, and it

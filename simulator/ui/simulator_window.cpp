@@ -1,0 +1,462 @@
+#include "simulator_window.h"
+
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "cp1251.h"
+#include "event_log.h"
+#include "dialog_parts.h"
+#include "parameter_display.h"
+#include "state_dialogs.h"
+#include "state_icon.h"
+#include "system_config.h"
+#include "system_config_dialog.h"
+
+namespace t16::simui {
+namespace {
+
+constexpr int kParameterRole = Qt::UserRole;
+constexpr int kCycleRole = Qt::UserRole;
+// How long one tick of the fastest run may keep the window from its events.
+constexpr qint64 kFastestSliceMs = 12;
+// At the Part's pace the lists follow every cycle only when a cycle is shown this long.
+constexpr std::uint32_t kRefreshEveryTickFrom = 1000;
+
+QTreeWidget* MakeList(const char* name, const char* column, QWidget* parent) {
+  auto* list = new QTreeWidget(parent);
+  list->setObjectName(QString::fromLatin1(name));
+  list->setHeaderLabel(QString::fromUtf8(column));
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  list->setColumnWidth(0, 180);
+  list->setMinimumWidth(180);
+  return list;
+}
+
+QLineEdit* MakeCounter(const char* name, QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(QString::fromLatin1(name));
+  field->setReadOnly(true);
+  field->setEnabled(false);
+  field->setAlignment(Qt::AlignRight);
+  field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+  return field;
+}
+
+QTreeWidgetItem* AddRow(QTreeWidget* list, const QString& text, sim::StateIcon icon, std::uint16_t& row) {
+  row = static_cast<std::uint16_t>(list->topLevelItemCount());
+  auto* item = new QTreeWidgetItem(list, QStringList(text));
+  item->setIcon(0, StateIconOf(icon));
+  return item;
+}
+
+void SetIcon(QTreeWidget* list, std::uint16_t row, sim::StateIcon icon) {
+  if (QTreeWidgetItem* item = list->topLevelItem(row)) item->setIcon(0, StateIconOf(icon));
+}
+
+}  // namespace
+
+SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
+    : QDialog(parent),
+      session_(session),
+      model_(session.model),
+      cycleTime_(session.model.settings.cycleTime),
+      displayPeriod_(session.model.settings.displayPeriod) {
+  setObjectName(QStringLiteral("simulatorWindow"));
+  setWindowTitle(QStringLiteral("Симулятор конфигурационной обработки ППКОП Торнал-16"));
+  setWindowFlag(Qt::WindowMaximizeButtonHint);
+
+  initButton_ = MakeButton(QStringLiteral("Иниц"), "initButton", this);
+  stepButton_ = MakeButton(QStringLiteral("Шаг"), "stepButton", this);
+  runButton_ = MakeButton(QStringLiteral("Непр"), "runButton", this);
+  speedCombo_ = new QComboBox(this);
+  speedCombo_->setObjectName(QStringLiteral("speedCombo"));
+  speedCombo_->addItems({QStringLiteral("цикл за период отображения"), QStringLiteral("реальное время"),
+                         QStringLiteral("максимальная скорость")});
+  speedCombo_->setToolTip(QStringLiteral("Скорость непрерывной симуляции"));
+  speedCombo_->setCurrentIndex(static_cast<int>(session_.speed));
+  stopButton_ = MakeButton(QStringLiteral("Стоп"), "stopButton", this);
+  QPushButton* autoButton = MakeButton(QStringLiteral("Авто"), "autoButton", this);
+  autoButton->setEnabled(false);
+  configButton_ = MakeButton(QStringLiteral("Конф"), "configButton", this);
+  rayCombo_ = new QComboBox(this);
+  rayCombo_->setObjectName(QStringLiteral("rayCombo"));
+  rayCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  rayCombo_->setMinimumContentsLength(18);
+  QPushButton* clearButton = MakeButton(QStringLiteral("Очистить"), "clearButton", this);
+  QPushButton* saveEventsButton = MakeButton(QStringLiteral("Сохранить события..."), "saveEventsButton", this);
+  QPushButton* helpButton = MakeButton(QStringLiteral("?"), "helpButton", this);
+  auto* exitButton = new QPushButton(QStringLiteral("Выход"), this);
+  exitButton->setObjectName(QStringLiteral("exitButton"));
+  exitButton->setDefault(true);
+
+  auto* top = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{initButton_, stepButton_, runButton_, speedCombo_, stopButton_,
+                                                    autoButton, configButton_}) {
+    top->addWidget(w);
+  }
+  top->addWidget(rayCombo_, 1);
+  for (QWidget* w : std::initializer_list<QWidget*>{clearButton, saveEventsButton, helpButton, exitButton}) {
+    top->addWidget(w);
+  }
+
+  parameterList_ = MakeList("parameterList", "состояние/имя параметра:", this);
+  parameterList_->setSelectionMode(QAbstractItemView::SingleSelection);
+  globalList_ = MakeList("globalList", "состояние/имя переменной:", this);
+  localList_ = MakeList("localList", "состояние/имя переменной:", this);
+  outputList_ = MakeList("outputList", "состояние/имя выхода:", this);
+  auto* activeList = MakeList("activeDeviceList", "", this);
+  activeList->setHeaderHidden(true);
+  activeList->setEnabled(false);
+  eventList_ = MakeList("eventList", "сообщение:", this);
+  struct Cell {
+    const char* label;
+    QTreeWidget* list;
+  };
+  const Cell cells[2][3] = {
+      {{"Параметры:", parameterList_}, {"Глобальные переменные:", globalList_}, {"Локальные переменные:", localList_}},
+      {{"Выходы:", outputList_}, {"Активные устройства:", activeList}, {"События:", eventList_}}};
+  auto* grid = new QGridLayout;
+  for (int r = 0; r < 2; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      auto* label = new QLabel(QString::fromUtf8(cells[r][c].label), this);
+      label->setBuddy(cells[r][c].list);
+      grid->addWidget(label, r * 2, c);
+      grid->addWidget(cells[r][c].list, r * 2 + 1, c);
+      grid->setRowStretch(r * 2 + 1, 1);
+    }
+    grid->setColumnStretch(r, 1);
+  }
+  grid->setColumnStretch(2, 2);  // the event lines are the longest
+
+  infoLine_ = new QLineEdit(this);
+  infoLine_->setObjectName(QStringLiteral("infoLine"));
+  infoLine_->setReadOnly(true);
+  cycleTimeField_ = MakeCounter("cycleTimeField", this);
+  simulatedTimeField_ = MakeCounter("simulatedTimeField", this);
+  cycleCountField_ = MakeCounter("cycleCountField", this);
+  cycleTimeField_->setToolTip(QStringLiteral("Время цикла опроса, мс"));
+  simulatedTimeField_->setToolTip(QStringLiteral("Время симуляции, мс"));
+  cycleCountField_->setToolTip(QStringLiteral("Число циклов"));
+  auto* bottom = new QHBoxLayout;
+  auto* infoLabel = new QLabel(QStringLiteral("Инфо:"), this);
+  infoLabel->setBuddy(infoLine_);
+  bottom->addWidget(infoLabel);
+  bottom->addWidget(infoLine_, 1);
+  bottom->addWidget(cycleTimeField_);
+  bottom->addWidget(simulatedTimeField_);
+  bottom->addWidget(cycleCountField_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addLayout(grid, 1);
+  layout->addLayout(bottom);
+
+  connect(initButton_, &QPushButton::clicked, this, &SimulatorWindow::InitCommand);
+  connect(stepButton_, &QPushButton::clicked, this, &SimulatorWindow::StepCommand);
+  connect(runButton_, &QPushButton::clicked, this, &SimulatorWindow::RunCommand);
+  connect(stopButton_, &QPushButton::clicked, this, &SimulatorWindow::StopCommand);
+  connect(configButton_, &QPushButton::clicked, this, &SimulatorWindow::ConfigureCommand);
+  connect(clearButton, &QPushButton::clicked, this, &SimulatorWindow::ClearCommand);
+  connect(saveEventsButton, &QPushButton::clicked, this, &SimulatorWindow::SaveEventsCommand);
+  connect(exitButton, &QPushButton::clicked, this, &SimulatorWindow::ExitCommand);
+  connect(rayCombo_, &QComboBox::activated, this, [this] { Refresh(SelectedRay()); });
+  connect(parameterList_, &QTreeWidget::itemActivated, this, &SimulatorWindow::ChangeParameterState);
+  connect(speedCombo_, &QComboBox::activated, this, [this](int index) {
+    session_.speed = static_cast<RunSpeed>(index);
+    if (running_) StartCycleTimer();
+  });
+  connect(&cycleTimer_, &QTimer::timeout, this, &SimulatorWindow::Tick);
+  connect(&displayTimer_, &QTimer::timeout, this, [this] { Refresh(shownRay_); });
+
+  // Initialisation, in the order the run settings need.
+  FillRayList();
+  stopButton_->setEnabled(false);
+  cycleTimeField_->setText(QString::number(cycleTime_));
+  StartCycleTimer();
+  const sim::SimSettings& settings = model_.settings;
+  const bool restore = settings.configured && !settings.reloaded;
+  EnableRunButtons(restore);
+  if (restore && settings.rayListSelection >= 0 && settings.rayListSelection < rayCombo_->count()) {
+    rayCombo_->setCurrentIndex(settings.rayListSelection);
+  }
+  ShowRay(restore ? SelectedRay() : -1);
+  UpdateCounters();
+  resize(980, 640);
+}
+
+SimulatorWindow::~SimulatorWindow() { SaveRunSettings(); }
+
+void SimulatorWindow::FillRayList() {
+  rayCombo_->clear();
+  for (int ray = 0; ray < static_cast<int>(sim::kRayCount); ++ray) {
+    const sim::RaySlot& slot = model_.rays[ray];
+    if (!slot.registered) continue;
+    rayCombo_->addItem(QStringLiteral("луч № %1 :: %2 ").arg(ray).arg(FromProgram(slot.function.name.view())), ray);
+  }
+  if (rayCombo_->count() > 0) rayCombo_->setCurrentIndex(0);
+}
+
+int SimulatorWindow::SelectedRay() const { return rayCombo_->currentIndex() < 0 ? -1 : rayCombo_->currentData().toInt(); }
+
+void SimulatorWindow::EnableRunButtons(bool enabled) {
+  runButton_->setEnabled(enabled);
+  stepButton_->setEnabled(enabled);
+  initButton_->setEnabled(enabled);
+}
+
+void SimulatorWindow::StartCycleTimer() {
+  int interval = static_cast<int>(displayPeriod_);
+  if (running_ && session_.speed == RunSpeed::kRealTime) interval = static_cast<int>(cycleTime_);
+  if (running_ && session_.speed == RunSpeed::kFastest) interval = 0;
+  cycleTimer_.stop();
+  if (!session_.startTimer(cycleTimer_, interval)) {
+    session_.dialogs.Message(this, QStringLiteral("Ошибка"), QStringLiteral("Таймер цикла опроса не установлен!"),
+                             BoxIcon::Stop, BoxButtons::Ok);
+  }
+  // Faster than the display period, the lists follow on a timer of their own.
+  displayTimer_.stop();
+  if (running_ && session_.speed != RunSpeed::kDisplayPace) displayTimer_.start(static_cast<int>(displayPeriod_));
+}
+
+void SimulatorWindow::Refresh(int ray) {
+  if (ray == shownRay_) {
+    UpdateIcons();
+  } else {
+    ShowRay(ray);
+  }
+}
+
+void SimulatorWindow::ShowRay(int ray) {
+  shownRay_ = ray;
+  for (QTreeWidget* list : {parameterList_, globalList_, localList_, outputList_}) list->clear();
+  if (ray < 0) return;
+  for (std::size_t j = 0; j < sim::kVariableCount; ++j) {
+    sim::SimVariable& flag = model_.globalFlags[j];
+    if (flag.used) AddRow(globalList_, FromProgram(flag.name.view()), sim::FlagIcon(flag.value), flag.row);
+    sim::SimVariable& timer = model_.globalTimers[j];
+    if (timer.used) AddRow(globalList_, FromProgram(timer.name.view()), sim::TimerIcon(timer), timer.row);
+  }
+  sim::RaySlot& slot = model_.rays[ray];
+  sim::RayFunctionTemplate& function = slot.function;
+  for (std::size_t k = 0; k < sim::kVariableCount; ++k) {
+    sim::SimVariable& flag = function.localFlags[k];
+    if (flag.used) AddRow(localList_, FromProgram(flag.name.view()), sim::FlagIcon(flag.value), flag.row);
+    sim::SimVariable& saved = function.localSavedFlags[k];
+    if (saved.used) AddRow(localList_, FromProgram(saved.name.view()), sim::FlagIcon(saved.value), saved.row);
+    sim::SimVariable& timer = function.localTimers[k];
+    if (timer.used) AddRow(localList_, FromProgram(timer.name.view()), sim::TimerIcon(timer), timer.row);
+  }
+  for (std::size_t k = 0; k < sim::kRayFlagCount; ++k) {
+    sim::RayStateFlag& flag = slot.rayFlags[k];
+    AddRow(localList_, QStringLiteral("сохр.флаг[%1]").arg(k), sim::FlagIcon(flag.value), flag.row);
+  }
+  for (std::size_t k = 0; k < sim::kParameterCount; ++k) {
+    sim::SimParameter& p = function.parameters[k];
+    if (!p.used) continue;
+    AddRow(parameterList_, FromProgram(p.name.view()), sim::ParameterStateIcon(p), p.parameterRow)
+        ->setData(0, kParameterRole, static_cast<int>(k));
+    if (p.type == sim::kParamOutput && p.deviceKind != sim::kNotBound) {
+      AddRow(outputList_, FromProgram(p.name.view()), sim::OutputIcon(p), p.outputRow);
+    }
+  }
+}
+
+void SimulatorWindow::UpdateIcons() {
+  if (shownRay_ < 0) return;
+  for (std::size_t j = 0; j < sim::kVariableCount; ++j) {
+    const sim::SimVariable& flag = model_.globalFlags[j];
+    if (flag.used) SetIcon(globalList_, flag.row, sim::FlagIcon(flag.value));
+    const sim::SimVariable& timer = model_.globalTimers[j];
+    if (timer.used) SetIcon(globalList_, timer.row, sim::TimerIcon(timer));
+  }
+  const sim::RaySlot& slot = model_.rays[shownRay_];
+  const sim::RayFunctionTemplate& function = slot.function;
+  for (std::size_t k = 0; k < sim::kVariableCount; ++k) {
+    const sim::SimVariable& flag = function.localFlags[k];
+    if (flag.used) SetIcon(localList_, flag.row, sim::FlagIcon(flag.value));
+    const sim::SimVariable& saved = function.localSavedFlags[k];
+    if (saved.used) SetIcon(localList_, saved.row, sim::FlagIcon(saved.value));
+    const sim::SimVariable& timer = function.localTimers[k];
+    if (timer.used) SetIcon(localList_, timer.row, sim::TimerIcon(timer));
+  }
+  for (const sim::RayStateFlag& flag : slot.rayFlags) SetIcon(localList_, flag.row, sim::FlagIcon(flag.value));
+  for (const sim::SimParameter& p : function.parameters) {
+    if (!p.used) continue;
+    SetIcon(parameterList_, p.parameterRow, sim::ParameterStateIcon(p));
+    if (p.type == sim::kParamOutput && p.deviceKind != sim::kNotBound) SetIcon(outputList_, p.outputRow, sim::OutputIcon(p));
+  }
+}
+
+void SimulatorWindow::UpdateCounters() {
+  cycleTimeField_->setText(QString::number(cycleTime_));
+  simulatedTimeField_->setText(QString::number(model_.settings.simulatedTime));
+  cycleCountField_->setText(QString::number(model_.settings.cycleCount));
+}
+
+void SimulatorWindow::AddLine(std::string_view line) {
+  // The cycle that is running: the count advances at its end.
+  const std::uint32_t cycle = model_.settings.cycleCount + 1;
+  auto* item = new QTreeWidgetItem(QStringList(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))));
+  item->setData(0, kCycleRole, cycle);
+  item->setToolTip(0, QStringLiteral("цикл %1").arg(cycle));
+  eventList_->insertTopLevelItem(0, item);
+}
+
+void SimulatorWindow::RunCycles(int count) {
+  model_.settings.cycleTime = cycleTime_;
+  for (int i = 0; i < count; ++i) sim::RunCycle(model_, *this);
+}
+
+void SimulatorWindow::InitCommand() {
+  model_.settings.cycleTime = cycleTime_;
+  cycleTimeField_->setText(QString::number(cycleTime_));
+  sim::ResetSimulation(model_);
+  UpdateCounters();
+  Refresh(SelectedRay());
+}
+
+void SimulatorWindow::StepCommand() {
+  RunCycles(1);
+  Refresh(SelectedRay());
+  UpdateCounters();
+}
+
+void SimulatorWindow::RunCommand() {
+  running_ = true;
+  stopButton_->setEnabled(true);
+  stepButton_->setEnabled(false);
+  initButton_->setEnabled(false);
+  configButton_->setEnabled(false);
+  infoLine_->setText(QStringLiteral("Идет процесс непрерывной симуляции..."));
+  StartCycleTimer();
+}
+
+void SimulatorWindow::StopCommand() {
+  running_ = false;
+  stopButton_->setEnabled(false);
+  stepButton_->setEnabled(true);
+  initButton_->setEnabled(true);
+  configButton_->setEnabled(true);
+  StartCycleTimer();
+  Refresh(SelectedRay());
+  infoLine_->clear();
+}
+
+void SimulatorWindow::Tick() {
+  if (!running_) return;
+  switch (session_.speed) {
+    case RunSpeed::kDisplayPace:
+      RunCycles(1);
+      if (displayPeriod_ >= kRefreshEveryTickFrom) Refresh(SelectedRay());
+      break;
+    case RunSpeed::kRealTime: RunCycles(1); break;
+    case RunSpeed::kFastest: {
+      // As many cycles as fit in a slice that keeps the window answering.
+      QElapsedTimer slice;
+      slice.start();
+      do {
+        RunCycles(1);
+      } while (slice.elapsed() < kFastestSliceMs);
+      break;
+    }
+  }
+  UpdateCounters();
+}
+
+void SimulatorWindow::ChangeParameterState(QTreeWidgetItem* item) {
+  const int ray = SelectedRay();
+  if (!item || ray < 0) return;
+  const int number = item->data(0, kParameterRole).toInt();
+  const sim::SimParameter* p = sim::FindParameter(model_, ray, number);
+  if (!p || (p->type != sim::kParamLoop && p->type != sim::kParamKey && p->type != sim::kParamOutput)) return;
+  StateDialog dialog(p->type, p->state, this);
+  if (session_.runModal(dialog) == QDialog::Accepted) sim::ChangeParameterState(model_, ray, number, dialog.value());
+  Refresh(ray);
+}
+
+void SimulatorWindow::ConfigureCommand() {
+  SystemConfigDialog dialog(session_, cycleTime_, displayPeriod_, this);
+  session_.runModal(dialog);
+  cycleTime_ = dialog.cycleTime();
+  displayPeriod_ = dialog.displayPeriod();
+  model_.settings.cycleTime = cycleTime_;
+  model_.settings.displayPeriod = displayPeriod_;
+  cycleTimeField_->setText(QString::number(cycleTime_));
+  StartCycleTimer();
+  if (dialog.changed()) {
+    FillRayList();
+    // Another configuration starts over; a different ray is shown anew.
+    shownRay_ = -1;
+    InitCommand();
+  }
+  model_.settings.configured = dialog.registered() ? 1 : 0;
+  EnableRunButtons(dialog.registered());
+  ShowRay(dialog.registered() ? SelectedRay() : -1);
+  UpdateCounters();
+}
+
+void SimulatorWindow::ClearCommand() { eventList_->clear(); }
+
+void SimulatorWindow::SaveEventsCommand() {
+  FileDialogRequest request;
+  request.caption = QStringLiteral("Сохранить события");
+  request.directory = session_.workingDirectory;
+  request.fileName = QStringLiteral("События.txt");
+  request.filter = QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)");
+  request.defaultSuffix = QStringLiteral("txt");
+  const QString path = session_.dialogs.SaveFileName(this, request);
+  if (path.isEmpty()) return;
+  std::vector<sim::EventLine> lines;
+  // The list shows the newest line on top; the file reads in the order they came.
+  for (int row = eventList_->topLevelItemCount() - 1; row >= 0; --row) {
+    const QTreeWidgetItem* item = eventList_->topLevelItem(row);
+    lines.push_back({item->data(0, kCycleRole).toUInt(), item->text(0).toStdString()});
+  }
+  const WriteResult written = sim::WriteEventLog(path.toStdString(), lines);
+  if (!written.ok) {
+    session_.dialogs.Message(this, QStringLiteral("Ошибка"),
+                             QStringLiteral("Не удалось сохранить файл %1.\n%2")
+                                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(written.error)),
+                             BoxIcon::Warning, BoxButtons::Ok);
+  }
+}
+
+void SimulatorWindow::ExitCommand() {
+  const BoxAnswer answer = session_.dialogs.Message(
+      this, QStringLiteral("Внимание!"),
+      QStringLiteral("При изменении системной конфигурации \nвсе данные будут потеряны. \n\n\nВыйти из симулятора?"),
+      BoxIcon::Question, BoxButtons::OkCancel);
+  if (answer == BoxAnswer::Ok) accept();
+}
+
+void SimulatorWindow::done(int result) {
+  // However the window closes: the button, Escape or the close box.
+  running_ = false;
+  cycleTimer_.stop();
+  displayTimer_.stop();
+  SaveRunSettings();
+  QDialog::done(result);
+}
+
+void SimulatorWindow::SaveRunSettings() {
+  if (settingsSaved_) return;
+  settingsSaved_ = true;
+  sim::SimSettings& settings = model_.settings;
+  settings.cycleTime = cycleTime_;
+  settings.displayPeriod = displayPeriod_;
+  settings.shownRay = SelectedRay();
+  settings.rayListSelection = rayCombo_->currentIndex() < 0 ? 0 : rayCombo_->currentIndex();
+}
+
+}  // namespace t16::simui

@@ -1,0 +1,322 @@
+// The simulator window on the real widgets: opening after a changed and an
+// unchanged program, the run buttons, continuous runs driven tick by tick,
+// the state dialogs, and the ways the window closes. Also the Simulate
+// command of the main window that opens it.
+#include <QButtonGroup>
+#include <QRadioButton>
+
+#include "binding_dialogs.h"
+#include "main_window.h"
+#include "simulator_ui_harness.h"
+#include "simulator_window.h"
+#include "state_dialogs.h"
+#include "system_config.h"
+
+namespace t16::test {
+namespace {
+
+using simui::SimulatorWindow;
+using simui::StateDialog;
+
+enum { kZone, kArmKey, kAlarmOut, kSiren, kSirenTime };
+const QString kZoneChanged = QStringLiteral("Событие: Шлейф \"zone\" изменил свое состояние");
+
+bool Enabled(QWidget& window, const char* button) {
+  return window.findChild<QPushButton*>(QString::fromLatin1(button))->isEnabled();
+}
+
+qint64 IconKey(QWidget& window, const char* list, int row) {
+  return SimulatorHarness::Row(window, list, row)->icon(0).cacheKey();
+}
+
+}  // namespace
+
+class TestSimulatorWindow : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SimulatorHarness> h;
+
+  // "Конф": ray 5 runs GuardedZone with its loop on a КМ-2 and its key and
+  // alarm output on КМ-2 loops and outputs; the display period as given.
+  void Configure(SimulatorWindow& window, const QString& displayPeriod = "1000") {
+    h->hands.push_back([this, displayPeriod](QDialog& d) {
+      auto& config = static_cast<simui::SystemConfigDialog&>(d);
+      SimulatorHarness::Register(config, 5, 0);
+      for (int parameter : {kZone, kArmKey, kAlarmOut}) {
+        h->hands.push_back([](QDialog& binding) {
+          static_cast<simui::BindingDialog&>(binding).kinds()->button(parameter_kind(binding))->click();
+          binding.accept();
+          return binding.result();
+        });
+        config.ShowRayParameters(5);
+        config.EditParameter(SimulatorHarness::Row(config, "parameterList", parameter));
+      }
+      SimulatorHarness::Type(config, "displayPeriodField", displayPeriod);
+      config.accept();
+      return config.result();
+    });
+    SimulatorHarness::Click(window, "configButton");
+  }
+  // The КМ-2 row of each binding dialog.
+  static int parameter_kind(QDialog& binding) {
+    return static_cast<simui::BindingDialog&>(binding).paramType() == sim::kParamOutput ? 2 : 1;
+  }
+
+  // Double click on a parameter; the hand answers its state dialog.
+  void ChooseState(SimulatorWindow& window, int parameter, int state, bool ok = true) {
+    h->hands.push_back([state, ok](QDialog& d) {
+      static_cast<StateDialog&>(d).buttons()->button(state)->click();
+      ok ? d.accept() : d.reject();
+      return d.result();
+    });
+    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("parameterList"));
+    emit list->itemActivated(list->topLevelItem(parameter), 0);
+  }
+
+  const sim::SimParameter& Zone() { return h->model().rays[5].function.parameters[kZone]; }
+
+ private slots:
+  void init() {
+    h = std::make_unique<SimulatorHarness>();
+    QCOMPARE(h->Compile("guarded_zone.t16"), int(kCompiledOk));
+  }
+
+  void afterAChangedProgramOnlyConfigurationIsPossible() {
+    SimulatorWindow window(h->session);
+    for (const char* button : {"runButton", "stepButton", "initButton", "stopButton", "autoButton"}) {
+      QVERIFY2(!Enabled(window, button), button);
+    }
+    QVERIFY(Enabled(window, "configButton"));
+    for (const char* list : {"parameterList", "globalList", "localList", "outputList", "eventList"}) {
+      QVERIFY2(SimulatorHarness::Texts(window, list).isEmpty(), list);
+    }
+    QVERIFY(h->dialogs.boxes.empty());
+
+    Configure(window);
+    QVERIFY(Enabled(window, "runButton") && Enabled(window, "stepButton") && Enabled(window, "initButton"));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("rayCombo"))->currentText(),
+             QStringLiteral("луч № 5 :: GuardedZone "));
+    QCOMPARE(SimulatorHarness::Texts(window, "parameterList"),
+             (QStringList{"zone", "arm_key", "alarm_out", "siren", "siren_time"}));
+    QCOMPARE(SimulatorHarness::Texts(window, "outputList"), QStringList{"alarm_out"});
+    QCOMPARE(SimulatorHarness::Texts(window, "globalList"), (QStringList{"any_alarm", "station_alarm"}));
+    const QStringList locals = SimulatorHarness::Texts(window, "localList");
+    QCOMPARE(locals.mid(locals.size() - 8, 2), (QStringList{"сохр.флаг[0]", "сохр.флаг[1]"}));
+    QCOMPARE(Zone().state, std::uint8_t(sim::SHL_NORMA));  // Init after the configuration
+  }
+
+  void reopeningAfterAnUnchangedProgramContinues() {
+    {
+      SimulatorWindow window(h->session);
+      Configure(window);
+      for (int i = 0; i < 3; ++i) SimulatorHarness::Click(window, "stepButton");
+      QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("3"));
+      QCOMPARE(SimulatorHarness::Field(window, "simulatedTimeField"), QStringLiteral("300"));
+      window.show();
+      QTest::keyClick(&window, Qt::Key_Escape);
+    }
+    QCOMPARE(h->Compile("guarded_zone.t16"), int(kCompiledOk));
+    SimulatorWindow again(h->session);
+    QVERIFY(Enabled(again, "stepButton"));
+    QCOMPARE(again.shownRay(), 5);
+    QCOMPARE(SimulatorHarness::Field(again, "cycleCountField"), QStringLiteral("3"));
+    SimulatorHarness::Click(again, "stepButton");
+    QCOMPARE(SimulatorHarness::Field(again, "cycleCountField"), QStringLiteral("4"));
+    QCOMPARE(SimulatorHarness::Field(again, "simulatedTimeField"), QStringLiteral("400"));
+  }
+
+  void aChangedProgramForgetsTheConfiguration() {
+    {
+      SimulatorWindow window(h->session);
+      Configure(window);
+    }
+    QCOMPARE(h->Compile("guarded_zone.t16", "\"Zone alarm\"", "\"Zone Alarm\""), int(kCompiledOk));
+    SimulatorWindow again(h->session);
+    QVERIFY(!Enabled(again, "stepButton"));
+    QVERIFY(SimulatorHarness::Texts(again, "parameterList").isEmpty());
+  }
+
+  void aLoopSetToBreakIsSeenByTheNextCycleAndReportedOnce() {
+    SimulatorWindow window(h->session);
+    Configure(window);
+    ChooseState(window, kZone, sim::SHL_OBRYV);
+    QCOMPARE(Zone().state, std::uint8_t(sim::SHL_OBRYV));
+    QCOMPARE(Zone().previousState, std::uint8_t(sim::SHL_NORMA));
+    SimulatorHarness::Click(window, "stepButton");
+    SimulatorHarness::Click(window, "stepButton");
+    QCOMPARE(SimulatorHarness::Texts(window, "eventList").count(kZoneChanged), 1);
+    // The newest line is on top: the disarmed zone's fault report follows the change.
+    QCOMPARE(SimulatorHarness::Texts(window, "eventList").last(), kZoneChanged);
+
+    SimulatorHarness::Click(window, "clearButton");
+    QVERIFY(SimulatorHarness::Texts(window, "eventList").isEmpty());
+    QCOMPARE(Zone().state, std::uint8_t(sim::SHL_OBRYV));
+  }
+
+  void cancelInAStateDialogChangesNothing() {
+    SimulatorWindow window(h->session);
+    Configure(window);
+    SimulatorHarness::Click(window, "stepButton");
+    ChooseState(window, kZone, sim::SHL_SRABOTAL, /*ok=*/false);
+    QCOMPARE(Zone().state, std::uint8_t(sim::SHL_NORMA));
+    QCOMPARE(Zone().previousState, std::uint8_t(sim::SHL_NORMA));
+    QCOMPARE(h->modalTitles.last(), QStringLiteral("Изменение значения параметра: шлейф"));
+  }
+
+  void stateDialogsOfferOnlyStatesTheBindingAllows() {
+    StateDialog unbound(sim::kParamOutput, sim::OUT_NOT_USED);
+    QCOMPARE(unbound.windowTitle(), QStringLiteral("Изменение значения параметра: выход"));
+    QCOMPARE(unbound.buttons()->buttons().size(), 5);
+    for (QAbstractButton* radio : unbound.buttons()->buttons()) {
+      QCOMPARE(radio->isEnabled(), unbound.buttons()->id(radio) == 0);
+    }
+    StateDialog key(sim::kParamKey, sim::KEY_NORMA);
+    QCOMPARE(key.buttons()->checkedId(), 1);
+    QVERIFY(!key.buttons()->button(0)->isEnabled());
+    QCOMPARE(key.buttons()->button(2)->text(), QStringLiteral("нажата"));
+    QVERIFY(!key.buttons()->button(2)->icon().isNull());
+  }
+
+  void aLongDisplayPeriodKeepsTheListsWhileTheCountersAdvance() {
+    SimulatorWindow window(h->session);
+    Configure(window, "500");
+    QCOMPARE(h->model().settings.displayPeriod, 500u);
+    // Pressing the key arms the zone in the next cycle: the saved flag "armed" is set.
+    ChooseState(window, kArmKey, sim::KEY_PRESSED);
+    const int armedRow = h->model().rays[5].function.localSavedFlags[0].row;
+    const qint64 before = IconKey(window, "localList", armedRow);
+    SimulatorHarness::Click(window, "runButton");
+    QVERIFY(window.running());
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("Идет процесс непрерывной симуляции..."));
+    QVERIFY(!Enabled(window, "stepButton") && !Enabled(window, "configButton") && Enabled(window, "stopButton"));
+    QCOMPARE(window.cycleTimer().interval(), 500);
+    window.Tick();
+    window.Tick();
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("2"));
+    QCOMPARE(h->model().rays[5].function.localSavedFlags[0].value, std::uint8_t(1));
+    QCOMPARE(IconKey(window, "localList", armedRow), before);
+    SimulatorHarness::Click(window, "stopButton");
+    QVERIFY(IconKey(window, "localList", armedRow) != before);
+    QVERIFY(SimulatorHarness::Field(window, "infoLine").isEmpty());
+    QVERIFY(Enabled(window, "stepButton") && !Enabled(window, "stopButton"));
+  }
+
+  void theFastestSpeedRunsManyCyclesATick() {
+    SimulatorWindow window(h->session);
+    Configure(window);
+    h->session.speed = simui::RunSpeed::kFastest;
+    SimulatorHarness::Click(window, "runButton");
+    QCOMPARE(window.cycleTimer().interval(), 0);
+    window.Tick();
+    QVERIFY(h->model().settings.cycleCount > 10);
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QString::number(h->model().settings.cycleCount));
+    h->session.speed = simui::RunSpeed::kRealTime;
+    SimulatorHarness::Click(window, "stopButton");
+    SimulatorHarness::Click(window, "runButton");
+    QCOMPARE(window.cycleTimer().interval(), 100);
+  }
+
+  void exitAsksEscapeAndTheCloseBoxDoNot() {
+    SimulatorWindow window(h->session);
+    Configure(window);
+    window.show();
+    h->dialogs.answers = {BoxAnswer::Cancel};
+    SimulatorHarness::Click(window, "exitButton");
+    h->dialogs.VerifyOnlyBox(QStringLiteral("Внимание!"),
+                             QStringLiteral("При изменении системной конфигурации \nвсе данные будут потеряны. "
+                                            "\n\n\nВыйти из симулятора?"),
+                             BoxIcon::Question);
+    QVERIFY(window.isVisible());
+    SimulatorHarness::Click(window, "exitButton");
+    QVERIFY(!window.isVisible());
+    QCOMPARE(h->model().settings.shownRay, 5);
+
+    h->dialogs.boxes.clear();
+    SimulatorWindow closed(h->session);
+    closed.show();
+    closed.close();
+    QVERIFY(!closed.isVisible());
+    QVERIFY(h->dialogs.boxes.empty());
+  }
+
+  void aTimerThatWillNotStartIsReported() {
+    h->session.startTimer = [](QTimer&, int) { return false; };
+    SimulatorWindow window(h->session);
+    h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"), QStringLiteral("Таймер цикла опроса не установлен!"),
+                             BoxIcon::Stop);
+  }
+
+  void eventsAreSavedOldestFirstWithTheirCycles() {
+    SimulatorWindow window(h->session);
+    Configure(window);
+    SimulatorHarness::Click(window, "stepButton");
+    ChooseState(window, kZone, sim::SHL_OBRYV);
+    SimulatorHarness::Click(window, "stepButton");
+    const QString path = h->dir() + "/events.txt";
+    h->dialogs.fileNames = {path};
+    SimulatorHarness::Click(window, "saveEventsButton");
+    const QString text = QString::fromUtf8(ReadBytes(path));
+    QVERIFY2(text.startsWith("2\t" + kZoneChanged + "\n"), qPrintable(text));
+    QCOMPARE(text.count('\n'), SimulatorHarness::Texts(window, "eventList").size());
+  }
+};
+
+// The Simulate command: compile for simulation, refuse what cannot be
+// simulated, ask, then open the window on the application's model.
+class TestSimulateCommand : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void simulateCompilesAsksAndOpensTheWindow() {
+    SimulatorHarness h;
+    ScriptedDialogs dialogs;
+    CompileStages stages = DefaultCompileStages();
+    stages.loadSimulatorModel = [&h](const CompilerState& compiled) { sim::LoadSimulatorModel(h.model(), compiled); };
+    MainWindow window(dialogs, stages);
+    QVERIFY(!window.findChild<QAction*>(QStringLiteral("actionSimulate"))->isEnabled());
+    window.AttachSimulator(h.model());
+    QAction* simulate = window.findChild<QAction*>(QStringLiteral("actionSimulate"));
+    QVERIFY(simulate->isEnabled());
+    QCOMPARE(simulate->shortcut(), QKeySequence(Qt::Key_F5));
+    QStringList opened;
+    window.simulatorSession()->runModal = [&opened](QDialog& d) {
+      opened << d.windowTitle();
+      return int(QDialog::Rejected);
+    };
+
+    const QString lobby = h.dir() + "/lobby_indicator.t16";
+    WriteBytes(lobby, ReadBytes(T16_EXAMPLES_DIR "/lobby_indicator.t16"));
+    QVERIFY(window.LoadDocument(lobby));
+    simulate->trigger();
+    dialogs.VerifyOnlyBox(QStringLiteral("Внимание!"),
+                          QStringLiteral("Симуляция не возможна из-за наличия в программе несимулируемых команд."),
+                          BoxIcon::Warning);
+    QVERIFY(window.messagePaneVisible());
+    QVERIFY(opened.isEmpty());
+
+    const QString zone = h.dir() + "/guarded_zone.t16";
+    WriteBytes(zone, ReadBytes(T16_EXAMPLES_DIR "/guarded_zone.t16"));
+    QVERIFY(window.LoadDocument(zone));
+    dialogs.boxes.clear();
+    dialogs.answers = {BoxAnswer::Cancel, BoxAnswer::Ok};
+    simulate->trigger();
+    dialogs.VerifyOnlyBox(QString(), QStringLiteral("Перейти в режим отладки?"), BoxIcon::Question);
+    QVERIFY(opened.isEmpty());
+    simulate->trigger();
+    QCOMPARE(opened, QStringList{QStringLiteral("Симулятор конфигурационной обработки ППКОП Торнал-16")});
+    QVERIFY(!h.model().templates[0].name.empty());
+  }
+};
+
+}  // namespace t16::test
+
+int main(int argc, char** argv) {
+  t16::test::IsolateSettings();
+  QApplication app(argc, argv);
+  t16::SetApplicationIdentity();
+  t16::test::TestSimulatorWindow window;
+  t16::test::TestSimulateCommand command;
+  return QTest::qExec(&window, argc, argv) | QTest::qExec(&command, argc, argv);
+}
+#include "test_simulator_window.moc"

@@ -1,0 +1,369 @@
+// The system configuration dialog and its binding dialogs on the real windows:
+// registration and its question, copy, deletion, the range checks of the
+// binding dialogs, the two time checks and the configuration file.
+#include <QButtonGroup>
+#include <QRadioButton>
+
+#include "binding_dialogs.h"
+#include "main_window.h"
+#include "simulator_ui_harness.h"
+#include "system_config.h"
+
+namespace t16::test {
+namespace {
+
+using simui::BindingDialog;
+using simui::SystemConfigDialog;
+
+const QString kCaution = QStringLiteral("Внимание!");
+
+// Parameters of GuardedZone in number order.
+enum { kZone, kArmKey, kAlarmOut, kSiren, kSirenTime };
+
+QStringList BoxTexts(const ScriptedDialogs& dialogs) {
+  QStringList texts;
+  for (const RecordedBox& box : dialogs.boxes) texts << box.text;
+  return texts;
+}
+
+// A hand for a binding dialog: chooses the kind, types the fields, presses OK.
+SimulatorHarness::ModalHand Bind(int position, QString device, QString number, int presses = 1) {
+  return [=](QDialog& dialog) {
+    auto& binding = static_cast<BindingDialog&>(dialog);
+    binding.kinds()->button(position)->click();
+    if (binding.deviceField()) binding.deviceField()->setText(device);
+    if (binding.numberField()) binding.numberField()->setText(number);
+    for (int i = 0; i < presses && dialog.result() != QDialog::Accepted; ++i) dialog.accept();
+    return dialog.result();
+  };
+}
+
+}  // namespace
+
+class TestSystemConfigDialog : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<SimulatorHarness> h;
+
+  std::unique_ptr<SystemConfigDialog> Open() {
+    return std::make_unique<SystemConfigDialog>(h->session, h->model().settings.cycleTime,
+                                                h->model().settings.displayPeriod);
+  }
+  // Double click on a parameter row of the ray shown.
+  void Edit(SystemConfigDialog& dialog, int ray, int parameter) {
+    dialog.ShowRayParameters(ray);
+    dialog.EditParameter(SimulatorHarness::Row(dialog, "parameterList", parameter));
+  }
+
+ private slots:
+  void init() {
+    h = std::make_unique<SimulatorHarness>();
+    QCOMPARE(h->Compile("guarded_zone.t16"), int(kCompiledOk));
+  }
+
+  void registeringARayTwiceAsksAndKeepsOrReplaces() {
+    auto dialog = Open();
+    SimulatorHarness::Register(*dialog, 5, 0);
+    QVERIFY(h->dialogs.boxes.empty());
+    QVERIFY(dialog->changed());
+    QCOMPARE(SimulatorHarness::Field(*dialog, "infoLine"), QStringLiteral("новая конфигурация (рекомендуется сохранить)"));
+    h->hands.push_back(Bind(1, "3", "1"));
+    Edit(*dialog, 5, kZone);
+    QCOMPARE(SimulatorHarness::Row(*dialog, "parameterList", kZone)->text(1), QStringLiteral("КМ2 №3  шлейф №1"));
+
+    h->dialogs.answers = {BoxAnswer::No, BoxAnswer::Yes};
+    SimulatorHarness::Register(*dialog, 5, 0);
+    h->dialogs.VerifyOnlyBox(QStringLiteral("Внимание!!!"), QStringLiteral("Луч уже зарегистрирован. Продолжить?"),
+                             BoxIcon::Warning);
+    QCOMPARE(h->dialogs.boxes[0].buttons, BoxButtons::YesNo);
+    QCOMPARE(h->model().rays[5].function.parameters[kZone].deviceKind, std::uint8_t(sim::kLoopKm2));
+
+    SimulatorHarness::Register(*dialog, 5, 0);
+    QCOMPARE(h->model().rays[5].function.parameters[kZone].deviceKind, std::uint8_t(sim::kNotBound));
+    QCOMPARE(SimulatorHarness::Texts(*dialog, "registeredList"), QStringList{QStringLiteral("5")});
+  }
+
+  void theRegisteredListIsInRayOrder() {
+    auto dialog = Open();
+    for (int ray : {9, 2, 100, 5}) SimulatorHarness::Register(*dialog, ray, 0);
+    QCOMPARE(SimulatorHarness::Texts(*dialog, "registeredList"), (QStringList{"2", "5", "9", "100"}));
+    QCOMPARE(SimulatorHarness::Texts(*dialog, "registeredList", 1).value(0), QStringLiteral("GuardedZone"));
+    QVERIFY(dialog->registered());
+  }
+
+  void copyNeedsASelectionAndAsksBeforeReplacing() {
+    auto dialog = Open();
+    SimulatorHarness::Click(*dialog, "copyButton");
+    h->dialogs.VerifyOnlyBox(kCaution, QStringLiteral("Не выделен копируемый луч."), BoxIcon::Warning);
+    h->dialogs.boxes.clear();
+
+    SimulatorHarness::Register(*dialog, 3, 0);
+    SimulatorHarness::Register(*dialog, 7, 0);
+    h->hands.push_back(Bind(3, "10", "1"));
+    Edit(*dialog, 3, kAlarmOut);
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("registeredList"));
+    list->setCurrentItem(list->topLevelItem(0));  // ray 3
+
+    auto typeTarget = [](const QString& target) {
+      return [target](QDialog& copy) {
+        SimulatorHarness::Type(copy, "targetField", target);
+        copy.accept();
+        return copy.result();
+      };
+    };
+    // Onto the registered ray 7, answered No: ray 7 stays unbound.
+    h->hands.push_back(typeTarget("7"));
+    h->dialogs.answers = {BoxAnswer::No};
+    SimulatorHarness::Click(*dialog, "copyButton");
+    h->dialogs.VerifyOnlyBox(QStringLiteral("Внимание!!!"), QStringLiteral("Луч уже зарегистрирован. Продолжить?"),
+                             BoxIcon::Warning);
+    QCOMPARE(h->model().rays[7].function.parameters[kAlarmOut].deviceKind, std::uint8_t(sim::kNotBound));
+    h->dialogs.boxes.clear();
+
+    // Onto itself: nothing at all.
+    list->setCurrentItem(list->topLevelItem(0));
+    h->hands.push_back(typeTarget("3"));
+    SimulatorHarness::Click(*dialog, "copyButton");
+    QVERIFY(h->dialogs.boxes.empty());
+    QCOMPARE(SimulatorHarness::Texts(*dialog, "registeredList"), (QStringList{"3", "7"}));
+
+    // A ray that does not exist keeps the copy dialog open with 0.
+    list->setCurrentItem(list->topLevelItem(0));
+    h->hands.push_back([](QDialog& copy) {
+      SimulatorHarness::Type(copy, "targetField", "128");
+      copy.accept();
+      if (copy.result() == QDialog::Accepted) return int(QDialog::Accepted);
+      if (SimulatorHarness::Field(copy, "targetField") != "0") return int(QDialog::Accepted);
+      SimulatorHarness::Type(copy, "targetField", "12");
+      copy.accept();
+      return copy.result();
+    });
+    SimulatorHarness::Click(*dialog, "copyButton");
+    QCOMPARE(BoxTexts(h->dialogs), QStringList{QStringLiteral("Не правильно введен номер луча")});
+    QCOMPARE(SimulatorHarness::Texts(*dialog, "registeredList"), (QStringList{"3", "7", "12"}));
+    const sim::SimParameter& copied = h->model().rays[12].function.parameters[kAlarmOut];
+    QCOMPARE(copied.deviceKind, std::uint8_t(sim::kOutKm6));
+    QCOMPARE(copied.deviceNumber, std::uint8_t(10));
+    QCOMPARE(copied.value, 1u);
+  }
+
+  void deletionAsksFirst() {
+    auto dialog = Open();
+    SimulatorHarness::Register(*dialog, 4, 0);
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("registeredList"));
+    list->setCurrentItem(list->topLevelItem(0));
+    h->dialogs.answers = {BoxAnswer::Cancel, BoxAnswer::Ok};
+    SimulatorHarness::Click(*dialog, "deleteButton");
+    QVERIFY(h->model().rays[4].registered);
+    h->dialogs.VerifyOnlyBox(QStringLiteral("Удаление луча"), QStringLiteral("Удалить луч №4?"), BoxIcon::Question);
+    SimulatorHarness::Click(*dialog, "deleteButton");
+    QVERIFY(!h->model().rays[4].registered);
+    QVERIFY(!dialog->registered());
+  }
+
+  void bindingDialogsRefuseWhatTheDevicesDoNotHave() {
+    struct Case {
+      const char* name;
+      int parameter;
+      int position;
+      QString device, number;
+      QStringList messages;
+      QString correctedDevice, correctedNumber;
+      QString description;
+    };
+    const Case cases[] = {
+        {"КМ-2 device 64", kZone, 1, "64", "1", {"Номер КМ-2 должен быть в диапазоне от 0 до 63"}, "63", "1",
+         "КМ2 №63  шлейф №1"},
+        {"ВК-40 device 9 key 17", kArmKey, 3, "9", "17",
+         {"Номер ВК-40 должен быть в диапазоне от 0 до 7", "Для ВК-40 номер кнопки должен быть в диапазоне от 0 до 16"},
+         "7", "16", "ВК40 №7  кнопка №16"},
+        {"СБ-4 output 4", kSiren, 4, "2", "4", {"Для СБ-4 номер выхода должен быть в диапазоне от 0 до 3"}, "2", "3",
+         "СБ4 №2  выход №3"},
+    };
+    for (const Case& c : cases) {
+      qInfo("case: %s", c.name);
+      init();
+      auto dialog = Open();
+      SimulatorHarness::Register(*dialog, 0, 0);
+      QStringList shownAfterFirstOk;
+      h->hands.push_back([&](QDialog& d) {
+        auto& binding = static_cast<BindingDialog&>(d);
+        binding.kinds()->button(c.position)->click();
+        binding.deviceField()->setText(c.device);
+        binding.numberField()->setText(c.number);
+        d.accept();
+        shownAfterFirstOk = {binding.deviceField()->text(), binding.numberField()->text()};
+        if (d.result() == QDialog::Accepted) return int(QDialog::Accepted);
+        d.accept();  // the corrected values are accepted
+        return d.result();
+      });
+      Edit(*dialog, 0, c.parameter);
+      QCOMPARE(BoxTexts(h->dialogs), c.messages);
+      QCOMPARE(h->dialogs.boxes[0].caption, kCaution);
+      QCOMPARE(shownAfterFirstOk, (QStringList{c.correctedDevice, c.correctedNumber}));
+      QCOMPARE(SimulatorHarness::Row(*dialog, "parameterList", c.parameter)->text(1), c.description);
+    }
+  }
+
+  void theTimeDialogAcceptsUpTo65535() {
+    auto dialog = Open();
+    SimulatorHarness::Register(*dialog, 0, 0);
+    h->hands.push_back([](QDialog& d) {
+      auto& binding = static_cast<BindingDialog&>(d);
+      binding.secondsField()->setText("65536");
+      d.accept();
+      return d.result();
+    });
+    Edit(*dialog, 0, kSirenTime);
+    QCOMPARE(BoxTexts(h->dialogs), QStringList{QStringLiteral("Время должно быть в диапазоне от 0 до 65535")});
+    QCOMPARE(h->model().rays[0].function.parameters[kSirenTime].value, 0u);  // refused: nothing written
+    h->dialogs.boxes.clear();
+    h->hands.push_back([](QDialog& d) {
+      static_cast<BindingDialog&>(d).secondsField()->setText("0");
+      d.accept();
+      return d.result();
+    });
+    Edit(*dialog, 0, kSirenTime);
+    QVERIFY(h->dialogs.boxes.empty());
+  }
+
+  void theKindEnablesItsFieldsAndCancelChangesNothing() {
+    auto dialog = Open();
+    SimulatorHarness::Register(*dialog, 0, 0);
+    h->hands.push_back([](QDialog& d) {
+      auto& binding = static_cast<BindingDialog&>(d);
+      if (binding.kinds()->checkedId() != 0 || binding.deviceField()->isEnabled()) return int(QDialog::Accepted);
+      binding.kinds()->button(2)->click();  // шлейф КМ-6
+      if (!binding.deviceField()->isEnabled() || !binding.numberField()->isEnabled()) return int(QDialog::Accepted);
+      binding.deviceField()->setText("5");
+      d.reject();
+      return d.result();
+    });
+    Edit(*dialog, 0, kZone);
+    QCOMPARE(h->model().rays[0].function.parameters[kZone].deviceKind, std::uint8_t(sim::kNotBound));
+
+    // An output on a ЗР-1 names only its device.
+    h->hands.push_back([](QDialog& d) {
+      auto& binding = static_cast<BindingDialog&>(d);
+      binding.kinds()->button(1)->click();
+      return binding.numberField()->isEnabled() || !binding.deviceField()->isEnabled() ? int(QDialog::Accepted)
+                                                                                       : int(QDialog::Rejected);
+    });
+    Edit(*dialog, 0, kAlarmOut);
+    QCOMPARE(h->model().rays[0].function.parameters[kAlarmOut].deviceKind, std::uint8_t(sim::kNotBound));
+  }
+
+  void savingChecksTheTimesFirst() {
+    auto dialog = Open();
+    SimulatorHarness::Register(*dialog, 0, 0);
+    SimulatorHarness::Type(*dialog, "cycleTimeField", "20");
+    SimulatorHarness::Click(*dialog, "saveButton");
+    h->dialogs.VerifyOnlyBox(kCaution,
+                             QStringLiteral("Продолжительность одного цикла опроса должна \nбыть в диапазоне от 50 до 50000 мс"),
+                             BoxIcon::Warning);
+    QCOMPARE(SimulatorHarness::Field(*dialog, "cycleTimeField"), QStringLiteral("50"));
+    QVERIFY(h->dialogs.fileRequests.empty());
+
+    const QString path = h->dir() + "/UserConfiguration.t16";
+    h->dialogs.fileNames = {path};
+    SimulatorHarness::Click(*dialog, "saveButton");
+    QCOMPARE(h->dialogs.fileRequests.size(), std::size_t(1));
+    QCOMPARE(h->dialogs.fileRequests[0].fileName, QStringLiteral("UserConfiguration"));
+    QCOMPARE(h->dialogs.fileRequests[0].defaultSuffix, QStringLiteral("t16"));
+    QCOMPARE(h->dialogs.fileRequests[0].directory, h->dir());
+    const QByteArray bytes = ReadBytes(path);
+    QCOMPARE(bytes.size(), qsizetype(sim::kUserConfigurationSize));
+    QCOMPARE(std::uint8_t(bytes[0]), std::uint8_t(50));
+    QCOMPARE(SimulatorHarness::Field(*dialog, "infoLine"), QDir::toNativeSeparators(path));
+  }
+
+  void loadingAnotherProgramsFileSaysItIsIncomplete() {
+    // A configuration of multi_ray: its second function does not exist here.
+    SimulatorHarness other;
+    QCOMPARE(other.Compile("multi_ray.t16"), int(kCompiledOk));
+    sim::RegisterRay(other.model(), 1, 1);
+    sim::RegisterRay(other.model(), 2, 0);
+    const QString path = h->dir() + "/other.t16";
+    QCOMPARE(int(sim::SaveUserConfiguration(other.model(), path.toStdString())), int(sim::ConfigFileStatus::kOk));
+
+    auto dialog = Open();
+    h->dialogs.fileNames = {path};
+    SimulatorHarness::Click(*dialog, "loadButton");
+    h->dialogs.VerifyOnlyBox(QStringLiteral("Внимание"), QStringLiteral("Конфигурирование выполнено не полностью."),
+                             BoxIcon::Warning);
+    QVERIFY(dialog->changed());
+    QVERIFY(!h->model().rays[1].registered);
+    QCOMPARE(SimulatorHarness::Texts(*dialog, "registeredList"), QStringList{"2"});
+    QCOMPARE(SimulatorHarness::Field(*dialog, "infoLine"), QDir::toNativeSeparators(path));
+  }
+
+  void aFileOfTheWrongSizeIsRefusedAndChangesNothing() {
+    auto dialog = Open();
+    SimulatorHarness::Register(*dialog, 6, 0);
+    const QString path = h->dir() + "/short.t16";
+    WriteBytes(path, QByteArray(int(sim::kUserConfigurationSize) - 1, '\0'));
+    h->dialogs.fileNames = {path};
+    SimulatorHarness::Click(*dialog, "loadButton");
+    h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"), QStringLiteral("Ошибка при чтении файла"), BoxIcon::Warning);
+    QVERIFY(h->model().rays[6].registered);
+    QCOMPARE(SimulatorHarness::Texts(*dialog, "registeredList"), QStringList{"6"});
+    QCOMPARE(SimulatorHarness::Field(*dialog, "infoLine"), QStringLiteral("новая конфигурация (рекомендуется сохранить)"));
+  }
+
+  void exitChecksBothTimesEscapeDoesNot() {
+    auto dialog = Open();
+    SimulatorHarness::Type(*dialog, "cycleTimeField", "20");
+    SimulatorHarness::Type(*dialog, "displayPeriodField", "60000");
+    dialog->show();
+    SimulatorHarness::Click(*dialog, "exitButton");
+    QCOMPARE(BoxTexts(h->dialogs),
+             (QStringList{QStringLiteral("Продолжительность одного цикла опроса должна \nбыть в диапазоне от 50 до 50000 мс"),
+                          QStringLiteral("Продолжительность отображения цикла опроса должна \nбыть в диапазоне от 50 до 50000 мс")}));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(SimulatorHarness::Field(*dialog, "displayPeriodField"), QStringLiteral("50000"));
+    SimulatorHarness::Click(*dialog, "exitButton");
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->cycleTime(), 50u);
+
+    h->dialogs.boxes.clear();
+    auto escaped = Open();
+    escaped->show();
+    SimulatorHarness::Type(*escaped, "cycleTimeField", "30");
+    QTest::keyClick(escaped.get(), Qt::Key_Escape);
+    QVERIFY(!escaped->isVisible());
+    QVERIFY(h->dialogs.boxes.empty());
+    QCOMPARE(escaped->cycleTime(), 30u);
+  }
+
+  void theInformationTextOutlivesTheDialog() {
+    {
+      auto dialog = Open();
+      SimulatorHarness::Register(*dialog, 1, 0);
+    }
+    auto again = Open();
+    QCOMPARE(SimulatorHarness::Field(*again, "infoLine"), QStringLiteral("новая конфигурация (рекомендуется сохранить)"));
+    QVERIFY(!again->changed());
+    QVERIFY(again->registered());
+  }
+
+  void theFlagDialogSetsTheValue() {
+    QCOMPARE(h->Compile("multi_ray.t16"), int(kCompiledOk));
+    auto dialog = Open();
+    SimulatorHarness::Register(*dialog, 0, 1);  // FireZone
+    const int autoExhaust = 4;
+    h->hands.push_back([](QDialog& d) {
+      static_cast<BindingDialog&>(d).kinds()->button(1)->click();
+      d.accept();
+      return d.result();
+    });
+    Edit(*dialog, 0, autoExhaust);
+    QCOMPARE(h->model().rays[0].function.parameters[autoExhaust].state, std::uint8_t(sim::FLAG_ON));
+    QCOMPARE(SimulatorHarness::Row(*dialog, "parameterList", autoExhaust)->text(1), QStringLiteral("флаг \"Установлен\""));
+  }
+};
+
+}  // namespace t16::test
+
+T16_APP_TEST_MAIN(t16::test::TestSystemConfigDialog)
+#include "test_system_config_dialog.moc"
