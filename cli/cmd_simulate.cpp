@@ -1,5 +1,5 @@
 // t16c simulate SOURCE [--config FILE] [--register RAY=FUNCTION]...
-//                      [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS]
+//                      [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS] [--vcd FILE]
 // A headless run of the simulator: for installers trying a program without
 // the window, and for regression tests of their programs.
 #include <charconv>
@@ -14,13 +14,15 @@
 #include "interpreter.h"
 #include "sim_loader.h"
 #include "system_config.h"
+#include "safe_write.h"
+#include "vcd_writer.h"
 
 namespace t16::cli {
 namespace {
 
 constexpr const char* kSimulateUsage =
     "usage: t16c simulate SOURCE [--config FILE] [--register RAY=FUNCTION]...\n"
-    "                     [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS]\n";
+    "                     [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS] [--vcd FILE]\n";
 constexpr int kExitNoInput = 66;
 
 struct Registration {
@@ -40,6 +42,7 @@ struct SimulateOptions {
   std::vector<StateChange> changes;
   std::uint32_t cycles = 1;
   std::optional<std::uint32_t> cycleTime;
+  std::optional<std::string> vcd;  // the traces of every registered ray
 };
 
 // A change resolved against the model, ready to apply before its cycle.
@@ -83,7 +86,7 @@ std::optional<SimulateOptions> ParseSimulateArgs(const Args& args, bool& help, i
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool takesValue = arg == "--config" || arg == "--register" || arg == "--set" || arg == "--cycles" ||
-                            arg == "--cycle-ms";
+                            arg == "--cycle-ms" || arg == "--vcd";
     if (takesValue && i + 1 == args.size()) return fail(arg + " needs a value");
     if (arg == "--help" || arg == "-h") {
       help = true;
@@ -113,6 +116,9 @@ std::optional<SimulateOptions> ParseSimulateArgs(const Args& args, bool& help, i
                     std::to_string(sim::kMaxRunTime) + ", not '" + args[i] + "'");
       }
       options.cycleTime = *ms;
+    } else if (arg == "--vcd") {
+      if (options.vcd) return fail("--vcd given twice");
+      options.vcd = args[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       return fail("unknown option '" + arg + "'");
     } else if (haveSource) {
@@ -228,6 +234,11 @@ int RunSimulate(const Args& args) {
 
   sim::ResetSimulation(*model);
   NumberedLineSink sink;
+  std::optional<sim::VcdWriter> vcd;
+  if (options->vcd) {
+    vcd.emplace(*model);
+    vcd->Sample(*model);
+  }
   // Counted in 64 bits: a 32-bit counter would wrap after --cycles 4294967295 and never end.
   for (std::uint64_t cycle = 1; cycle <= options->cycles; ++cycle) {
     for (const ResolvedChange& change : changes) {
@@ -235,8 +246,17 @@ int RunSimulate(const Args& args) {
     }
     sink.cycle = static_cast<std::uint32_t>(cycle);
     sim::RunCycle(*model, sink);
+    if (vcd) vcd->Sample(*model);
   }
   std::fflush(stdout);
+  if (vcd) {
+    const std::string text = vcd->Text();
+    const WriteResult written = WriteFileReplacing(*options->vcd, text.data(), text.size());
+    if (!written.ok) {
+      std::fprintf(stderr, "t16c: %s: %s\n", options->vcd->c_str(), written.error.c_str());
+      return kExitCantCreate;
+    }
+  }
   return 0;
 }
 

@@ -1,0 +1,117 @@
+#include "trace.h"
+
+#include "cp1251.h"
+
+namespace t16::sim {
+namespace {
+
+std::string NameOf(const FixedName<kNameSize>& name) { return Cp1251ToUtf8(name.view()); }
+
+void AddVariables(std::vector<TraceSignal>& signals, const std::array<SimVariable, kVariableCount>& variables,
+                  SignalKind kind) {
+  for (std::size_t k = 0; k < kVariableCount; ++k) {
+    if (variables[k].used) signals.push_back({kind, static_cast<std::uint8_t>(k), 0, NameOf(variables[k].name)});
+  }
+}
+
+bool IsTimer(SignalKind kind) { return kind == SignalKind::kLocalTimer || kind == SignalKind::kGlobalTimer; }
+
+}  // namespace
+
+std::vector<TraceSignal> RaySignals(const SimModel& model, std::size_t ray) {
+  std::vector<TraceSignal> signals;
+  if (ray >= kRayCount || !model.rays[ray].registered) return signals;
+  const RayFunctionTemplate& function = model.rays[ray].function;
+  for (std::size_t k = 0; k < kParameterCount; ++k) {
+    const SimParameter& p = function.parameters[k];
+    if (!p.used || p.type == kParamTime) continue;
+    signals.push_back({SignalKind::kParameter, static_cast<std::uint8_t>(k), p.type, NameOf(p.name)});
+  }
+  AddVariables(signals, function.localFlags, SignalKind::kLocalFlag);
+  AddVariables(signals, function.localSavedFlags, SignalKind::kSavedFlag);
+  AddVariables(signals, function.localTimers, SignalKind::kLocalTimer);
+  return signals;
+}
+
+std::vector<TraceSignal> GlobalSignals(const SimModel& model) {
+  std::vector<TraceSignal> signals;
+  AddVariables(signals, model.globalFlags, SignalKind::kGlobalFlag);
+  AddVariables(signals, model.globalTimers, SignalKind::kGlobalTimer);
+  return signals;
+}
+
+std::uint8_t SampleOf(const SimModel& model, std::size_t ray, const TraceSignal& signal) {
+  const RayFunctionTemplate& function = model.rays[ray < kRayCount ? ray : 0].function;
+  switch (signal.kind) {
+    case SignalKind::kParameter: {
+      const SimParameter& p = function.parameters[signal.index];
+      // What a program does to an output is its commanded mode; its state is the circuit's.
+      return p.type == kParamOutput ? p.selected : p.state;
+    }
+    case SignalKind::kLocalFlag: return function.localFlags[signal.index].value;
+    case SignalKind::kSavedFlag: return function.localSavedFlags[signal.index].value;
+    case SignalKind::kLocalTimer: return function.localTimers[signal.index].remaining > 0 ? 1 : 0;
+    case SignalKind::kGlobalFlag: return model.globalFlags[signal.index].value;
+    case SignalKind::kGlobalTimer: return model.globalTimers[signal.index].remaining > 0 ? 1 : 0;
+  }
+  return 0;
+}
+
+std::string ValueName(const TraceSignal& signal, std::uint8_t value) {
+  if (IsTimer(signal.kind)) return value ? "запущен" : "остановлен";
+  if (signal.kind != SignalKind::kParameter) return value ? "установлен" : "сброшен";
+  if (signal.paramType == kParamOutput) {
+    switch (value) {
+      case OUT_SELECTED_OFF: return "выключен";
+      case OUT_SELECTED_ON: return "включен";
+      case OUT_SELECTED_GENER: return "мигает";
+      case OUT_SELECTED_GENER_SLOW: return "мигает медленно";
+      default: return std::to_string(value);
+    }
+  }
+  return StateName(signal.paramType, value);
+}
+
+StateIcon ValueIcon(const TraceSignal& signal, std::uint8_t value) {
+  if (IsTimer(signal.kind)) return value ? StateIcon::kTimerRunning : StateIcon::kTimerStopped;
+  if (signal.kind != SignalKind::kParameter || signal.paramType == kParamFlag) return FlagIcon(value);
+  if (signal.paramType == kParamOutput) return value != OUT_SELECTED_OFF ? StateIcon::kOutputOn : StateIcon::kOutputOff;
+  return StateCodeIcon(signal.paramType, value);
+}
+
+int SignalWidth(const TraceSignal& signal) {
+  if (signal.kind != SignalKind::kParameter || signal.paramType == kParamFlag) return 1;
+  return signal.paramType == kParamLoop ? 4 : 3;  // loop codes up to 8; keys and output modes up to 4
+}
+
+void Timeline::Follow(const SimModel& model, int ray) {
+  ray_ = ray;
+  signals_ = ray < 0 ? std::vector<TraceSignal>{} : RaySignals(model, static_cast<std::size_t>(ray));
+  samples_.clear();
+  cycles_.clear();
+  first_ = 0;
+}
+
+void Timeline::Record(const SimModel& model, std::uint32_t cycle) {
+  if (ray_ < 0 || signals_.empty() || capacity_ == 0) return;
+  const std::size_t kept = size();
+  if (kept > 0 && cycle <= CycleAt(kept - 1)) {  // Init went back to cycle 0
+    samples_.clear();
+    cycles_.clear();
+    first_ = 0;
+  }
+  const std::size_t n = signals_.size();
+  std::size_t row;
+  if (cycles_.size() < capacity_) {
+    row = cycles_.size();
+    cycles_.push_back(cycle);
+    samples_.resize(samples_.size() + n);
+  } else {
+    row = first_;
+    first_ = (first_ + 1) % capacity_;
+    cycles_[row] = cycle;
+  }
+  for (std::size_t s = 0; s < n; ++s) samples_[row * n + s] = SampleOf(model, static_cast<std::size_t>(ray_), signals_[s]);
+}
+
+}  // namespace t16::sim

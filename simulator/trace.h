@@ -1,0 +1,77 @@
+// Traces of a simulation: which values of a ray are followed cycle by cycle
+// (its parameters, flags and timers), what each value is called, and the
+// last few hundred cycles of one ray kept for the window's timeline. The
+// Value Change Dump that t16c writes follows the same signals.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "parameter_display.h"
+#include "sim_model.h"
+
+namespace t16::sim {
+
+enum class SignalKind : std::uint8_t {
+  kParameter,   // a loop's or key's state; an output's commanded mode; a flag parameter's value
+  kLocalFlag,
+  kSavedFlag,
+  kLocalTimer,  // running or stopped
+  kGlobalFlag,
+  kGlobalTimer,
+};
+
+struct TraceSignal {
+  SignalKind kind;
+  std::uint8_t index;      // parameter, variable or flag number
+  std::uint8_t paramType;  // for parameters
+  std::string name;        // UTF-8
+};
+
+// The ray's parameters (time parameters have no state and are left out),
+// then its local flags, saved flags and timers, in number order.
+std::vector<TraceSignal> RaySignals(const SimModel& model, std::size_t ray);
+std::vector<TraceSignal> GlobalSignals(const SimModel& model);
+
+// The value a signal has now (for globals the ray is not looked at).
+std::uint8_t SampleOf(const SimModel& model, std::size_t ray, const TraceSignal& signal);
+// What the value is called, as the dialogs call it (UTF-8).
+std::string ValueName(const TraceSignal& signal, std::uint8_t value);
+// The icon of the value, whose colour the timeline paints.
+StateIcon ValueIcon(const TraceSignal& signal, std::uint8_t value);
+// Bits a signal needs in a dump.
+int SignalWidth(const TraceSignal& signal);
+
+// The last `capacity` cycles of one ray's signals.
+class Timeline {
+ public:
+  explicit Timeline(std::size_t capacity) : capacity_(capacity) {}
+
+  // Follows another ray (or none, -1) from now on; forgets what was kept.
+  void Follow(const SimModel& model, int ray);
+  // Takes this cycle's values; an older cycle than the last kept starts over.
+  void Record(const SimModel& model, std::uint32_t cycle);
+  void Clear() { samples_.clear(); }
+
+  int ray() const { return ray_; }
+  const std::vector<TraceSignal>& signals() const { return signals_; }
+  std::size_t size() const { return samples_.size() / (signals_.empty() ? 1 : signals_.size()); }
+  std::size_t capacity() const { return capacity_; }
+  // Sample i, 0 the oldest kept.
+  std::uint32_t CycleAt(std::size_t i) const { return cycles_[Slot(i)]; }
+  std::uint8_t ValueAt(std::size_t i, std::size_t signal) const { return samples_[Slot(i) * signals_.size() + signal]; }
+
+ private:
+  std::size_t Slot(std::size_t i) const { return (first_ + i) % capacity_; }
+
+  std::size_t capacity_;
+  int ray_ = -1;
+  std::vector<TraceSignal> signals_;
+  // A ring of `capacity_` rows once full; first_ is the oldest row.
+  std::vector<std::uint8_t> samples_;
+  std::vector<std::uint32_t> cycles_;
+  std::size_t first_ = 0;
+};
+
+}  // namespace t16::sim
