@@ -55,7 +55,7 @@ class Timeline {
   void Clear() { samples_.clear(); }
 
   int ray() const { return ray_; }
-  const std::vector<TraceSignal>& signals() const { return signals_; }
+  const std::vector<TraceSignal>& tracks() const { return signals_; }
   std::size_t size() const { return samples_.size() / (signals_.empty() ? 1 : signals_.size()); }
   std::size_t capacity() const { return capacity_; }
   // Sample i, 0 the oldest kept.

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +23,7 @@
 #include "state_icon.h"
 #include "system_config.h"
 #include "system_config_dialog.h"
+#include "timeline_view.h"
 
 namespace t16::simui {
 namespace {
@@ -157,9 +160,26 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   bottom->addWidget(simulatedTimeField_);
   bottom->addWidget(cycleCountField_);
 
+  auto* lists = new QWidget(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  lists->setLayout(grid);
+  timelineView_ = new TimelineView(timeline_, this);
+  auto* timelineArea = new QScrollArea(this);
+  timelineArea->setObjectName(QStringLiteral("timelineArea"));
+  timelineArea->setWidget(timelineView_);
+  timelineArea->setWidgetResizable(true);
+  timelineArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  timelineArea->setMinimumHeight(80);
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->addWidget(lists);
+  splitter->addWidget(timelineArea);
+  splitter->setStretchFactor(0, 3);
+  splitter->setStretchFactor(1, 2);
+  splitter->setChildrenCollapsible(false);
+
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
-  layout->addLayout(grid, 1);
+  layout->addWidget(splitter, 1);
   layout->addLayout(bottom);
 
   connect(initButton_, &QPushButton::clicked, this, &SimulatorWindow::InitCommand);
@@ -240,6 +260,9 @@ void SimulatorWindow::Refresh(int ray) {
 void SimulatorWindow::ShowRay(int ray) {
   shownRay_ = ray;
   for (QTreeWidget* list : {parameterList_, globalList_, localList_, outputList_}) list->clear();
+  timeline_.Follow(model_, ray);
+  timeline_.Record(model_, model_.settings.cycleCount);
+  timelineView_->Relayout();
   if (ray < 0) return;
   for (std::size_t j = 0; j < sim::kVariableCount; ++j) {
     sim::SimVariable& flag = model_.globalFlags[j];
@@ -273,6 +296,7 @@ void SimulatorWindow::ShowRay(int ray) {
 }
 
 void SimulatorWindow::UpdateIcons() {
+  timelineView_->update();
   if (shownRay_ < 0) return;
   for (std::size_t j = 0; j < sim::kVariableCount; ++j) {
     const sim::SimVariable& flag = model_.globalFlags[j];
@@ -315,13 +339,17 @@ void SimulatorWindow::AddLine(std::string_view line) {
 
 void SimulatorWindow::RunCycles(int count) {
   model_.settings.cycleTime = cycleTime_;
-  for (int i = 0; i < count; ++i) sim::RunCycle(model_, *this);
+  for (int i = 0; i < count; ++i) {
+    sim::RunCycle(model_, *this);
+    timeline_.Record(model_, model_.settings.cycleCount);
+  }
 }
 
 void SimulatorWindow::InitCommand() {
   model_.settings.cycleTime = cycleTime_;
   cycleTimeField_->setText(QString::number(cycleTime_));
   sim::ResetSimulation(model_);
+  timeline_.Record(model_, model_.settings.cycleCount);
   UpdateCounters();
   Refresh(SelectedRay());
 }
@@ -372,6 +400,7 @@ void SimulatorWindow::Tick() {
     }
   }
   UpdateCounters();
+  timelineView_->update();
 }
 
 void SimulatorWindow::ChangeParameterState(QTreeWidgetItem* item) {

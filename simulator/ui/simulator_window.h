@@ -9,6 +9,7 @@
 
 #include "interpreter.h"
 #include "simulator_session.h"
+#include "trace.h"
 
 class QComboBox;
 class QLineEdit;
@@ -18,10 +19,15 @@ class QTreeWidgetItem;
 
 namespace t16::simui {
 
+class TimelineView;
+
 class SimulatorWindow : public QDialog, private sim::EventSink {
   Q_OBJECT
 
  public:
+  // The cycles the timeline keeps: a few hundred, as far as a wide window shows.
+  static constexpr std::size_t kTimelineCycles = 400;
+
   explicit SimulatorWindow(SimulatorSession& session, QWidget* parent = nullptr);
   ~SimulatorWindow() override;
 
@@ -41,6 +47,7 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   bool running() const { return running_; }
   int shownRay() const { return shownRay_; }
   QTimer& cycleTimer() { return cycleTimer_; }
+  const sim::Timeline& timeline() const { return timeline_; }
 
   void done(int result) override;
 
@@ -68,6 +75,7 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   std::uint32_t displayPeriod_;
   QTimer cycleTimer_;    // cycles
   QTimer displayTimer_;  // list refresh, when cycles run faster than the display period
+  sim::Timeline timeline_{kTimelineCycles};
 
   QPushButton* initButton_ = nullptr;
   QPushButton* stepButton_ = nullptr;
@@ -85,6 +93,7 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   QLineEdit* cycleTimeField_ = nullptr;
   QLineEdit* simulatedTimeField_ = nullptr;
   QLineEdit* cycleCountField_ = nullptr;
+  TimelineView* timelineView_ = nullptr;
 };
 
 }  // namespace t16::simui

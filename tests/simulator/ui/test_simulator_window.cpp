@@ -11,6 +11,7 @@
 #include "simulator_window.h"
 #include "state_dialogs.h"
 #include "system_config.h"
+#include "timeline_view.h"
 
 namespace t16::test {
 namespace {
@@ -148,6 +149,19 @@ class TestSimulatorWindow : public QObject {
     QCOMPARE(SimulatorHarness::Texts(window, "eventList").count(kZoneChanged), 1);
     // The newest line is on top: the disarmed zone's fault report follows the change.
     QCOMPARE(SimulatorHarness::Texts(window, "eventList").last(), kZoneChanged);
+
+    // The timeline follows the shown ray: the loop's break from the cycle it was set.
+    const sim::Timeline& timeline = window.timeline();
+    QCOMPARE(timeline.size(), std::size_t(3));  // cycles 0 to 2
+    QCOMPARE(timeline.ValueAt(2, kZone), std::uint8_t(sim::SHL_OBRYV));
+    auto* view = window.findChild<simui::TimelineView*>(QStringLiteral("timeline"));
+    view->resize(800, view->height());
+    QStringList hovered;  // what hovering along the loop's row tells, left to right
+    for (int x = 0; x < view->width(); ++x) {
+      const QString text = view->DescribeAt(QPoint(x, 3));
+      if (!text.isEmpty() && (hovered.isEmpty() || hovered.last() != text)) hovered << text;
+    }
+    QCOMPARE(hovered, (QStringList{"цикл 0: zone — норма", "цикл 1: zone — обрыв", "цикл 2: zone — обрыв"}));
 
     SimulatorHarness::Click(window, "clearButton");
     QVERIFY(SimulatorHarness::Texts(window, "eventList").isEmpty());

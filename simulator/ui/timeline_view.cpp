@@ -1,0 +1,158 @@
+#include "timeline_view.h"
+
+#include <algorithm>
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+namespace t16::simui {
+namespace {
+
+constexpr int kCycleWidth = 4;  // pixels per cycle at 100 %
+constexpr int kAxisHeightRows = 1;
+
+// The colours of the state icons, so that a band reads like the icon beside
+// the same value in the lists: green norm, red alarm, orange faults, grey off.
+QColor BandColour(sim::StateIcon icon) {
+  using enum sim::StateIcon;
+  switch (icon) {
+    case kNorm:
+    case kKeyNorm:
+    case kTimerRunning: return QColor(0x6f, 0xc2, 0x76);
+    case kTriggered:
+    case kKeyPressed: return QColor(0xe5, 0x5b, 0x5b);
+    case kLoopBreak:
+    case kShortCircuit:
+    case kLowPower: return QColor(0xf2, 0xa0, 0x4a);
+    case kAttention: return QColor(0xf2, 0xd2, 0x4a);
+    case kNoAnswer: return QColor(0xa6, 0x92, 0xdb);
+    case kTesting: return QColor(0x6f, 0x9c, 0xe8);
+    case kFlagSet: return QColor(0x6f, 0x9c, 0xe8);
+    case kOutputOn: return QColor(0xf5, 0xd5, 0x4c);
+    case kKeyFaulty: return QColor(0x8a, 0x8a, 0x8a);
+    default: return QColor(0xe6, 0xe6, 0xe6);
+  }
+}
+
+}  // namespace
+
+TimelineView::TimelineView(const sim::Timeline& timeline, QWidget* parent) : QWidget(parent), timeline_(timeline) {
+  setObjectName(QStringLiteral("timeline"));
+  setMouseTracking(true);
+  setBackgroundRole(QPalette::Base);
+  setAutoFillBackground(true);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+int TimelineView::RowHeight() const { return fontMetrics().height() + 6; }
+
+int TimelineView::LabelWidth() const {
+  int width = fontMetrics().horizontalAdvance(QStringLiteral("цикл"));
+  for (const sim::TraceSignal& signal : timeline_.tracks()) {
+    width = std::max(width, fontMetrics().horizontalAdvance(QString::fromStdString(signal.name)));
+  }
+  return width + 12;
+}
+
+void TimelineView::Relayout() {
+  updateGeometry();
+  setFixedHeight(sizeHint().height());
+  update();
+}
+
+QSize TimelineView::sizeHint() const {
+  const int rows = static_cast<int>(timeline_.tracks().size()) + kAxisHeightRows;
+  return {LabelWidth() + 200 * kCycleWidth, rows * RowHeight() + 4};
+}
+
+QSize TimelineView::minimumSizeHint() const { return {LabelWidth() + 40 * kCycleWidth, sizeHint().height()}; }
+
+int TimelineView::VisibleCycles() const {
+  return std::max(1, (width() - LabelWidth() - 4) / kCycleWidth);
+}
+
+int TimelineView::FirstVisible() const {
+  return std::max(0, static_cast<int>(timeline_.size()) - VisibleCycles());
+}
+
+void TimelineView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const int rowHeight = RowHeight();
+  const int left = LabelWidth();
+  const auto& tracks = timeline_.tracks();
+  const int count = static_cast<int>(timeline_.size());
+  const int first = FirstVisible();
+  const QColor text = palette().color(QPalette::Text);
+  const QColor grid = palette().color(QPalette::Mid);
+
+  for (int s = 0; s < static_cast<int>(tracks.size()); ++s) {
+    const int top = s * rowHeight;
+    painter.setPen(text);
+    painter.drawText(QRect(4, top, left - 8, rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                     QString::fromStdString(tracks[s].name));
+    // One band per run of equal values.
+    for (int i = first; i < count;) {
+      const std::uint8_t value = timeline_.ValueAt(i, s);
+      int end = i + 1;
+      while (end < count && timeline_.ValueAt(end, s) == value) ++end;
+      const QRect band(left + (i - first) * kCycleWidth, top + 2, (end - i) * kCycleWidth, rowHeight - 4);
+      painter.fillRect(band, BandColour(sim::ValueIcon(tracks[s], value)));
+      painter.setPen(grid);
+      painter.drawRect(band.adjusted(0, 0, -1, -1));
+      const QString name = QString::fromStdString(sim::ValueName(tracks[s], value));
+      if (fontMetrics().horizontalAdvance(name) + 6 <= band.width()) {
+        painter.setPen(Qt::black);
+        painter.drawText(band.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, name);
+      }
+      i = end;
+    }
+  }
+
+  // The axis: cycle numbers every few dozen pixels.
+  const int axisTop = static_cast<int>(tracks.size()) * rowHeight;
+  painter.setPen(grid);
+  painter.drawLine(left, axisTop + 1, width(), axisTop + 1);
+  painter.setPen(text);
+  painter.drawText(QRect(4, axisTop, left - 8, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("цикл"));
+  const int labelEvery = std::max(1, (fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8) / kCycleWidth);
+  for (int i = first; i < count; ++i) {
+    const std::uint32_t cycle = timeline_.CycleAt(i);
+    if (cycle % labelEvery != 0) continue;
+    const int x = left + (i - first) * kCycleWidth;
+    painter.setPen(grid);
+    painter.drawLine(x, axisTop + 1, x, axisTop + 5);
+    painter.setPen(text);
+    painter.drawText(QPoint(x + 2, axisTop + rowHeight - 3), QString::number(cycle));
+  }
+}
+
+QString TimelineView::DescribeAt(const QPoint& point) const {
+  const int left = LabelWidth();
+  const int row = point.y() / RowHeight();
+  const int i = FirstVisible() + (point.x() - left) / kCycleWidth;
+  const auto& tracks = timeline_.tracks();
+  if (point.x() < left || row >= static_cast<int>(tracks.size()) || i >= static_cast<int>(timeline_.size())) {
+    return {};
+  }
+  return QStringLiteral("цикл %1: %2 — %3")
+      .arg(timeline_.CycleAt(i))
+      .arg(QString::fromStdString(tracks[row].name),
+           QString::fromStdString(sim::ValueName(tracks[row], timeline_.ValueAt(i, row))));
+}
+
+bool TimelineView::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = DescribeAt(help->pos());
+    if (text.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), text, this);
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+}  // namespace t16::simui

@@ -1,0 +1,75 @@
+// The traces of a ray: which signals are followed, their values and names,
+// and the timeline's ring of the last cycles.
+#include <gtest/gtest.h>
+
+#include "sim_fixture.h"
+#include "system_config.h"
+#include "trace.h"
+
+namespace t16::sim {
+namespace {
+
+using testing::SimFixture;
+
+class Traces : public SimFixture, public ::testing::Test {
+ protected:
+  Traces() {
+    auto& zone = Function(0, "zone", 0);
+    Param(zone, 0, kParamLoop, "loop");
+    Param(zone, 1, kParamOutput, "siren");
+    Param(zone, 2, kParamTime, "delay");
+    Param(zone, 3, kParamFlag, "armed");
+    Var(zone.localFlags, 0, "alarm");
+    LocalTimer(zone, 1, "hold");
+    Var(model().globalFlags, 2, "any");
+    EXPECT_TRUE(RegisterRay(model(), 3, 0));
+  }
+};
+
+TEST_F(Traces, ARayFollowsItsParametersFlagsAndTimersButNoTimes) {
+  std::vector<std::string> names;
+  for (const TraceSignal& s : RaySignals(model(), 3)) names.push_back(s.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"loop", "siren", "armed", "alarm", "hold"}));
+  EXPECT_TRUE(RaySignals(model(), 4).empty());  // not registered
+  ASSERT_EQ(GlobalSignals(model()).size(), 1u);
+
+  const auto signals = RaySignals(model(), 3);
+  RayParam(3, 0).state = SHL_OBRYV;
+  RayParam(3, 1).state = OUT_NORMA;
+  RayParam(3, 1).selected = OUT_SELECTED_GENER;
+  model().rays[3].function.localTimers[1].remaining = 300;
+  EXPECT_EQ(SampleOf(model(), 3, signals[0]), SHL_OBRYV);
+  EXPECT_EQ(SampleOf(model(), 3, signals[1]), OUT_SELECTED_GENER);  // what the program commands
+  EXPECT_EQ(SampleOf(model(), 3, signals[4]), 1);
+  EXPECT_EQ(ValueName(signals[0], SHL_OBRYV), "обрыв");
+  EXPECT_EQ(ValueName(signals[1], OUT_SELECTED_GENER), "мигает");
+  EXPECT_EQ(ValueName(signals[4], 0), "остановлен");
+  EXPECT_EQ(ValueIcon(signals[1], OUT_SELECTED_ON), StateIcon::kOutputOn);
+  EXPECT_EQ(SignalWidth(signals[0]), 4);
+  EXPECT_EQ(SignalWidth(signals[2]), 1);
+}
+
+TEST_F(Traces, TheTimelineKeepsTheLastCyclesAndStartsOverAfterInit) {
+  Timeline timeline(3);
+  timeline.Follow(model(), 3);
+  for (std::uint32_t cycle = 1; cycle <= 5; ++cycle) {
+    RayParam(3, 0).state = static_cast<std::uint8_t>(cycle);
+    timeline.Record(model(), cycle);
+  }
+  ASSERT_EQ(timeline.size(), 3u);
+  EXPECT_EQ(timeline.CycleAt(0), 3u);
+  EXPECT_EQ(timeline.CycleAt(2), 5u);
+  EXPECT_EQ(timeline.ValueAt(0, 0), 3);
+  EXPECT_EQ(timeline.ValueAt(2, 0), 5);
+
+  timeline.Record(model(), 0);  // Init
+  ASSERT_EQ(timeline.size(), 1u);
+  EXPECT_EQ(timeline.CycleAt(0), 0u);
+
+  timeline.Follow(model(), -1);
+  timeline.Record(model(), 1);
+  EXPECT_EQ(timeline.size(), 0u);
+}
+
+}  // namespace
+}  // namespace t16::sim
