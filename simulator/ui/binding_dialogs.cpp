@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 #include "dialog_parts.h"
 #include "parameter_display.h"
 #include "state_icon.h"
@@ -19,7 +21,7 @@ namespace {
 
 struct DialogRows {
   const char* caption;
-  std::initializer_list<const char*> radios;  // by position
+  std::vector<const char*> radios;  // by position
 };
 
 DialogRows RowsOf(std::uint8_t paramType) {

@@ -84,8 +84,11 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   runButton_ = MakeButton(QStringLiteral("Непр"), "runButton", this);
   speedCombo_ = new QComboBox(this);
   speedCombo_->setObjectName(QStringLiteral("speedCombo"));
-  speedCombo_->addItems({QStringLiteral("цикл за период отображения"), QStringLiteral("реальное время"),
-                         QStringLiteral("максимальная скорость")});
+  speedCombo_->addItems({QStringLiteral("по периоду"), QStringLiteral("реальное время"),
+                         QStringLiteral("максимально")});
+  speedCombo_->setItemData(0, QStringLiteral("Один цикл за период отображения"), Qt::ToolTipRole);
+  speedCombo_->setItemData(1, QStringLiteral("Один цикл за время цикла опроса"), Qt::ToolTipRole);
+  speedCombo_->setItemData(2, QStringLiteral("Так быстро, как успевает окно"), Qt::ToolTipRole);
   speedCombo_->setToolTip(QStringLiteral("Скорость непрерывной симуляции"));
   speedCombo_->setCurrentIndex(static_cast<int>(session_.speed));
   stopButton_ = MakeButton(QStringLiteral("Стоп"), "stopButton", this);
@@ -95,10 +98,11 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   rayCombo_ = new QComboBox(this);
   rayCombo_->setObjectName(QStringLiteral("rayCombo"));
   rayCombo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  rayCombo_->setMinimumContentsLength(18);
+  rayCombo_->setMinimumContentsLength(14);
   QPushButton* clearButton = MakeButton(QStringLiteral("Очистить"), "clearButton", this);
   QPushButton* saveEventsButton = MakeButton(QStringLiteral("Сохранить события..."), "saveEventsButton", this);
   QPushButton* helpButton = MakeButton(QStringLiteral("?"), "helpButton", this);
+  helpButton->setMaximumWidth(helpButton->fontMetrics().horizontalAdvance(QStringLiteral("???")) + 16);
   auto* exitButton = new QPushButton(QStringLiteral("Выход"), this);
   exitButton->setObjectName(QStringLiteral("exitButton"));
   exitButton->setDefault(true);
@@ -109,7 +113,7 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
     top->addWidget(w);
   }
   top->addWidget(rayCombo_, 1);
-  for (QWidget* w : std::initializer_list<QWidget*>{clearButton, saveEventsButton, helpButton, exitButton}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{clearButton, helpButton, exitButton}) {
     top->addWidget(w);
   }
 
@@ -134,7 +138,15 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
     for (int c = 0; c < 3; ++c) {
       auto* label = new QLabel(QString::fromUtf8(cells[r][c].label), this);
       label->setBuddy(cells[r][c].list);
-      grid->addWidget(label, r * 2, c);
+      if (cells[r][c].list == eventList_) {
+        // Saving belongs with the list it saves.
+        auto* heading = new QHBoxLayout;
+        heading->addWidget(label, 1);
+        heading->addWidget(saveEventsButton);
+        grid->addLayout(heading, r * 2, c);
+      } else {
+        grid->addWidget(label, r * 2, c);
+      }
       grid->addWidget(cells[r][c].list, r * 2 + 1, c);
       grid->setRowStretch(r * 2 + 1, 1);
     }
@@ -175,6 +187,7 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   splitter->addWidget(timelineArea);
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
+  splitter->setSizes({400, 220});
   splitter->setChildrenCollapsible(false);
 
   auto* layout = new QVBoxLayout(this);
@@ -212,7 +225,7 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   }
   ShowRay(restore ? SelectedRay() : -1);
   UpdateCounters();
-  resize(980, 640);
+  resize(1100, 720);
 }
 
 SimulatorWindow::~SimulatorWindow() { SaveRunSettings(); }

@@ -254,6 +254,35 @@ class TestSystemConfigDialog : public QObject {
     QCOMPARE(h->model().rays[0].function.parameters[kAlarmOut].deviceKind, std::uint8_t(sim::kNotBound));
   }
 
+  void eachBindingDialogHasItsCaptionAndRows() {
+    struct Case {
+      std::uint8_t type;
+      QString caption;
+      QStringList radios;
+    };
+    const Case cases[] = {
+        {sim::kParamLoop, "Конфигурирование параметров: шлейф", {"не используется", "шлейфКМ-2", "шлейф КМ-6"}},
+        {sim::kParamKey, "Конфигурирование параметров: кнопка",
+         {"не используется", "шлейф КМ-2", "шлейф КМ-6", "кнопка на ВК-40", "код:"}},
+        {sim::kParamOutput, "Конфигурирование параметров: выход",
+         {"не используется", "выход ЗР-1", "выход КМ-2", "выход КМ-6", "выход СБ-4", "выход ВК-40"}},
+        {sim::kParamFlag, "Конфигурирование параметров: флаг", {"сброшен", "установлен"}},
+        {sim::kParamTime, "Конфигурирование параметров: время", {}},
+    };
+    for (const Case& c : cases) {
+      BindingDialog dialog(c.type, h->dialogs);
+      QCOMPARE(dialog.windowTitle(), c.caption);
+      QStringList radios;
+      if (dialog.kinds()) {
+        for (int i = 0; dialog.kinds()->button(i); ++i) {
+          radios << dialog.kinds()->button(i)->text();
+          QVERIFY(!dialog.kinds()->button(i)->icon().isNull());
+        }
+      }
+      QCOMPARE(radios, c.radios);
+    }
+  }
+
   void savingChecksTheTimesFirst() {
     auto dialog = Open();
     SimulatorHarness::Register(*dialog, 0, 0);
