@@ -13,6 +13,7 @@
 #include "interpreter.h"
 #include "sim_loader.h"
 #include "system_config.h"
+#include "bench_models.h"
 
 namespace t16::sim {
 namespace {
@@ -29,31 +30,6 @@ std::size_t CommandCount(const SimModel& model, std::size_t function) {
     ++n;
   }
   return n;
-}
-
-// The example compiled for simulation, or nullptr after a message.
-std::unique_ptr<SimModel> LoadExample(const std::string& example) {
-  auto state = std::make_unique<CompilerState>();
-  auto model = std::make_unique<SimModel>();
-  CompileStages stages = DefaultCompileStages();
-  stages.loadSimulatorModel = [&model](const CompilerState& s) { LoadSimulatorModel(*model, s); };
-  const std::string path = std::string(T16_EXAMPLES_DIR) + "/" + example;
-  if (Compile(*state, path, true, stages) != kCompiledOk) {
-    std::fprintf(stderr, "%s does not compile for simulation\n", path.c_str());
-    return nullptr;
-  }
-  return model;
-}
-
-void BindEverything(SimModel& model, std::size_t ray) {
-  for (std::size_t k = 0; k < kParameterCount; ++k) {
-    const SimParameter& p = model.rays[ray].function.parameters[k];
-    if (!p.used) continue;
-    if (p.type == kParamLoop) ApplySetting(model, ray, k, {kLoopKm6, static_cast<std::uint8_t>(ray % 64), 1});
-    if (p.type == kParamKey) ApplySetting(model, ray, k, {kKeyShlKm2, static_cast<std::uint8_t>(ray % 64), 0});
-    if (p.type == kParamOutput) ApplySetting(model, ray, k, {kOutSb, static_cast<std::uint8_t>(ray % 32), 2});
-    if (p.type == kParamTime) ApplySetting(model, ray, k, {0, 0, 0, 0, 0, 5});
-  }
 }
 
 void BM_RunCycle(benchmark::State& state, const char* example, const char* functionName) {

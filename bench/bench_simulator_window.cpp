@@ -1,0 +1,122 @@
+// The simulator window in a continuous run with all 128 rays registered, the
+// functions of an example spread over them and a display period of 50 ms:
+// how long one tick takes with everything a tick can do (a cycle, the
+// counters, the icons of the shown ray, the timeline, and the repaint), and
+// how many cycles a second the fastest speed reaches while each of its
+// ticks still gives the window back within a few milliseconds.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <memory>
+
+#include "bench_models.h"
+#include "dialogs.h"
+#include "simulator_window.h"
+
+namespace t16::sim {
+namespace {
+
+// Nothing asks the user during a run; a question would be a fault here.
+class NoDialogs : public Dialogs {
+ public:
+  BoxAnswer Message(QWidget*, const QString&, const QString&, BoxIcon, BoxButtons) override { return BoxAnswer::Ok; }
+  QString OpenFileName(QWidget*, const FileDialogRequest&) override { return {}; }
+  QString SaveFileName(QWidget*, const FileDialogRequest&) override { return {}; }
+  std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return std::nullopt; }
+};
+
+// multi_ray's functions, one after the other over the 128 rays, everything
+// bound; the window reopened on it as after an unchanged recompilation.
+std::unique_ptr<SimModel> Configured() {
+  auto model = LoadExample("multi_ray.t16");
+  if (!model) return nullptr;
+  std::size_t functions = 0;
+  while (functions < kFunctionCount && !model->templates[functions].name.empty()) ++functions;
+  for (std::size_t r = 0; r < kRayCount; ++r) {
+    RegisterRay(*model, r, r % functions);
+    BindEverything(*model, r);
+  }
+  ResetSimulation(*model);
+  model->settings.displayPeriod = 50;
+  model->settings.configured = 1;
+  model->settings.reloaded = 0;
+  return model;
+}
+
+// Every 16th cycle one ray's first loop changes, so the alarm paths run.
+void Disturb(SimModel& model, std::uint32_t cycle) {
+  if (cycle % 16 != 0) return;
+  const std::size_t ray = (cycle / 16) % kRayCount;
+  const auto& parameters = model.rays[ray].function.parameters;
+  for (std::size_t k = 0; k < kParameterCount; ++k) {
+    if (!parameters[k].used || parameters[k].type != kParamLoop) continue;
+    ChangeParameterState(model, ray, k, parameters[k].state == SHL_NORMA ? SHL_SRABOTAL : SHL_NORMA);
+    return;
+  }
+}
+
+void BM_WindowTick(benchmark::State& state) {
+  auto model = Configured();
+  if (!model) {
+    state.SkipWithError("example does not compile");
+    return;
+  }
+  NoDialogs dialogs;
+  simui::SimulatorSession session(*model, dialogs);
+  simui::SimulatorWindow window(session);
+  window.show();
+  std::uint32_t cycle = 0;
+  for (auto _ : state) {
+    Disturb(*model, ++cycle);
+    window.StepCommand();  // the cycle, the shown ray's icons, the counters and the timeline
+    window.repaint();      // and what they cost to draw
+  }
+}
+
+void BM_FastestRun(benchmark::State& state) {
+  auto model = Configured();
+  if (!model) {
+    state.SkipWithError("example does not compile");
+    return;
+  }
+  NoDialogs dialogs;
+  simui::SimulatorSession session(*model, dialogs);
+  session.speed = simui::RunSpeed::kFastest;
+  simui::SimulatorWindow window(session);
+  window.show();
+  window.RunCommand();
+  double longestTurnMs = 0;
+  const std::uint32_t firstCycle = model->settings.cycleCount;
+  QElapsedTimer total;
+  total.start();
+  for (auto _ : state) {
+    // One turn of the event loop: the cycle timer's tick, then the repaints
+    // and input that waited for it. Its length is how long the window is deaf.
+    QElapsedTimer turn;
+    turn.start();
+    QCoreApplication::processEvents();
+    longestTurnMs = std::max(longestTurnMs, turn.nsecsElapsed() / 1e6);
+  }
+  const double seconds = total.nsecsElapsed() / 1e9;
+  state.counters["cycles_per_second"] = (model->settings.cycleCount - firstCycle) / seconds;
+  state.counters["longest_turn_ms"] = longestTurnMs;
+  window.StopCommand();
+}
+
+BENCHMARK(BM_WindowTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastestRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace t16::sim
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
