@@ -58,38 +58,45 @@ void Disturb(SimModel& model, std::uint32_t cycle) {
   }
 }
 
+// The configured model and the window shown on it, at a speed.
+struct ShownWindow {
+  explicit ShownWindow(simui::RunSpeed speed) : model(Configured()) {
+    if (!model) return;
+    session = std::make_unique<simui::SimulatorSession>(*model, dialogs);
+    session->speed = speed;
+    window = std::make_unique<simui::SimulatorWindow>(*session);
+    window->show();
+  }
+  NoDialogs dialogs;
+  std::unique_ptr<SimModel> model;
+  std::unique_ptr<simui::SimulatorSession> session;
+  std::unique_ptr<simui::SimulatorWindow> window;
+};
+
 void BM_WindowTick(benchmark::State& state) {
-  auto model = Configured();
-  if (!model) {
+  ShownWindow shown(simui::RunSpeed::kDisplayPace);
+  if (!shown.model) {
     state.SkipWithError("example does not compile");
     return;
   }
-  NoDialogs dialogs;
-  simui::SimulatorSession session(*model, dialogs);
-  simui::SimulatorWindow window(session);
-  window.show();
   std::uint32_t cycle = 0;
   for (auto _ : state) {
-    Disturb(*model, ++cycle);
-    window.StepCommand();  // the cycle, the shown ray's icons, the counters and the timeline
-    window.repaint();      // and what they cost to draw
+    Disturb(*shown.model, ++cycle);
+    shown.window->StepCommand();  // the cycle, the shown ray's icons, the counters and the timeline
+    shown.window->repaint();      // and what they cost to draw
   }
 }
 
 void BM_FastestRun(benchmark::State& state) {
-  auto model = Configured();
-  if (!model) {
+  ShownWindow shown(simui::RunSpeed::kFastest);
+  if (!shown.model) {
     state.SkipWithError("example does not compile");
     return;
   }
-  NoDialogs dialogs;
-  simui::SimulatorSession session(*model, dialogs);
-  session.speed = simui::RunSpeed::kFastest;
-  simui::SimulatorWindow window(session);
-  window.show();
-  window.RunCommand();
+  SimModel& model = *shown.model;
+  shown.window->RunCommand();
   double longestTurnMs = 0;
-  const std::uint32_t firstCycle = model->settings.cycleCount;
+  const std::uint32_t firstCycle = model.settings.cycleCount;
   QElapsedTimer total;
   total.start();
   for (auto _ : state) {
@@ -101,9 +108,9 @@ void BM_FastestRun(benchmark::State& state) {
     longestTurnMs = std::max(longestTurnMs, turn.nsecsElapsed() / 1e6);
   }
   const double seconds = total.nsecsElapsed() / 1e9;
-  state.counters["cycles_per_second"] = (model->settings.cycleCount - firstCycle) / seconds;
+  state.counters["cycles_per_second"] = (model.settings.cycleCount - firstCycle) / seconds;
   state.counters["longest_turn_ms"] = longestTurnMs;
-  window.StopCommand();
+  shown.window->StopCommand();
 }
 
 BENCHMARK(BM_WindowTick)->Unit(benchmark::kMillisecond);
