@@ -1,6 +1,8 @@
 // t16c dump CODEFILE: a code file as an engineer reads it. The head, the
 // messages and events, the ray-function blocks with their parameters, then
 // every command list, one command a line.
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -18,7 +20,6 @@ namespace {
 
 using namespace layout;
 
-constexpr const char* kDumpUsage = "usage: t16c dump CODEFILE\n";
 
 // Which data bytes an opcode uses, and how.
 enum class Operands {
@@ -247,15 +248,12 @@ void PrintCommandLists(const ConfigImage& image) {
   if (const std::size_t after = image.U16(AFTER_START_OFFSET)) PrintCommandList(image, "After", after);
 }
 
-}  // namespace
-
-int RunDump(const Args& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kDumpUsage, stdout);
-    return 0;
-  }
-  if (args.size() != 1) return UsageError(args.empty() ? "no CODEFILE given" : "more than one CODEFILE");
-  const std::string& path = args[0];
+int RunDump(const CLI::App& sub, const std::vector<std::string>& files) {
+  const Leftovers left = LeftoverArgs(sub);
+  if (!left.options.empty()) return UsageError("unknown option '" + left.options[0] + "'");
+  if (files.empty()) return UsageError("no CODEFILE given");
+  if (files.size() > 1 || !left.others.empty()) return UsageError("more than one CODEFILE");
+  const std::string& path = files[0];
 
   const ReadResult read = ReadFileWhole(path, CONFIG_IMAGE_SIZE);
   if (read.status != ReadStatus::kOk && read.status != ReadStatus::kTooLarge) return InputError(path, read);
@@ -268,6 +266,14 @@ int RunDump(const Args& args) {
   PrintRayFunctions(*image);
   PrintCommandLists(*image);
   return 0;
+}
+
+}  // namespace
+
+Command AddDump(CLI::App& sub) {
+  auto files = std::make_shared<std::vector<std::string>>();
+  sub.add_option("CODEFILE", *files);
+  return [&sub, files] { return RunDump(sub, *files); };
 }
 
 }  // namespace t16::cli

@@ -2,6 +2,8 @@
 //                      [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS]
 // A headless run of the simulator: for installers trying a program without
 // the window, and for regression tests of their programs.
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -19,10 +21,6 @@
 
 namespace t16::cli {
 namespace {
-
-constexpr const char* kSimulateUsage =
-    "usage: t16c simulate SOURCE [--config FILE] [--register RAY=FUNCTION]...\n"
-    "                     [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS]\n";
 
 struct Registration {
   std::string ray, function;
@@ -74,56 +72,57 @@ std::optional<StateChange> ParseChange(const std::string& text) {
                      text.substr(equals + 1), text};
 }
 
-std::optional<SimulateOptions> ParseSimulateArgs(const Args& args, bool& help, int& status) {
-  SimulateOptions options;
-  bool haveSource = false;
+// The command line as given, each option's every use; CheckSimulateArgs
+// turns it into SimulateOptions.
+struct SimulateArgs {
+  std::vector<std::string> sources, configs, registrations, changes, cycles, cycleTimes;
+};
+
+std::optional<SimulateOptions> CheckSimulateArgs(const CLI::App& sub, const SimulateArgs& args, int& status) {
   auto fail = [&](const std::string& problem) {
     status = UsageError(problem);
     return std::nullopt;
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool takesValue = arg == "--config" || arg == "--register" || arg == "--set" || arg == "--cycles" ||
-                            arg == "--cycle-ms";
-    if (takesValue && i + 1 == args.size()) return fail(arg + " needs a value");
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      return std::nullopt;
-    } else if (arg == "--config") {
-      if (options.config) return fail("--config given twice");
-      options.config = args[++i];
-    } else if (arg == "--register") {
-      const std::string& value = args[++i];
-      const std::size_t equals = value.find('=');
-      if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
-        return fail("--register wants RAY=FUNCTION, not '" + value + "'");
-      }
-      options.registrations.push_back({value.substr(0, equals), value.substr(equals + 1)});
-    } else if (arg == "--set") {
-      auto change = ParseChange(args[++i]);
-      if (!change) return fail("--set wants CYCLE:RAY:PARAM=STATE with CYCLE from 1, not '" + args[i] + "'");
-      options.changes.push_back(std::move(*change));
-    } else if (arg == "--cycles") {
-      const auto n = ParseNumber(args[++i]);
-      if (!n) return fail("--cycles wants a number, not '" + args[i] + "'");
-      options.cycles = *n;
-    } else if (arg == "--cycle-ms") {
-      const auto ms = ParseNumber(args[++i]);
-      if (!ms || *ms < sim::kMinRunTime || *ms > sim::kMaxRunTime) {
-        return fail("--cycle-ms wants " + std::to_string(sim::kMinRunTime) + " to " +
-                    std::to_string(sim::kMaxRunTime) + ", not '" + args[i] + "'");
-      }
-      options.cycleTime = *ms;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return fail("unknown option '" + arg + "'");
-    } else if (haveSource) {
-      return fail("more than one SOURCE");
-    } else {
-      options.source = arg;
-      haveSource = true;
+  const Leftovers left = LeftoverArgs(sub);
+  if (!left.options.empty()) return fail("unknown option '" + left.options[0] + "'");
+  for (const auto& [option, values] : {std::pair{"--config", &args.configs}, std::pair{"--register", &args.registrations},
+                                       std::pair{"--set", &args.changes}, std::pair{"--cycles", &args.cycles},
+                                       std::pair{"--cycle-ms", &args.cycleTimes}}) {
+    for (const std::string& value : *values) {
+      if (value.empty()) return fail(std::string(option) + " needs a value");
     }
   }
-  if (!haveSource) return fail("no SOURCE given");
+  SimulateOptions options;
+  if (args.configs.size() > 1) return fail("--config given twice");
+  if (!args.configs.empty()) options.config = args.configs[0];
+  for (const std::string& value : args.registrations) {
+    const std::size_t equals = value.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+      return fail("--register wants RAY=FUNCTION, not '" + value + "'");
+    }
+    options.registrations.push_back({value.substr(0, equals), value.substr(equals + 1)});
+  }
+  for (const std::string& value : args.changes) {
+    auto change = ParseChange(value);
+    if (!change) return fail("--set wants CYCLE:RAY:PARAM=STATE with CYCLE from 1, not '" + value + "'");
+    options.changes.push_back(std::move(*change));
+  }
+  for (const std::string& value : args.cycles) {
+    const auto n = ParseNumber(value);
+    if (!n) return fail("--cycles wants a number, not '" + value + "'");
+    options.cycles = *n;
+  }
+  for (const std::string& value : args.cycleTimes) {
+    const auto ms = ParseNumber(value);
+    if (!ms || *ms < sim::kMinRunTime || *ms > sim::kMaxRunTime) {
+      return fail("--cycle-ms wants " + std::to_string(sim::kMinRunTime) + " to " + std::to_string(sim::kMaxRunTime) +
+                  ", not '" + value + "'");
+    }
+    options.cycleTime = *ms;
+  }
+  if (args.sources.size() > 1 || !left.others.empty()) return fail("more than one SOURCE");
+  if (args.sources.empty()) return fail("no SOURCE given");
+  options.source = args.sources[0];
   return options;
 }
 
@@ -208,16 +207,9 @@ class NumberedLineSink : public sim::EventSink {
   std::uint32_t cycle = 0;
 };
 
-}  // namespace
-
-int RunSimulate(const Args& args) {
-  bool help = false;
+int RunSimulate(const CLI::App& sub, const SimulateArgs& args) {
   int status = kExitUsage;
-  const auto options = ParseSimulateArgs(args, help, status);
-  if (help) {
-    std::fputs(kSimulateUsage, stdout);
-    return 0;
-  }
+  const auto options = CheckSimulateArgs(sub, args, status);
   if (!options) return status;
 
   auto state = std::make_unique<CompilerState>();
@@ -258,6 +250,19 @@ int RunSimulate(const Args& args) {
   }
   std::fflush(stdout);
   return 0;
+}
+
+}  // namespace
+
+Command AddSimulate(CLI::App& sub) {
+  auto args = std::make_shared<SimulateArgs>();
+  sub.add_option("SOURCE", args->sources);
+  AddValueOption(sub, "--config", args->configs);
+  AddValueOption(sub, "--register", args->registrations);
+  AddValueOption(sub, "--set", args->changes);
+  AddValueOption(sub, "--cycles", args->cycles);
+  AddValueOption(sub, "--cycle-ms", args->cycleTimes);
+  return [&sub, args] { return RunSimulate(sub, *args); };
 }
 
 }  // namespace t16::cli
