@@ -141,13 +141,20 @@ std::string TempName(const std::string& path) {
 // the file system allows, else under a fresh name. -1 with errno set.
 int CreateTemporary(const std::string& path, std::string& temp, bool& unnamed) {
 #ifdef O_TMPFILE
-  const int fd = ::open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    unnamed = true;
-    return fd;
+  // The name is given through /proc (linkat with AT_EMPTY_PATH needs a
+  // privilege); without /proc the file could never be named.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    const int fd = ::open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      unnamed = true;
+      return fd;
+    }
+    // Not every file system supports it; a missing or closed folder is final.
+    if (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EROFS || errno == ENOSPC ||
+        errno == EDQUOT) {
+      return -1;
+    }
   }
-  // Not every file system supports it; a missing folder is final.
-  if (errno == ENOENT || errno == EACCES || errno == EROFS || errno == ENOSPC || errno == EDQUOT) return -1;
 #endif
   unnamed = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
