@@ -1,5 +1,7 @@
 // t16c compile [--simulate] [-o FILE] SOURCE
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,63 +15,64 @@
 namespace t16::cli {
 namespace {
 
-constexpr const char* kCompileUsage = "usage: t16c compile [--simulate] [-o FILE] SOURCE\n";
-
 struct CompileOptions {
   bool simulate = false;
-  std::optional<std::string> output;
-  std::string source;
+  std::vector<std::string> outputs;  // -o, each use
+  std::vector<std::string> sources;
 };
 
-// nullopt after a usage error has been printed; `help` set for --help.
-std::optional<CompileOptions> ParseCompileArgs(const Args& args, bool& help, int& status) {
-  CompileOptions options;
-  bool haveSource = false;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-      help = true;
-      return std::nullopt;
-    } else if (!optionsEnded && arg == "--simulate") {
-      options.simulate = true;
-    } else if (!optionsEnded && arg == "-o") {
-      if (i + 1 == args.size()) {
-        status = UsageError("-o needs a file name");
-        return std::nullopt;
-      }
-      if (options.output) {
-        status = UsageError("-o given twice");
-        return std::nullopt;
-      }
-      options.output = args[++i];
-    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      status = UsageError("unknown option '" + arg + "'");
-      return std::nullopt;
-    } else if (haveSource) {
-      status = UsageError("more than one SOURCE");
-      return std::nullopt;
-    } else {
-      options.source = arg;
-      haveSource = true;
-    }
-  }
-  if (!haveSource) {
-    status = UsageError("no SOURCE given");
-    return std::nullopt;
-  }
-  if (options.output && options.output->empty()) {
-    status = UsageError("-o needs a file name");
-    return std::nullopt;
-  }
-  return options;
+// The output named once, the one SOURCE; otherwise the usage error's status.
+int CheckCompileOptions(const CLI::App& sub, const CompileOptions& options) {
+  if (options.outputs.size() > 1) return UsageError("-o given twice");
+  if (!options.outputs.empty() && options.outputs[0].empty()) return UsageError("-o needs a file name");
+  const Leftovers left = LeftoverArgs(sub);
+  if (!left.options.empty()) return UsageError("unknown option '" + left.options[0] + "'");
+  if (options.sources.empty()) return UsageError("no SOURCE given");
+  if (options.sources.size() > 1 || !left.others.empty()) return UsageError("more than one SOURCE");
+  return 0;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   return std::filesystem::equivalent(a, b, ec);
+}
+
+int RunCompile(const CLI::App& sub, const CompileOptions& options) {
+  if (const int status = CheckCompileOptions(sub, options)) return status;
+  const std::string& source = options.sources[0];
+  const std::optional<std::string> output =
+      options.outputs.empty() ? std::nullopt : std::optional<std::string>(options.outputs[0]);
+
+  const std::string sourcePath = std::filesystem::absolute(source).lexically_normal().string();
+  // The image would replace the program it came from.
+  if (output && SameFile(*output, sourcePath)) {
+    return UsageError("-o names the source file '" + source + "'");
+  }
+
+  auto state = std::make_unique<CompilerState>();  // too large for the stack
+  const int status = Compile(*state, sourcePath, options.simulate);
+
+  PrintMessageList(state->messages, stdout);
+  std::fflush(stdout);
+
+  // Nor may it replace a file the program includes; which ones it does is
+  // known only once they have been read.
+  if (output) {
+    for (std::size_t i = 1; i < state->projectFiles.size(); ++i) {
+      if (SameFile(*output, state->projectFiles[i])) {
+        return UsageError("-o names the included file '" + state->projectFiles[i] + "'");
+      }
+    }
+  }
+
+  if (output && (status == kCompiledOk || status == kCompiledNotSimulatable)) {
+    const WriteResult written = WriteFileReplacing(*output, state->image.bytes.data(), state->image.bytes.size());
+    if (!written.ok) {
+      std::fprintf(stderr, "t16c: cannot write '%s': %s\n", output->c_str(), written.error.c_str());
+      return kExitCantCreate;
+    }
+  }
+  return status;
 }
 
 }  // namespace
@@ -81,36 +84,12 @@ void PrintMessageList(const MessageList& messages, std::FILE* out) {
   }
 }
 
-int RunCompile(const Args& args) {
-  bool help = false;
-  int status = kExitUsage;
-  const auto options = ParseCompileArgs(args, help, status);
-  if (help) {
-    std::fputs(kCompileUsage, stdout);
-    return 0;
-  }
-  if (!options) return status;
-
-  const std::string sourcePath = std::filesystem::absolute(options->source).lexically_normal().string();
-  // The image would replace the program it came from.
-  if (options->output && SameFile(*options->output, sourcePath)) {
-    return UsageError("-o names the source file '" + options->source + "'");
-  }
-
-  auto state = std::make_unique<CompilerState>();  // too large for the stack
-  status = Compile(*state, sourcePath, options->simulate);
-
-  PrintMessageList(state->messages, stdout);
-  std::fflush(stdout);
-
-  if (options->output && (status == kCompiledOk || status == kCompiledNotSimulatable)) {
-    const WriteResult written = WriteFileReplacing(*options->output, state->image.bytes.data(), state->image.bytes.size());
-    if (!written.ok) {
-      std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->output->c_str(), written.error.c_str());
-      return kExitCantCreate;
-    }
-  }
-  return status;
+Command AddCompile(CLI::App& sub) {
+  auto options = std::make_shared<CompileOptions>();
+  sub.add_flag("--simulate", options->simulate);
+  AddValueOption(sub, "-o", options->outputs);
+  sub.add_option("SOURCE", options->sources);
+  return [&sub, options] { return RunCompile(sub, *options); };
 }
 
 }  // namespace t16::cli

@@ -1,15 +1,16 @@
 // t16c dump CODEFILE: a code file as an engineer reads it. The head, the
 // messages and events, the ray-function blocks with their parameters, then
 // every command list, one command a line.
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "commands.h"
 #include "cp1251.h"
+#include "file_read.h"
 #include "image.h"
 #include "image_layout.h"
 #include "opcodes.h"
@@ -19,8 +20,6 @@ namespace {
 
 using namespace layout;
 
-constexpr const char* kDumpUsage = "usage: t16c dump CODEFILE\n";
-constexpr int kExitNoInput = 66;  // sysexits.h EX_NOINPUT
 
 // Which data bytes an opcode uses, and how.
 enum class Operands {
@@ -249,34 +248,17 @@ void PrintCommandLists(const ConfigImage& image) {
   if (const std::size_t after = image.U16(AFTER_START_OFFSET)) PrintCommandList(image, "After", after);
 }
 
-}  // namespace
+int RunDump(const CLI::App& sub, const std::vector<std::string>& files) {
+  const Leftovers left = LeftoverArgs(sub);
+  if (!left.options.empty()) return UsageError("unknown option '" + left.options[0] + "'");
+  if (files.empty()) return UsageError("no CODEFILE given");
+  if (files.size() > 1 || !left.others.empty()) return UsageError("more than one CODEFILE");
+  const std::string& path = files[0];
 
-int RunDump(const Args& args) {
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kDumpUsage, stdout);
-    return 0;
-  }
-  if (args.size() != 1) return UsageError(args.empty() ? "no CODEFILE given" : "more than one CODEFILE");
-  const std::string& path = args[0];
-
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "t16c: cannot read '%s'\n", path.c_str());
-    return kExitNoInput;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() != CONFIG_IMAGE_SIZE) {
-    std::fprintf(stderr, "t16c: '%s' is %zu bytes long, a code file is %zu\n", path.c_str(), bytes.size(),
-                 CONFIG_IMAGE_SIZE);
-    return kExitDataError;
-  }
+  const ReadResult read = ReadFileWhole(path, CONFIG_IMAGE_SIZE);
+  if (read.status != ReadStatus::kOk && read.status != ReadStatus::kTooLarge) return InputError(path, read);
   auto image = std::make_unique<ConfigImage>();
-  std::copy(bytes.begin(), bytes.end(), image->bytes.begin());
-  if (!image->HasValidCrc()) {
-    std::fprintf(stderr, "t16c: '%s' holds checksum 0x%04X, its bytes give 0x%04X\n", path.c_str(),
-                 image->StoredCrc(), image->ComputedCrc());
-    return kExitDataError;
-  }
+  if (const int status = LoadCodeFile(path, read, *image)) return status;
 
   PrintHead(*image);
   PrintMessages(*image);
@@ -284,6 +266,14 @@ int RunDump(const Args& args) {
   PrintRayFunctions(*image);
   PrintCommandLists(*image);
   return 0;
+}
+
+}  // namespace
+
+Command AddDump(CLI::App& sub) {
+  auto files = std::make_shared<std::vector<std::string>>();
+  sub.add_option("CODEFILE", *files);
+  return [&sub, files] { return RunDump(sub, *files); };
 }
 
 }  // namespace t16::cli

@@ -1,20 +1,21 @@
 // t16c ports | write | read: transfers to and from the panel over a serial port.
 #include <signal.h>
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 
 #include "commands.h"
 #include "safe_write.h"
-#include "crc16.h"
 #include "driver.h"
+#include "file_read.h"
 #include "frames.h"
 #include "image.h"
 #include "serial_port.h"
@@ -23,13 +24,22 @@
 namespace t16::cli {
 namespace {
 
-constexpr const char* kWriteUsage = "usage: t16c write --port PORT [--verify] [--find-timeout S] FILE\n";
-constexpr const char* kReadUsage = "usage: t16c read --port PORT [--find-timeout S] -o FILE\n";
 constexpr const char* kNoPorts = "На компьютере не обнаружено ни одного COM-порта...";
 constexpr const char* kCompileRefused = "Компиляция не выполнена. Запись не возможна.";
 constexpr int kExitCompileFailed = 3;
-constexpr int kExitBadCrc = LINK_CRC_ERROR;
+constexpr int kExitBadCrc = LINK_CRC_ERROR;  // the image was saved, and its own CRC does not hold
+constexpr int kExitTransferCrc = 6;          // a frame failed its CRC: the transfer broke off
+constexpr const char* kPanelIncomplete =
+    "t16c: the transfer stopped after the erase: the panel holds an erased or partial configuration and must be "
+    "written again";
 constexpr int kDefaultFindTimeoutS = 10;
+
+// The command line of write and read: each option's every use, checked by
+// CheckLinkOptions.
+struct LinkArgs {
+  std::vector<std::string> ports, findTimeouts, outputs, files;
+  bool verify = false;
+};
 
 struct LinkOptions {
   std::string port;
@@ -38,53 +48,47 @@ struct LinkOptions {
   int findTimeoutMs = kDefaultFindTimeoutS * 1000;
 };
 
-// nullopt after a usage error (status set) or --help (status 0).
-std::optional<LinkOptions> ParseLinkArgs(const Args& args, bool isWrite, int& status) {
-  const char* usage = isWrite ? kWriteUsage : kReadUsage;
+// nullopt after a usage error (status set).
+std::optional<LinkOptions> CheckLinkOptions(const CLI::App& sub, const LinkArgs& args, bool isWrite, int& status) {
+  auto fail = [&](const std::string& problem) {
+    status = UsageError(problem);
+    return std::nullopt;
+  };
+  const Leftovers left = LeftoverArgs(sub);
+  if (!left.options.empty()) return fail("unexpected argument '" + left.options[0] + "'");
+  if (!left.others.empty()) return fail("unexpected argument '" + left.others[0] + "'");
+  // One given last without its value.
+  if (!args.ports.empty() && args.ports.back().empty()) return fail("unexpected argument '--port'");
+  if (isWrite && args.files.size() > 1) return fail("unexpected argument '" + args.files[1] + "'");
+  if (!isWrite && (args.outputs.size() > 1 || (!args.outputs.empty() && args.outputs[0].empty()))) {
+    return fail("unexpected argument '-o'");
+  }
   LinkOptions options;
-  bool haveFile = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(usage, stdout);
-      status = 0;
-      return std::nullopt;
-    } else if (arg == "--port" && hasValue) {
-      options.port = args[++i];
-    } else if (arg == "--find-timeout" && hasValue) {
-      const std::string& value = args[++i];
-      char* end = nullptr;
-      const double seconds = std::strtod(value.c_str(), &end);
-      if (end == value.c_str() || *end != '\0' || !(seconds >= 0) || seconds > 86400) {
-        status = UsageError("--find-timeout needs a number of seconds");
-        return std::nullopt;
-      }
-      // 0 means no limit: a limit too short to count is still a limit.
-      options.findTimeoutMs = static_cast<int>(std::lround(seconds * 1000));
-      if (seconds > 0 && options.findTimeoutMs == 0) options.findTimeoutMs = 1;
-    } else if (isWrite && arg == "--verify") {
-      options.verify = true;
-    } else if (!isWrite && arg == "-o" && hasValue && !haveFile) {
-      options.file = args[++i];
-      haveFile = true;
-    } else if (isWrite && !haveFile && !arg.empty() && arg[0] != '-') {
-      options.file = arg;
-      haveFile = true;
-    } else {
-      status = UsageError("unexpected argument '" + arg + "'");
-      return std::nullopt;
+  options.verify = args.verify;
+  for (const std::string& value : args.findTimeouts) {
+    char* end = nullptr;
+    const double seconds = std::strtod(value.c_str(), &end);
+    if (end == value.c_str() || *end != '\0' || !(seconds >= 0) || seconds > 86400) {
+      return fail("--find-timeout needs a number of seconds");
     }
+    // 0 means no limit: a limit too short to count is still a limit.
+    options.findTimeoutMs = static_cast<int>(std::lround(seconds * 1000));
+    if (seconds > 0 && options.findTimeoutMs == 0) options.findTimeoutMs = 1;
   }
-  if (options.port.empty()) {
-    status = UsageError("--port PORT is required");
-    return std::nullopt;
-  }
-  if (!haveFile || options.file.empty()) {
-    status = UsageError(isWrite ? "no FILE given" : "-o FILE is required");
-    return std::nullopt;
-  }
+  if (!args.ports.empty()) options.port = args.ports.back();
+  if (options.port.empty()) return fail("--port PORT is required");
+  const std::vector<std::string>& files = isWrite ? args.files : args.outputs;
+  if (!files.empty()) options.file = files[0];
+  if (options.file.empty()) return fail(isWrite ? "no FILE given" : "-o FILE is required");
   return options;
+}
+
+// The options both share; write adds --verify and FILE, read -o FILE.
+std::shared_ptr<LinkArgs> AddLinkOptions(CLI::App& sub) {
+  auto args = std::make_shared<LinkArgs>();
+  AddValueOption(sub, "--port", args->ports);
+  AddValueOption(sub, "--find-timeout", args->findTimeouts);
+  return args;
 }
 
 std::atomic<TransferWorker*> gWorker{nullptr};
@@ -100,6 +104,8 @@ void OnInterrupt(int) {
 class Console {
  public:
   void Stage(const std::string& text) {
+    if (text == kStageErase) erased = true;
+    if (text == kStageRead) written = true;  // the read-back of --verify comes after the last block
     EndBar();
     std::fprintf(stderr, "%s\n", text.c_str());
   }
@@ -119,6 +125,9 @@ class Console {
     if (barShown_) std::fputc('\n', stderr);
     barShown_ = false;
   }
+
+  bool erased = false;
+  bool written = false;
 
  private:
   bool barShown_ = false;
@@ -149,33 +158,26 @@ int RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& imag
   sigaction(SIGINT, &previous, nullptr);
   gWorker = nullptr;
   console.EndBar();
-  return result;
+  if (mode == TransferMode::kWrite && result != LINK_OK && console.erased && !console.written) {
+    std::fprintf(stderr, "%s\n", kPanelIncomplete);
+  }
+  return result == LINK_CRC_ERROR ? kExitTransferCrc : result;
 }
 
-// At most limit bytes: enough to tell a code file, and no more, whatever the
-// path names (a device, a pipe, a huge file).
-std::optional<std::vector<std::uint8_t>> ReadAtMost(const std::string& path, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes(limit);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
-
-// A code file: the whole image, its last two bytes the CRC of the rest.
-bool IsCodeFile(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() != layout::CONFIG_IMAGE_SIZE) return false;
-  const std::uint16_t stored = static_cast<std::uint16_t>(bytes[layout::CRC_OFFSET] | bytes[layout::CRC_OFFSET + 1] << 8);
-  return Crc16(bytes.data(), layout::CRC_OFFSET) == stored;
-}
-
-// The image to send: a code file as it is, a source compiled as Write to
-// device does. nullopt when there is nothing to send (status set).
+// The image to send: a file of a code file's size as it is, once its
+// checksum holds; anything else is a source, compiled as Write to device
+// does. nullopt when there is nothing to send (status set).
 std::optional<ConfigImage> ImageToWrite(const std::string& file, int& status) {
   ConfigImage image;
-  if (const auto bytes = ReadAtMost(file, layout::CONFIG_IMAGE_SIZE + 1); bytes && IsCodeFile(*bytes)) {
-    std::copy(bytes->begin(), bytes->end(), image.bytes.begin());
+  // Only as much is read as tells a code file from a source.
+  const ReadResult read = ReadFileWhole(file, layout::CONFIG_IMAGE_SIZE);
+  if (read.status != ReadStatus::kOk && read.status != ReadStatus::kTooLarge) {
+    status = InputError(file, read);
+    return std::nullopt;
+  }
+  if (read.status == ReadStatus::kOk && read.bytes.size() == layout::CONFIG_IMAGE_SIZE) {
+    status = LoadCodeFile(file, read, image);
+    if (status != 0) return std::nullopt;
     return image;
   }
   const std::string sourcePath = std::filesystem::absolute(file).lexically_normal().string();
@@ -201,10 +203,9 @@ int FirstDifferingBlock(const ConfigImage& a, const ConfigImage& b) {
   return -1;
 }
 
-}  // namespace
-
-int RunPorts(const Args& args) {
-  if (!args.empty()) return UsageError("ports takes no arguments");
+int RunPorts(const CLI::App& sub) {
+  const Leftovers left = LeftoverArgs(sub);
+  if (!left.options.empty() || !left.others.empty()) return UsageError("ports takes no arguments");
   const auto ports = EnumerateComPorts();
   if (ports.empty()) {
     std::fprintf(stderr, "%s\n", kNoPorts);
@@ -214,9 +215,9 @@ int RunPorts(const Args& args) {
   return 0;
 }
 
-int RunWrite(const Args& args) {
+int RunWrite(const CLI::App& sub, const LinkArgs& args) {
   int status = kExitUsage;
-  const auto options = ParseLinkArgs(args, true, status);
+  const auto options = CheckLinkOptions(sub, args, true, status);
   if (!options) return status;
   auto image = ImageToWrite(options->file, status);
   if (!image) return status;
@@ -231,10 +232,15 @@ int RunWrite(const Args& args) {
   return LINK_OK;
 }
 
-int RunRead(const Args& args) {
+int RunRead(const CLI::App& sub, const LinkArgs& args) {
   int status = kExitUsage;
-  const auto options = ParseLinkArgs(args, false, status);
+  const auto options = CheckLinkOptions(sub, args, false, status);
   if (!options) return status;
+  // Minutes of transfer are not spent on a file that cannot be saved.
+  if (const WriteResult target = CheckReplaceable(options->file); !target.ok) {
+    std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->file.c_str(), target.error.c_str());
+    return kExitCantCreate;
+  }
   ConfigImage image;
   const int result = RunTransfer(*options, TransferMode::kRead, image, nullptr);
   if (result != LINK_OK) return result;
@@ -250,6 +256,25 @@ int RunRead(const Args& args) {
   }
   std::fprintf(stderr, "t16c: the configuration read has a valid CRC (%04X)\n", image.StoredCrc());
   return LINK_OK;
+}
+
+}  // namespace
+
+Command AddPorts(CLI::App& sub) {
+  return [&sub] { return RunPorts(sub); };
+}
+
+Command AddWrite(CLI::App& sub) {
+  const auto args = AddLinkOptions(sub);
+  sub.add_flag("--verify", args->verify);
+  sub.add_option("FILE", args->files);
+  return [&sub, args] { return RunWrite(sub, *args); };
+}
+
+Command AddRead(CLI::App& sub) {
+  const auto args = AddLinkOptions(sub);
+  AddValueOption(sub, "-o", args->outputs);
+  return [&sub, args] { return RunRead(sub, *args); };
 }
 
 }  // namespace t16::cli

@@ -2,6 +2,9 @@
 //                      [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS] [--vcd FILE]
 // A headless run of the simulator: for installers trying a program without
 // the window, and for regression tests of their programs.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -11,19 +14,15 @@
 #include "commands.h"
 #include "cp1251.h"
 #include "driver.h"
+#include "file_read.h"
 #include "interpreter.h"
 #include "sim_loader.h"
-#include "system_config.h"
 #include "safe_write.h"
+#include "system_config.h"
 #include "vcd_writer.h"
 
 namespace t16::cli {
 namespace {
-
-constexpr const char* kSimulateUsage =
-    "usage: t16c simulate SOURCE [--config FILE] [--register RAY=FUNCTION]...\n"
-    "                     [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS] [--vcd FILE]\n";
-constexpr int kExitNoInput = 66;
 
 struct Registration {
   std::string ray, function;
@@ -76,59 +75,59 @@ std::optional<StateChange> ParseChange(const std::string& text) {
                      text.substr(equals + 1), text};
 }
 
-std::optional<SimulateOptions> ParseSimulateArgs(const Args& args, bool& help, int& status) {
-  SimulateOptions options;
-  bool haveSource = false;
+// The command line as given, each option's every use; CheckSimulateArgs
+// turns it into SimulateOptions.
+struct SimulateArgs {
+  std::vector<std::string> sources, configs, registrations, changes, cycles, cycleTimes, vcds;
+};
+
+std::optional<SimulateOptions> CheckSimulateArgs(const CLI::App& sub, const SimulateArgs& args, int& status) {
   auto fail = [&](const std::string& problem) {
     status = UsageError(problem);
     return std::nullopt;
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    const bool takesValue = arg == "--config" || arg == "--register" || arg == "--set" || arg == "--cycles" ||
-                            arg == "--cycle-ms" || arg == "--vcd";
-    if (takesValue && i + 1 == args.size()) return fail(arg + " needs a value");
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      return std::nullopt;
-    } else if (arg == "--config") {
-      if (options.config) return fail("--config given twice");
-      options.config = args[++i];
-    } else if (arg == "--register") {
-      const std::string& value = args[++i];
-      const std::size_t equals = value.find('=');
-      if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
-        return fail("--register wants RAY=FUNCTION, not '" + value + "'");
-      }
-      options.registrations.push_back({value.substr(0, equals), value.substr(equals + 1)});
-    } else if (arg == "--set") {
-      auto change = ParseChange(args[++i]);
-      if (!change) return fail("--set wants CYCLE:RAY:PARAM=STATE with CYCLE from 1, not '" + args[i] + "'");
-      options.changes.push_back(std::move(*change));
-    } else if (arg == "--cycles") {
-      const auto n = ParseNumber(args[++i]);
-      if (!n) return fail("--cycles wants a number, not '" + args[i] + "'");
-      options.cycles = *n;
-    } else if (arg == "--cycle-ms") {
-      const auto ms = ParseNumber(args[++i]);
-      if (!ms || *ms < sim::kMinRunTime || *ms > sim::kMaxRunTime) {
-        return fail("--cycle-ms wants " + std::to_string(sim::kMinRunTime) + " to " +
-                    std::to_string(sim::kMaxRunTime) + ", not '" + args[i] + "'");
-      }
-      options.cycleTime = *ms;
-    } else if (arg == "--vcd") {
-      if (options.vcd) return fail("--vcd given twice");
-      options.vcd = args[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return fail("unknown option '" + arg + "'");
-    } else if (haveSource) {
-      return fail("more than one SOURCE");
-    } else {
-      options.source = arg;
-      haveSource = true;
+  const Leftovers left = LeftoverArgs(sub);
+  if (!left.options.empty()) return fail("unknown option '" + left.options[0] + "'");
+  for (const auto& [option, values] : {std::pair{"--config", &args.configs}, std::pair{"--register", &args.registrations},
+                                       std::pair{"--set", &args.changes}, std::pair{"--cycles", &args.cycles},
+                                       std::pair{"--cycle-ms", &args.cycleTimes}, std::pair{"--vcd", &args.vcds}}) {
+    for (const std::string& value : *values) {
+      if (value.empty()) return fail(std::string(option) + " needs a value");
     }
   }
-  if (!haveSource) return fail("no SOURCE given");
+  SimulateOptions options;
+  if (args.configs.size() > 1) return fail("--config given twice");
+  if (!args.configs.empty()) options.config = args.configs[0];
+  if (args.vcds.size() > 1) return fail("--vcd given twice");
+  if (!args.vcds.empty()) options.vcd = args.vcds[0];
+  for (const std::string& value : args.registrations) {
+    const std::size_t equals = value.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+      return fail("--register wants RAY=FUNCTION, not '" + value + "'");
+    }
+    options.registrations.push_back({value.substr(0, equals), value.substr(equals + 1)});
+  }
+  for (const std::string& value : args.changes) {
+    auto change = ParseChange(value);
+    if (!change) return fail("--set wants CYCLE:RAY:PARAM=STATE with CYCLE from 1, not '" + value + "'");
+    options.changes.push_back(std::move(*change));
+  }
+  for (const std::string& value : args.cycles) {
+    const auto n = ParseNumber(value);
+    if (!n) return fail("--cycles wants a number, not '" + value + "'");
+    options.cycles = *n;
+  }
+  for (const std::string& value : args.cycleTimes) {
+    const auto ms = ParseNumber(value);
+    if (!ms || *ms < sim::kMinRunTime || *ms > sim::kMaxRunTime) {
+      return fail("--cycle-ms wants " + std::to_string(sim::kMinRunTime) + " to " + std::to_string(sim::kMaxRunTime) +
+                  ", not '" + value + "'");
+    }
+    options.cycleTime = *ms;
+  }
+  if (args.sources.size() > 1 || !left.others.empty()) return fail("more than one SOURCE");
+  if (args.sources.empty()) return fail("no SOURCE given");
+  options.source = args.sources[0];
   return options;
 }
 
@@ -143,13 +142,32 @@ std::optional<std::string> ToProgramName(const std::string& utf8) {
   return Utf8ToCp1251(utf8);
 }
 
-int ApplyConfig(sim::SimModel& model, const std::string& path) {
-  const sim::LoadResult result = sim::LoadUserConfiguration(model, path);
-  if (result.status != sim::ConfigFileStatus::kOk) {
-    std::fprintf(stderr, "t16c: %s: %s\n", path.c_str(), std::string(sim::MessageOf(result.status)).c_str());
-    return result.status == sim::ConfigFileStatus::kCannotOpen ? kExitNoInput : kExitDataError;
+// Read here rather than by the simulator's loader, so that a FIFO or a
+// device named by mistake is refused at once instead of waited on.
+int ApplyConfig(sim::SimModel& model, const std::string& path, bool cycleTimeGiven) {
+  const ReadResult read = ReadFileWhole(path, sim::kUserConfigurationSize);
+  auto fail = [&](sim::ConfigFileStatus status) {
+    std::fprintf(stderr, "t16c: %s: %s\n", path.c_str(), std::string(sim::MessageOf(status)).c_str());
+    return status == sim::ConfigFileStatus::kCannotOpen ? kExitNoInput : kExitDataError;
+  };
+  if (read.status == ReadStatus::kCannotOpen) return fail(sim::ConfigFileStatus::kCannotOpen);
+  if (read.status == ReadStatus::kNotRegularFile) return InputError(path, read);
+  // One byte more means a file of another layout; applying it would corrupt the configuration.
+  if (read.status != ReadStatus::kOk || read.bytes.size() != sim::kUserConfigurationSize) {
+    return fail(sim::ConfigFileStatus::kReadFailed);
   }
-  if (!result.complete) {
+  sim::UserConfigurationBytes bytes{};
+  std::copy(read.bytes.begin(), read.bytes.end(), bytes.begin());
+  const bool complete = sim::ApplyUserConfiguration(model, bytes);
+  // A cycle time of 0 would run every timer for ever. The display period
+  // means nothing here and is not looked at.
+  const std::uint32_t cycleTime = model.settings.cycleTime;
+  if (!cycleTimeGiven && (cycleTime < sim::kMinRunTime || cycleTime > sim::kMaxRunTime)) {
+    std::fprintf(stderr, "t16c: %s: the cycle time %u ms is outside %u to %u ms; --cycle-ms MS sets another\n",
+                 path.c_str(), cycleTime, sim::kMinRunTime, sim::kMaxRunTime);
+    return kExitDataError;
+  }
+  if (!complete) {
     std::fprintf(stderr, "t16c: %s: %s\n", path.c_str(), std::string(sim::kIncompleteLoadMessage).c_str());
   }
   return 0;
@@ -194,16 +212,9 @@ class NumberedLineSink : public sim::EventSink {
   std::uint32_t cycle = 0;
 };
 
-}  // namespace
-
-int RunSimulate(const Args& args) {
-  bool help = false;
+int RunSimulate(const CLI::App& sub, const SimulateArgs& args) {
   int status = kExitUsage;
-  const auto options = ParseSimulateArgs(args, help, status);
-  if (help) {
-    std::fputs(kSimulateUsage, stdout);
-    return 0;
-  }
+  const auto options = CheckSimulateArgs(sub, args, status);
   if (!options) return status;
 
   auto state = std::make_unique<CompilerState>();
@@ -221,7 +232,7 @@ int RunSimulate(const Args& args) {
   }
 
   if (options->config) {
-    if (const int failed = ApplyConfig(*model, *options->config)) return failed;
+    if (const int failed = ApplyConfig(*model, *options->config, options->cycleTime.has_value())) return failed;
   }
   if (options->cycleTime) model->settings.cycleTime = *options->cycleTime;
   for (const Registration& registration : options->registrations) {
@@ -258,6 +269,20 @@ int RunSimulate(const Args& args) {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+Command AddSimulate(CLI::App& sub) {
+  auto args = std::make_shared<SimulateArgs>();
+  sub.add_option("SOURCE", args->sources);
+  AddValueOption(sub, "--config", args->configs);
+  AddValueOption(sub, "--register", args->registrations);
+  AddValueOption(sub, "--set", args->changes);
+  AddValueOption(sub, "--cycles", args->cycles);
+  AddValueOption(sub, "--cycle-ms", args->cycleTimes);
+  AddValueOption(sub, "--vcd", args->vcds);
+  return [&sub, args] { return RunSimulate(sub, *args); };
 }
 
 }  // namespace t16::cli

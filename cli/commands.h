@@ -1,38 +1,67 @@
-// The subcommands of t16c. Each takes the arguments after its name and
+// The subcommands of t16c. Each declares its options on the subcommand that
+// main makes for it and returns its work, which checks the values given and
 // returns the process exit status.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace t16 {
 class MessageList;
+struct ConfigImage;
+struct ReadResult;
 }
 
 namespace t16::cli {
 
-using Args = std::vector<std::string>;
+using Command = std::function<int()>;
 
 // Exit statuses shared by the subcommands (sysexits.h).
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitDataError = 65;
+inline constexpr int kExitNoInput = 66;
 inline constexpr int kExitCantCreate = 73;
 
-int RunCompile(const Args& args);
-int RunDump(const Args& args);
-int RunSimulate(const Args& args);
-int RunPorts(const Args& args);
-int RunWrite(const Args& args);
-int RunRead(const Args& args);
+Command AddCompile(CLI::App& sub);
+Command AddDump(CLI::App& sub);
+Command AddSimulate(CLI::App& sub);
+Command AddPorts(CLI::App& sub);
+Command AddWrite(CLI::App& sub);
+Command AddRead(CLI::App& sub);
+
+// An option that takes a value, every use kept in order: the work names
+// one given twice, and one given last without its value ("") in its own
+// words.
+void AddValueOption(CLI::App& sub, const std::string& name, std::vector<std::string>& values);
+
+// What the parser did not take as one of sub's options or positionals.
+struct Leftovers {
+  std::vector<std::string> options;  // "-x", "--frob"
+  std::vector<std::string> others;
+};
+Leftovers LeftoverArgs(const CLI::App& sub);
 
 // Prints the usage to standard error and returns kExitUsage.
 int UsageError(const std::string& problem);
 
+// The line on standard error for an input that could not be read (missing,
+// unreadable, not a regular file); returns kExitNoInput.
+int InputError(const std::string& path, const ReadResult& read);
+
+// Checks that bytes, read from path with a limit of a code file's size, are
+// a whole code file with a valid checksum, and copies them into image.
+// Otherwise says why on standard error and returns kExitDataError.
+int LoadCodeFile(const std::string& path, const ReadResult& read, ConfigImage& image);
+
 // The compiler's message list from slot 1 up to the first unused slot, one
 // line each, exactly as stored (UTF-8, trailing blanks kept).
 void PrintMessageList(const MessageList& messages, std::FILE* out);
-
 
 }  // namespace t16::cli

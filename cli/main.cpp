@@ -1,7 +1,9 @@
 // t16c: the command-line face of the configurator.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
-#include <cstring>
 #include <iostream>
+#include <memory>
 #include <string_view>
 
 #include "commands.h"
@@ -11,27 +13,53 @@ namespace {
 
 struct Subcommand {
   std::string_view name;
-  int (*run)(const Args&);
+  Command (*add)(CLI::App&);
   std::string_view usage;
 };
 
-// One row per subcommand; the usage text is built from this table.
+// Where the help folds a usage too long for one line; the list of commands
+// shows it as a space.
+constexpr std::string_view kFold = "\n";
+
+// One row per subcommand; the usage texts are built from this table.
 constexpr Subcommand kSubcommands[] = {
-    {"compile", RunCompile, "compile [--simulate] [-o FILE] SOURCE"},
-    {"dump", RunDump, "dump CODEFILE"},
-    {"ports", RunPorts, "ports"},
-    {"write", RunWrite, "write --port PORT [--verify] [--find-timeout S] FILE"},
-    {"read", RunRead, "read --port PORT [--find-timeout S] -o FILE"},
-    {"simulate", RunSimulate,
-     "simulate SOURCE [--config FILE] [--register RAY=FUNCTION]... [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS]"},
+    {"compile", AddCompile, "compile [--simulate] [-o FILE] SOURCE"},
+    {"dump", AddDump, "dump CODEFILE"},
+    {"ports", AddPorts, "ports"},
+    {"write", AddWrite, "write --port PORT [--verify] [--find-timeout S] FILE"},
+    {"read", AddRead, "read --port PORT [--find-timeout S] -o FILE"},
+    {"simulate", AddSimulate,
+     "simulate SOURCE [--config FILE] [--register RAY=FUNCTION]...\n[--set CYCLE:RAY:PARAM=STATE]... [--cycles N] "
+     "[--cycle-ms MS] [--vcd FILE]"},
 };
 
 constexpr std::string_view kVersion = "t16c 0.1.0";
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out, "usage: t16c COMMAND [OPTIONS]\n       t16c --help | --version\n\ncommands:\n");
-  for (const auto& sub : kSubcommands) std::fprintf(out, "  t16c %.*s\n", static_cast<int>(sub.usage.size()), sub.usage.data());
+  for (const auto& sub : kSubcommands) {
+    std::string usage(sub.usage);
+    if (const auto fold = usage.find(kFold); fold != std::string::npos) usage.replace(fold, kFold.size(), " ");
+    std::fprintf(out, "  t16c %s\n", usage.c_str());
+  }
 }
+
+// A subcommand's help is its usage from the table, a long one on two lines.
+class UsageFormatter : public CLI::Formatter {
+ public:
+  std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode) const override {
+    for (const auto& sub : kSubcommands) {
+      if (sub.name != app->get_name()) continue;
+      const std::string head = "usage: t16c " + std::string(sub.name);
+      std::string text = head + std::string(sub.usage.substr(sub.name.size()));
+      if (const auto fold = text.find(kFold); fold != std::string::npos) {
+        text.replace(fold, kFold.size(), "\n" + std::string(head.size() + 1, ' '));
+      }
+      return text + '\n';
+    }
+    return {};
+  }
+};
 
 }  // namespace
 
@@ -41,22 +69,62 @@ int UsageError(const std::string& problem) {
   return kExitUsage;
 }
 
+void AddValueOption(CLI::App& sub, const std::string& name, std::vector<std::string>& values) {
+  sub.add_option(name, values)
+      ->expected(0, 1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->allow_extra_args(false);
+}
+
+Leftovers LeftoverArgs(const CLI::App& sub) {
+  Leftovers left;
+  for (const std::string& arg : sub.remaining()) {
+    if (arg == "--") continue;
+    (arg.size() > 1 && arg[0] == '-' ? left.options : left.others).push_back(arg);
+  }
+  return left;
+}
+
 }  // namespace t16::cli
 
 int main(int argc, char** argv) {
   using namespace t16::cli;
   if (argc < 2) return UsageError("no command given");
-  const std::string_view command = argv[1];
-  if (command == "--help" || command == "-h") {
-    PrintUsage(stdout);
-    return 0;
+
+  CLI::App app("", "t16c");
+  app.set_help_flag("-h,--help");
+  app.allow_extras();  // an unknown command is named in our words
+  bool version = false;
+  app.add_flag("--version", version);
+  const auto formatter = std::make_shared<UsageFormatter>();
+  std::vector<std::pair<CLI::App*, Command>> commands;
+  for (const auto& row : kSubcommands) {
+    CLI::App* sub = app.add_subcommand(std::string(row.name));
+    sub->formatter(formatter);
+    sub->allow_extras();  // each names what it does not take
+    sub->set_help_flag("-h,--help");
+    commands.emplace_back(sub, row.add(*sub));
   }
-  if (command == "--version") {
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    if (app.get_subcommands().empty()) {
+      PrintUsage(stdout);
+    } else {
+      std::cout << app.help();
+    }
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return UsageError(e.what());
+  }
+  for (const auto& [sub, run] : commands) {
+    if (sub->parsed()) return run();
+  }
+  if (version) {
     std::printf("%.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
     return 0;
   }
-  for (const auto& sub : kSubcommands) {
-    if (sub.name == command) return sub.run(Args(argv + 2, argv + argc));
-  }
-  return UsageError("unknown command '" + std::string(command) + "'");
+  const std::vector<std::string> left = app.remaining();
+  return UsageError(left.empty() ? "no command given" : "unknown command '" + left.front() + "'");
 }

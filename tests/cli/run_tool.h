@@ -2,6 +2,7 @@
 // collect its exit status and output; a temporary directory per test.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,9 +44,16 @@ inline std::string ReadAll(std::FILE* file) {
   return text;
 }
 
+// Bounds on the child, so that a tool that would read without end or wait
+// for ever fails the test instead of stalling it (0: no bound).
+struct ChildLimits {
+  rlim_t memoryBytes = 0;  // address space
+  unsigned seconds = 0;    // then SIGALRM ends it: status -1
+};
+
 // Runs tool with args (no shell) in the directory cwd, or in the current one.
 inline ToolResult RunTool(const std::string& tool, const std::vector<std::string>& args,
-                          const std::string& cwd = "") {
+                          const std::string& cwd = "", ChildLimits limits = {}) {
   ToolResult result;
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
@@ -60,6 +68,11 @@ inline ToolResult RunTool(const std::string& tool, const std::vector<std::string
     ::dup2(::fileno(out), STDOUT_FILENO);
     ::dup2(::fileno(err), STDERR_FILENO);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
+    if (limits.memoryBytes != 0) {
+      const rlimit memory{limits.memoryBytes, limits.memoryBytes};
+      if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(127);
+    }
+    if (limits.seconds != 0) ::alarm(limits.seconds);
     ::execv(tool.c_str(), argv.data());
     ::_exit(127);
   }
