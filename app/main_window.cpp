@@ -43,7 +43,7 @@ namespace t16 {
 
 namespace {
 
-const QString kIdleText = QStringLiteral("For help, pressed F1");
+const QString kIdleText = QStringLiteral("Для получения справки нажмите F1");
 const QString kContextHelpText = QStringLiteral("Выберите команду или объект");
 const QString kAllFilesFilter = QStringLiteral("Все файлы (*)");
 

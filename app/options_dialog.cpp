@@ -44,7 +44,7 @@ OptionsDialog::OptionsDialog(const AppSettings& settings, Dialogs& dialogs, QWid
   openLastSaved_->setObjectName(QStringLiteral("openLastSavedBox"));
   openLastSaved_->setChecked(settings.openLastSaved);
 
-  auto* editorLabel = new QLabel(QStringLiteral("Шрифт редатора:"), this);
+  auto* editorLabel = new QLabel(QStringLiteral("Шрифт редактора:"), this);
   editorLabel->setBuddy(editorField_);
   auto* messageLabel = new QLabel(QStringLiteral("Шрифт сообщений:"), this);
   messageLabel->setBuddy(messageField_);

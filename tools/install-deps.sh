@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ make pkg-config bison \
 libgtest-dev libgmock-dev libbenchmark-dev \
-qt6-base-dev libqt6serialport6-dev qt6-qpa-plugins fonts-dejavu-core"
+qt6-base-dev libqt6serialport6-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core"
 
 missing=""
 for pkg in $PACKAGES; do

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
@@ -97,7 +98,7 @@ class MainWindowTest : public QObject {
     QVERIFY(window_->editor()->toPlainText().isEmpty());
     QVERIFY(!window_->messagePaneVisible());
     QVERIFY(window_->messagePane()->isHidden());
-    QCOMPARE(window_->idleLabel()->text(), QStringLiteral("For help, pressed F1"));
+    QCOMPARE(window_->idleLabel()->text(), QStringLiteral("Для получения справки нажмите F1"));
     QCOMPARE(QFontInfo(window_->editor()->font()).pointSize(), 10);
     QCOMPARE(QFontInfo(window_->messagePane()->list()->font()).pointSize(), 10);
     QCOMPARE(window_->editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -173,6 +174,37 @@ class MainWindowTest : public QObject {
     window_->findChild<QAction*>("actionMessages")->trigger();
     QVERIFY(!window_->messagePaneVisible());
     QTRY_COMPARE(window_->editor()->height(), 300);
+  }
+
+  // A line longer than the pane scrolls sideways instead of ending in "…",
+  // and the line's whole text is its tooltip.
+  void longMessageLineScrolls() {
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->resize(500, 400);
+    const QString path = QStringLiteral("/home/installer/objects/a very long folder name/") + QString(120, u'x') +
+                         QStringLiteral("/guarded_zone.t16");
+    MessageList messages;
+    messages.AppendMessage("short");
+    messages.AppendMessage(path.toStdString());
+    window_->messagePane()->FillMessages(messages);
+    window_->ShowMessagePane();
+    QListWidget* list = window_->messagePane()->list();
+    QCOMPARE(list->textElideMode(), Qt::ElideNone);
+    QTRY_VERIFY(list->horizontalScrollBar()->isVisible());
+    QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+    // The row is as wide as its text, and scrolled to its end the end shows.
+    const int textWidth = list->fontMetrics().horizontalAdvance(path);
+    QVERIFY(list->visualRect(list->model()->index(2, 0)).width() >= textWidth);
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    const QRect line = list->visualRect(list->model()->index(2, 0));
+    QVERIFY(line.left() < 0);
+    QVERIFY(line.left() + textWidth <= list->viewport()->width());
+    QCOMPARE(list->item(2)->toolTip(), path);
+
+    QToolButton* close = window_->messagePane()->closeButton();
+    QVERIFY(!close->icon().isNull());
+    QCOMPARE(close->toolTip(), QStringLiteral("Закрыть окно сообщений"));
   }
 
   void fillMessages_data() {
@@ -517,7 +549,7 @@ class MainWindowTest : public QObject {
     window_->findChild<QAction*>("actionContextHelp")->trigger();
     QCOMPARE(window_->idleLabel()->text(), QStringLiteral("Выберите команду или объект"));
     QWhatsThis::leaveWhatsThisMode();
-    QCOMPARE(window_->idleLabel()->text(), QStringLiteral("For help, pressed F1"));
+    QCOMPARE(window_->idleLabel()->text(), QStringLiteral("Для получения справки нажмите F1"));
   }
 
   // New and Open first empty and hide the pane, also when the user then
