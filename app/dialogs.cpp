@@ -25,6 +25,7 @@ QMessageBox::Icon ToQtIcon(BoxIcon icon) {
 QMessageBox::StandardButtons ToQtButtons(BoxButtons buttons) {
   switch (buttons) {
     case BoxButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case BoxButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
     case BoxButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case BoxButtons::Ok: break;
   }

@@ -13,7 +13,7 @@ class QWidget;
 namespace t16 {
 
 enum class BoxIcon { None, Information, Warning, Stop, Question };
-enum class BoxButtons { Ok, OkCancel, YesNoCancel };
+enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class BoxAnswer { Ok, Cancel, Yes, No };
 
 struct FileDialogRequest {

@@ -39,6 +39,12 @@ bool SelectionMatches(const QTextCursor& cursor, const SearchRequest& request) {
   return cursor.selectedText().compare(request.text, sensitivity) == 0;
 }
 
+class LineEndingData : public QTextBlockUserData {
+ public:
+  explicit LineEndingData(LineEnding ending) : ending(ending) {}
+  const LineEnding ending;
+};
+
 }  // namespace
 
 EditorView::EditorView(QWidget* parent) : QPlainTextEdit(parent) {
@@ -137,6 +143,22 @@ QString EditorView::SourceText() const {
   text.replace(QChar::ParagraphSeparator, u'\n');
   text.replace(QChar::LineSeparator, u'\n');
   return text;
+}
+
+void EditorView::SetLineEndings(const std::vector<LineEnding>& endings) {
+  QTextBlock block = document()->begin();
+  for (std::size_t i = 0; block.isValid(); block = block.next(), ++i) {
+    block.setUserData(i < endings.size() ? new LineEndingData(endings[i]) : nullptr);
+  }
+}
+
+std::vector<std::optional<LineEnding>> EditorView::LineEndings() const {
+  std::vector<std::optional<LineEnding>> endings;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    const auto* data = static_cast<const LineEndingData*>(block.userData());
+    endings.push_back(data ? std::optional<LineEnding>(data->ending) : std::nullopt);
+  }
+  return endings;
 }
 
 void EditorView::keyPressEvent(QKeyEvent* event) {

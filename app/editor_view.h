@@ -6,7 +6,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <optional>
+#include <vector>
+
 #include "app_settings.h"
+#include "document.h"
 
 class QPrinter;
 
@@ -50,6 +54,12 @@ class EditorView : public QPlainTextEdit {
 
   // The text exactly as typed: no-break spaces stay what they are.
   QString SourceText() const;
+
+  // The file's ending after each line, carried by the lines themselves so
+  // that it moves with them when lines are added or removed above; a line
+  // typed in has none (nullopt).
+  void SetLineEndings(const std::vector<LineEnding>& endings);
+  std::vector<std::optional<LineEnding>> LineEndings() const;
 
  signals:
   void fileDropped(const QString& path);

@@ -385,6 +385,7 @@ bool MainWindow::LoadDocument(const QString& path) {
   pane_->RemoveLineHighlight();
   editor_->RemoveMark();
   editor_->setPlainText(source.text);
+  editor_->SetLineEndings(source.endings);
   editor_->document()->setModified(false);
   document_.Assign(QFileInfo(path).absoluteFilePath(), source.ending);
   AddRecentFile(document_.path());
@@ -417,7 +418,13 @@ bool MainWindow::SaveTo(const QString& path) {
     dialogs_.Message(this, QStringLiteral("Ошибка"), UnencodableMessage(*found), BoxIcon::Warning, BoxButtons::Ok);
     return false;
   }
-  const FileResult result = WriteFileSafely(path, EncodeSource(text, document_.lineEnding()));
+  if (IsReadOnlyFile(path) &&
+      dialogs_.Message(this, QString::fromUtf8(kApplicationTitle), QStringLiteral("Файл только для чтения. Заменить?"),
+                       BoxIcon::Warning, BoxButtons::YesNo) != BoxAnswer::Yes) {
+    return false;
+  }
+  const FileResult result =
+      WriteFileSafely(path, EncodeSource(text, document_.lineEnding(), editor_->LineEndings()));
   if (!result.ok) {
     dialogs_.Message(this, QString::fromUtf8(kApplicationTitle),
                      QStringLiteral("Не удалось сохранить файл %1.\n%2").arg(QDir::toNativeSeparators(path), result.error),
