@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -113,6 +114,23 @@ void SetApplicationIdentity() {
   QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
   QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
   QApplication::setWindowIcon(CommandIcon(IconId::Application));
+}
+
+QStringList RecentFileNames(const QStringList& paths) {
+  QStringList names;
+  for (const QString& path : paths) {
+    const QFileInfo file(path);
+    const bool alike = std::count_if(paths.begin(), paths.end(), [&](const QString& other) {
+                         return QFileInfo(other).fileName().compare(file.fileName(), Qt::CaseInsensitive) == 0;
+                       }) > 1;
+    QString name = alike ? QDir::toNativeSeparators(QFileInfo(file.path()).fileName() + u'/' + file.fileName())
+                         : file.fileName();
+    // A menu item never wider than a screen: the middle of a long name goes.
+    constexpr int kLongestName = 60;
+    if (name.size() > kLongestName) name = name.left(kLongestName / 2 - 1) + u'…' + name.right(kLongestName / 2);
+    names.append(name.replace(u'&', QStringLiteral("&&")));
+  }
+  return names;
 }
 
 bool CanOpenExclusively(const QString& path) {
@@ -261,7 +279,6 @@ void MainWindow::CreateMenus() {
   for (int i = 0; i < kRecentFileCount; ++i) {
     QAction* action = fileMenu_->addAction(QString());
     action->setObjectName(QStringLiteral("actionRecentFile%1").arg(i + 1));
-    action->setStatusTip(QStringLiteral("Открыть этот документ"));
     connect(action, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
     recentActions_.append(action);
   }
@@ -489,7 +506,8 @@ void MainWindow::UpdateRecentFileActions() {
     QAction* action = recentActions_[i];
     action->setVisible(i < recentFiles_.size());
     if (i < recentFiles_.size()) {
-      action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(recentFiles_[i])));
+      action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(RecentFileNames(recentFiles_)[i]));
+      action->setStatusTip(QDir::toNativeSeparators(recentFiles_[i]));
     }
   }
 }

@@ -137,6 +137,10 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<QPrinter> printer_;
 };
 
+// The recent-file menu's names: the file's name, with its folder's when two
+// files of the list have the same name.
+QStringList RecentFileNames(const QStringList& paths);
+
 // The check "OpenLastSaved" makes before it reopens a file: it exists, and it
 // can be opened for reading and writing with nobody else holding it.
 bool CanOpenExclusively(const QString& path);

@@ -461,7 +461,8 @@ class MainWindowTest : public QObject {
     for (int i = 0; i < 4; ++i) {
       QCOMPARE(settings.value(QStringLiteral("Recent File List/File%1").arg(i + 1)).toString(), expected[i]);
     }
-    QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->text(), QStringLiteral("&1 ") + paths[3]);
+    QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->text(), QStringLiteral("&1 f4.t16"));
+    QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->statusTip(), paths[3]);
     MainWindow next(*dialogs_, ReportingStages());
     QCOMPARE(next.recentFiles(), expected);
 
@@ -470,6 +471,36 @@ class MainWindowTest : public QObject {
     window_->findChild<QAction*>("actionRecentFile2")->trigger();
     QCOMPARE(window_->recentFiles(), (QStringList{paths[3], paths[2], paths[1]}));
     QCOMPARE(settings.value("Recent File List/File4"), QVariant());
+  }
+
+  void recentFileNames_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("names differ") << QStringList{"/home/u/objects/guarded_zone.t16", "/srv/lobby.t16"}
+                                  << QStringList{"guarded_zone.t16", "lobby.t16"};
+    QTest::newRow("two alike get their folders")
+        << QStringList{"/a/school/zone.t16", "/b/shop/zone.t16", "/c/lobby.t16"}
+        << QStringList{"school/zone.t16", "shop/zone.t16", "lobby.t16"};
+    QTest::newRow("an ampersand is no mnemonic") << QStringList{"/x/R&D.t16"} << QStringList{"R&&D.t16"};
+    QTest::newRow("a long name loses its middle")
+        << QStringList{"/x/" + QString(50, u'a') + QString(50, u'b') + ".t16"}
+        << QStringList{QString(29, u'a') + u'…' + QString(26, u'b') + ".t16"};
+  }
+  void recentFileNames() {
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, names);
+    QCOMPARE(RecentFileNames(paths), names);
+  }
+
+  // However long the path, the File menu stays narrower than the screen.
+  void recentFileMenuFitsTheScreen() {
+    const QString deep = dir_->filePath(QString(40, u'п') + "/" + QString(40, u'к') + "/" + QString(110, u'ф'));
+    QVERIFY(QDir().mkpath(QFileInfo(deep).path()));
+    WriteBytes(deep + ".t16", NumberedLines(1));
+    QVERIFY(window_->LoadDocument(deep + ".t16"));
+    QMenu* file = window_->menuBar()->actions().at(0)->menu();
+    QVERIFY2(file->sizeHint().width() < window_->screen()->availableGeometry().width(),
+             qPrintable(QString::number(file->sizeHint().width())));
   }
 
   void options_data() {
