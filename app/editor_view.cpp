@@ -162,6 +162,13 @@ std::vector<std::optional<LineEnding>> EditorView::LineEndings() const {
 }
 
 void EditorView::keyPressEvent(QKeyEvent* event) {
+  // Alt with a key is a command (a menu's mnemonic), never text; Ctrl+Alt
+  // is AltGr on Windows and types.
+  if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier) &&
+      !event->text().isEmpty() && event->text().at(0).isPrint()) {
+    event->ignore();
+    return;
+  }
   // Shift+Enter would break the line inside its block: the file and the
   // compiler would count one line more than the editor does.
   if (event->matches(QKeySequence::InsertLineSeparator)) {

@@ -1,5 +1,7 @@
 #include "find_dialog.h"
 
+#include <QScreen>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -97,9 +99,28 @@ void FindDialog::ShowMode(bool replace) {
 
 bool FindDialog::FindNext() {
   if (findField_->text().isEmpty()) return false;
-  if (editor_->FindText(request())) return true;
+  if (editor_->FindText(request())) {
+    MoveAsideFromMatch();
+    return true;
+  }
   emit notFound(findField_->text());
   return false;
+}
+
+void FindDialog::MoveAsideFromMatch() {
+  if (!isVisible()) return;
+  editor_->ensureCursorVisible();
+  const QRect match(editor_->viewport()->mapToGlobal(editor_->cursorRect().topLeft()),
+                    editor_->cursorRect().size());
+  const QRect line(editor_->viewport()->mapToGlobal(QPoint(0, match.top())),
+                   QSize(editor_->viewport()->width(), match.height()));
+  const QRect frame = frameGeometry();
+  if (!frame.intersects(line)) return;
+  // Above the line when there is room on the screen, else below it.
+  const QRect screen = this->screen()->availableGeometry();
+  const int above = line.top() - frame.height();
+  const int top = above >= screen.top() ? above : qMin(line.bottom() + 1, screen.bottom() - frame.height());
+  move(frame.left(), top);
 }
 
 void FindDialog::Find() { FindNext(); }

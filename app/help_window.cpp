@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -56,6 +57,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   BuildContents();
   connect(contents_, &QTreeWidget::itemActivated, this, &HelpWindow::ShowHeading);
   connect(contents_, &QTreeWidget::itemClicked, this, &HelpWindow::ShowHeading);
+  auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(close, &QShortcut::activated, this, &QWidget::close);
   connect(search_, &QLineEdit::returnPressed, this, [this] { FindInReference(search_->text()); });
   resize(960, 680);
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -116,6 +117,15 @@ void SetApplicationIdentity() {
   QApplication::setWindowIcon(CommandIcon(IconId::Application));
 }
 
+QChar CyrillicOnLatinKey(int key) {
+  // The Russian layout over the US one, key by key.
+  static const QString latin = QStringLiteral("QWERTYUIOP[]ASDFGHJKL;'ZXCVBNM,.`");
+  static const QString cyrillic = QStringLiteral("йцукенгшщзхъфывапролджэячсмитьбюё");
+  if (key <= 0 || key > 0x7f) return QChar();
+  const qsizetype at = latin.indexOf(QChar(key));
+  return at < 0 ? QChar() : cyrillic[at];
+}
+
 QStringList RecentFileNames(const QStringList& paths) {
   QStringList names;
   for (const QString& path : paths) {
@@ -197,6 +207,7 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   pane_->ApplyMessageFont(settings_.messageFont);
   StartNewDocument();
   editor_->setFocus();
+  qApp->installEventFilter(this);
   resize(900, 680);
 }
 
@@ -695,6 +706,27 @@ void MainWindow::dropEvent(QDropEvent* event) {
   if (path.isEmpty()) return;
   event->acceptProposedAction();
   LoadDocument(path);
+}
+
+// Alt with a letter opens the menu whose mnemonic is on that key also in the
+// Latin layout: Qt matches mnemonics by the character, so Alt+A would not
+// find "&Файл" there.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QMainWindow::eventFilter(watched, event);
+  auto* widget = static_cast<QWidget*>(watched);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (widget->window() != this || key->modifiers() != Qt::AltModifier) return QMainWindow::eventFilter(watched, event);
+  const QChar letter = CyrillicOnLatinKey(key->key());
+  if (letter.isNull()) return QMainWindow::eventFilter(watched, event);
+  for (QAction* menu : menuBar()->actions()) {
+    const QString text = menu->text();
+    const qsizetype amp = text.indexOf(u'&');
+    if (amp >= 0 && amp + 1 < text.size() && text[amp + 1].toLower() == letter && menu->isEnabled()) {
+      menuBar()->setActiveAction(menu);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 bool MainWindow::event(QEvent* event) {

@@ -88,6 +88,7 @@ class MainWindow : public QMainWindow {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct ActionRow;
@@ -136,6 +137,10 @@ class MainWindow : public QMainWindow {
   HelpWindow* helpWindow_ = nullptr;
   std::unique_ptr<QPrinter> printer_;
 };
+
+// The Cyrillic letter on the key that gives Qt key in the Latin layout
+// (Ф on A), or nothing for a key that carries none.
+QChar CyrillicOnLatinKey(int key);
 
 // The recent-file menu's names: the file's name, with its folder's when two
 // files of the list have the same name.

@@ -83,6 +83,9 @@ OptionsDialog::OptionsDialog(const AppSettings& settings, Dialogs& dialogs, QWid
 
   connect(editorButton_, &QPushButton::clicked, this, [this] { ChangeFont(editorFont_, editorField_); });
   connect(messageButton_, &QPushButton::clicked, this, [this] { ChangeFont(messageFont_, messageField_); });
+  // The read-only fields only show the fonts: the keyboard starts on the
+  // button that changes the first one.
+  editorButton_->setFocus();
 }
 
 AppSettings OptionsDialog::settings() const {

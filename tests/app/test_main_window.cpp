@@ -473,6 +473,54 @@ class MainWindowTest : public QObject {
     QCOMPARE(settings.value("Recent File List/File4"), QVariant());
   }
 
+  // Alt with a letter is never text; the key that carries a menu's letter
+  // opens that menu in either keyboard layout.
+  void altLetterOpensTheMenu_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Latin A: the key of Ф") << int(Qt::Key_A) << "a" << "&Файл";
+    QTest::newRow("Cyrillic Ф") << 0x0424 << "ф" << "&Файл";
+    QTest::newRow("Latin D: the key of В") << int(Qt::Key_D) << "d" << "&Вид";
+    QTest::newRow("Latin C: the key of С") << int(Qt::Key_C) << "c" << "&Сервис";
+    QTest::newRow("no menu on Q (Й)") << int(Qt::Key_Q) << "q" << "";
+    QTest::newRow("a digit") << int(Qt::Key_1) << "1" << "";
+  }
+  void altLetterOpensTheMenu() {
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(QString, menu);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    window_->editor()->setPlainText(QStringLiteral("ФЛАГ а;"));
+    window_->editor()->setFocus();
+    QTest::sendKeyEvent(QTest::Click, window_->editor(), Qt::Key(key), text, Qt::AltModifier);
+    QCOMPARE(window_->editor()->toPlainText(), QStringLiteral("ФЛАГ а;"));
+    QAction* active = window_->menuBar()->activeAction();
+    QCOMPARE(active ? active->text() : QString(), menu);
+    if (active) QTRY_VERIFY(active->menu()->isVisible());
+    if (active) active->menu()->close();
+  }
+
+  void keyboardInTheSmallWindows() {
+    // Escape closes the help window.
+    window_->findChild<QAction*>("actionHelp")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(window_->helpWindow()));
+    QTest::keyClick(window_->helpWindow()->searchField(), Qt::Key_Escape);
+    QVERIFY(!window_->helpWindow()->isVisible());
+
+    // The Options dialog starts on its first button.
+    QWidget* focused = nullptr;
+    QTimer::singleShot(0, this, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      focused = dialog ? dialog->focusWidget() : nullptr;
+      if (dialog) qobject_cast<QDialog*>(dialog)->reject();
+    });
+    window_->OptionsCommand();
+    QVERIFY(focused);
+    QCOMPARE(focused->objectName(), QStringLiteral("editorFontButton"));
+  }
+
   void recentFileNames_data() {
     QTest::addColumn<QStringList>("paths");
     QTest::addColumn<QStringList>("names");
