@@ -465,6 +465,18 @@ bool MainWindow::SaveTo(const QString& path) {
   return true;
 }
 
+void MainWindow::OpenExample(const QString& name, const QByteArray& bytes) {
+  ClearMessages();
+  if (!MaybeSave()) return;
+  StartNewDocument();
+  const SourceText source = DecodeSource(bytes);
+  editor_->setPlainText(source.text);
+  editor_->SetLineEndings(source.endings);
+  // Not yet a file of the user's: saving asks where, and leaving asks first.
+  editor_->document()->setModified(true);
+  statusBar()->showMessage(QStringLiteral("Пример %1 открыт как новый документ").arg(name), 4000);
+}
+
 void MainWindow::NewDocumentCommand() {
   ClearMessages();
   if (!MaybeSave()) return;
@@ -630,7 +642,10 @@ void MainWindow::AboutCommand() {
 }
 
 void MainWindow::HelpCommand() {
-  if (!helpWindow_) helpWindow_ = new HelpWindow(this);
+  if (!helpWindow_) {
+    helpWindow_ = new HelpWindow(this);
+    connect(helpWindow_, &HelpWindow::exampleChosen, this, &MainWindow::OpenExample);
+  }
   helpWindow_->show();
   helpWindow_->raise();
   helpWindow_->activateWindow();

@@ -50,6 +50,8 @@ class MainWindow : public QMainWindow {
   bool LoadDocument(const QString& path);
   bool SaveDocument();
   bool SaveDocumentAs();
+  // An example from the help window, as a new unsaved document.
+  void OpenExample(const QString& name, const QByteArray& bytes);
 
   // The first step of every compiling command: the driver's status code, or
   // -1 when nothing was compiled.

@@ -5,7 +5,8 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ make pkg-config bison \
 libgtest-dev libgmock-dev libbenchmark-dev \
-qt6-base-dev libqt6serialport6-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core"
+qt6-base-dev libqt6serialport6-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
+dpkg-dev desktop-file-utils"
 
 missing=""
 for pkg in $PACKAGES; do

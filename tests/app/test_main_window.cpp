@@ -2,6 +2,7 @@
 // layout and contents, the jump to a diagnostic, exit, dropped files, the
 // start-up document, recent files and the Options dialog.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -663,26 +664,54 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReadBytes(fileA_), NumberedLines(20));
   }
 
-  // The language reference ships inside the program.
+  // The language references ship inside the program, the Russian one first.
+  void helpShowsTheReference_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("Russian") << 0 << "language.ru.md" << "ШЛЕЙФ";
+    QTest::newRow("English") << 1 << "language.md" << "SHL_NORMA";
+  }
   void helpShowsTheReference() {
+    QFETCH(int, language);
+    QFETCH(QString, file);
+    QFETCH(QString, word);
     window_->findChild<QAction*>("actionHelp")->trigger();
     QVERIFY(window_->helpWindow() && window_->helpWindow()->isVisible());
-    QFile reference(QStringLiteral(T16_SOURCE_DIR "/docs/language.md"));
+    HelpWindow* help = window_->helpWindow();
+    QCOMPARE(help->languageBox()->currentText(), QStringLiteral("Русский"));
+    help->languageBox()->setCurrentIndex(language);
+    QFile reference(QStringLiteral(T16_SOURCE_DIR "/docs/") + file);
     QVERIFY(reference.open(QIODevice::ReadOnly));
     const QString heading = QString::fromUtf8(reference.readLine()).mid(2).trimmed();
-    HelpWindow* help = window_->helpWindow();
     QVERIFY(help->browser()->toPlainText().startsWith(heading));
     // The contents: the title with its numbered sections under it.
     QCOMPARE(help->contents()->topLevelItemCount(), 1);
     QTreeWidgetItem* title = help->contents()->topLevelItem(0);
     QCOMPARE(title->text(0), heading);
-    QVERIFY(title->childCount() >= 5);
+    QVERIFY(title->childCount() >= 4);
     QTreeWidgetItem* last = title->child(title->childCount() - 1);
     emit help->contents()->itemClicked(last, 0);
     QCOMPARE(help->browser()->textCursor().block().text(), last->text(0));
-    QVERIFY(help->FindInReference(QStringLiteral("SHL_NORMA")));
-    QCOMPARE(help->browser()->textCursor().selectedText(), QStringLiteral("SHL_NORMA"));
+    QVERIFY(help->FindInReference(word));
+    QCOMPARE(help->browser()->textCursor().selectedText(), word);
     QVERIFY(!help->FindInReference(QStringLiteral("no such words in it")));
+  }
+
+  // An example opens from the help window as a new, unsaved document.
+  void helpOpensAnExample() {
+    window_->findChild<QAction*>("actionHelp")->trigger();
+    QComboBox* examples = window_->helpWindow()->exampleBox();
+    const int index = examples->findText(QStringLiteral("guarded_zone_ru.t16"));
+    QVERIFY(index > 0);
+    QVERIFY(examples->findText(QStringLiteral("split/main.t16")) > 0);
+    emit examples->activated(index);
+    QFile original(QStringLiteral(T16_EXAMPLES_DIR "/guarded_zone_ru.t16"));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(window_->editor()->toPlainText(), DecodeSource(original.readAll()).text);
+    QVERIFY(window_->document().path().isEmpty());
+    QVERIFY(window_->editor()->document()->isModified());
+    QCOMPARE(examples->currentIndex(), 0);
   }
 
   void optionsOkWithoutChangesWritesAllSeven() {
