@@ -123,9 +123,12 @@ int EditorView::ReplaceAll(const SearchRequest& request, const QString& replacem
   return count;
 }
 
-void EditorView::PrintTo(QPrinter* printer) const {
+void UseDefaultPrintMargins(QPrinter* printer) {
   printer->setPageMargins(QMarginsF(kPrintMarginInches, kPrintMarginInches, kPrintMarginInches, kPrintMarginInches),
                           QPageLayout::Inch);
+}
+
+void EditorView::PrintTo(QPrinter* printer) const {
   QTextDocument copy;
   copy.setDefaultFont(font());
   copy.setPlainText(SourceText());

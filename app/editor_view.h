@@ -49,7 +49,7 @@ class EditorView : public QPlainTextEdit {
   bool ReplaceText(const SearchRequest& request, const QString& replacement);
   int ReplaceAll(const SearchRequest& request, const QString& replacement);
 
-  // The text with half-inch margins on every side.
+  // The text within the printer's margins: those of Page Setup.
   void PrintTo(QPrinter* printer) const;
 
   // The text exactly as typed: no-break spaces stay what they are.
@@ -74,6 +74,9 @@ class EditorView : public QPlainTextEdit {
   QTextCursor mark_;  // follows the line through edits, as a block could not
   Highlighter* highlighter_;
 };
+
+// Half an inch on every side, until the user sets margins in Page Setup.
+void UseDefaultPrintMargins(QPrinter* printer);
 
 inline constexpr QRgb kMarkColor = qRgb(192, 32, 32);
 

@@ -677,7 +677,10 @@ void MainWindow::FindNextCommand() {
 }
 
 QPrinter& MainWindow::Printer() {
-  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    UseDefaultPrintMargins(printer_.get());
+  }
   printer_->setDocName(document_.Title());
   return *printer_;
 }

@@ -111,8 +111,15 @@ class EditorTest : public QObject {
     QCOMPARE(editor.markedBlock().text(), QStringLiteral("ЕСЛИ ;"));
   }
 
-  // Half an inch on every side, and the text on the pages.
+  // Half an inch on every side until the user sets other margins, which
+  // printing then keeps; the text on the pages.
+  void print_data() {
+    QTest::addColumn<bool>("userMargins");
+    QTest::newRow("default margins") << false;
+    QTest::newRow("margins of Page Setup") << true;
+  }
   void print() {
+    QFETCH(bool, userMargins);
     QTemporaryDir dir;
     EditorView editor;
     QStringList lines;
@@ -121,8 +128,11 @@ class EditorTest : public QObject {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("print.pdf"));
+    UseDefaultPrintMargins(&printer);
+    const QMarginsF margins = userMargins ? QMarginsF(1.0, 0.75, 1.25, 0.5) : QMarginsF(0.5, 0.5, 0.5, 0.5);
+    if (userMargins) printer.setPageMargins(margins, QPageLayout::Inch);
     editor.PrintTo(&printer);
-    QCOMPARE(printer.pageLayout().margins(QPageLayout::Inch), QMarginsF(0.5, 0.5, 0.5, 0.5));
+    QCOMPARE(printer.pageLayout().margins(QPageLayout::Inch), margins);
     const QByteArray pdf = t16::test::ReadBytes(dir.filePath("print.pdf"));
     QVERIFY(pdf.startsWith("%PDF"));
     // 150 lines of 10 points need more than one page and fewer than four.
