@@ -669,7 +669,7 @@ class MainWindowTest : public QObject {
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("word");
-    QTest::newRow("Russian") << 0 << "language.ru.md" << "ШЛЕЙФ";
+    QTest::newRow("Russian") << 0 << "language.ru.md" << "ШС_СРАБОТАЛ";
     QTest::newRow("English") << 1 << "language.md" << "SHL_NORMA";
   }
   void helpShowsTheReference() {
