@@ -65,6 +65,9 @@ bool EditorView::MarkLine(int line) {
   const QTextBlock block = document()->findBlockByNumber(line - 1);
   QTextCharFormat format;
   format.setFontWeight(QFont::Bold);
+  // Upright everywhere: an italic comment has its underline lower than
+  // the words before it, and the line's mark would step.
+  format.setFontItalic(false);
   format.setFontUnderline(true);
   format.setForeground(QColor(kMarkColor));
   // Through the layout, as the highlighting is: bold changes the glyphs, and

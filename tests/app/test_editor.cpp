@@ -4,6 +4,8 @@
 #include <QRadioButton>
 #include <QTextBlock>
 
+#include <QTextLayout>
+
 #include "app_test_support.h"
 #include "editor_view.h"
 #include "find_dialog.h"
@@ -109,6 +111,22 @@ class EditorTest : public QObject {
     QCOMPARE(editor.document()->blockCount(), 3);
     QVERIFY(editor.MarkLine(3));
     QCOMPARE(editor.markedBlock().text(), QStringLiteral("ЕСЛИ ;"));
+  }
+
+  // Keywords, names and a comment on the marked line are drawn in one font,
+  // so that its underline runs at one height.
+  void markedLineHasOneUnderline() {
+    EditorView editor;
+    editor.setPlainText(QStringLiteral("ФЛАГ а;\nЕСЛИ (б == ФЛАГ_1) в = ФЛАГ_0; // тревога"));
+    QVERIFY(editor.MarkLine(2));
+    const QTextBlock block = editor.document()->findBlockByNumber(1);
+    const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+    QVERIFY(ranges.size() > 1);
+    for (const QTextLayout::FormatRange& range : ranges) {
+      QVERIFY(range.format.fontUnderline());
+      QCOMPARE(range.format.fontItalic(), false);
+      QCOMPARE(range.format.fontWeight(), int(QFont::Bold));
+    }
   }
 
   // Half an inch on every side until the user sets other margins, which
