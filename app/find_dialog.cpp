@@ -110,10 +110,9 @@ bool FindDialog::FindNext() {
 void FindDialog::MoveAsideFromMatch() {
   if (!isVisible()) return;
   editor_->ensureCursorVisible();
-  const QRect match(editor_->viewport()->mapToGlobal(editor_->cursorRect().topLeft()),
-                    editor_->cursorRect().size());
-  const QRect line(editor_->viewport()->mapToGlobal(QPoint(0, match.top())),
-                   QSize(editor_->viewport()->width(), match.height()));
+  const QRect caret = editor_->cursorRect();
+  const QRect line(editor_->viewport()->mapToGlobal(QPoint(0, caret.top())),
+                   QSize(editor_->viewport()->width(), caret.height()));
   const QRect frame = frameGeometry();
   if (!frame.intersects(line)) return;
   // Above the line when there is room on the screen, else below it.

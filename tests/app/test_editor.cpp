@@ -4,6 +4,7 @@
 #include <QRadioButton>
 #include <QTextBlock>
 
+#include <QLineEdit>
 #include <QTextLayout>
 
 #include "app_test_support.h"
@@ -93,6 +94,38 @@ class EditorTest : public QObject {
     dialog.ShowFind();
     QVERIFY(dialog.FindNext());
     QCOMPARE(editor.textCursor().selectionStart(), 3);
+  }
+
+  // The dialog never covers the match it has just selected: put over it,
+  // it moves off that line.
+  void findDialogMovesAsideFromTheMatch() {
+    EditorView editor;
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i) lines << QStringLiteral("ФЛАГ ф%1;").arg(i);
+    lines[20] = QStringLiteral("ТРЕВОГА;");
+    editor.setPlainText(lines.join(u'\n'));
+    editor.resize(600, 500);
+    editor.move(100, 100);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    FindDialog dialog(&editor);
+    dialog.ShowFind();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.findChild<QLineEdit*>()->setText(QStringLiteral("ТРЕВОГА"));
+    editor.moveCursor(QTextCursor::Start);
+    editor.ensureCursorVisible();
+    // Over the middle of the editor, where line 21 will show.
+    const QPoint middle = editor.viewport()->mapToGlobal(QPoint(0, editor.viewport()->height() / 2));
+    dialog.move(middle.x() + 20, middle.y() - dialog.frameGeometry().height() / 2);
+    QVERIFY(dialog.FindNext());
+    const QRect caret = editor.cursorRect();
+    const QRect line(editor.viewport()->mapToGlobal(QPoint(0, caret.top())),
+                     QSize(editor.viewport()->width(), caret.height()));
+    QTRY_VERIFY2(!dialog.frameGeometry().intersects(line),
+                 qPrintable(QStringLiteral("dialog %1,%2 %3x%4, line at %5")
+                                .arg(dialog.frameGeometry().x()).arg(dialog.frameGeometry().y())
+                                .arg(dialog.frameGeometry().width()).arg(dialog.frameGeometry().height())
+                                .arg(line.top())));
   }
 
   // Shift+Enter breaks the line as Enter does, over a selection too: a line
