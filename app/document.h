@@ -84,7 +84,7 @@ class Document {
 };
 
 inline constexpr const char* kDocumentBaseName = "Config";
-inline constexpr const char* kDocumentFilter = "Config Files (*.t16)";
+inline constexpr const char* kDocumentFilter = "Файлы конфигурации (*.t16)";
 inline constexpr const char* kDocumentSuffix = "t16";
 
 }  // namespace t16

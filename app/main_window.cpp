@@ -71,7 +71,7 @@ const CompileBox* FindCompileBox(int code) {
   return nullptr;
 }
 
-QString DocumentFilter() { return QString::fromLatin1(kDocumentFilter) + QStringLiteral(";;") + kAllFilesFilter; }
+QString DocumentFilter() { return QString::fromUtf8(kDocumentFilter) + QStringLiteral(";;") + kAllFilesFilter; }
 
 QString DroppedFile(const QMimeData* mime) {
   if (!mime || !mime->hasUrls()) return QString();

@@ -138,7 +138,7 @@ class DocumentTest : public QObject {
     QCOMPARE(ReadBytes(path), Cp1251("ФЛАГ а;\r\nФЛАГ б;\r\n"));
     QCOMPARE(dialogs_->fileRequests.at(0).fileName, QStringLiteral("Config"));
     QCOMPARE(dialogs_->fileRequests.at(0).defaultSuffix, QStringLiteral("t16"));
-    QCOMPARE(dialogs_->fileRequests.at(0).filter, QStringLiteral("Config Files (*.t16);;Все файлы (*)"));
+    QCOMPARE(dialogs_->fileRequests.at(0).filter, QStringLiteral("Файлы конфигурации (*.t16);;Все файлы (*)"));
     QCOMPARE(window_->document().path(), path);
     QCOMPARE(window_->windowTitle(), QStringLiteral("new.t16[*] — Конфигуратор Т16"));
   }
