@@ -1,7 +1,7 @@
 # The two entry points of the project: `make run` and `make check`.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-EXAMPLE ?= examples/guarded_zone.t16
+EXAMPLE ?= examples/guarded_zone_ru.t16
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DT16_WERROR=ON
 
 .PHONY: deps configure build run check check-sanitize clean

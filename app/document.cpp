@@ -10,12 +10,29 @@ namespace t16 {
 
 namespace {
 
-LineEnding DetectEnding(const QByteArray& bytes) {
+// The ending after each line, and the lines joined by '\n'.
+std::vector<LineEnding> SplitEndings(const QByteArray& bytes, QByteArray& lines) {
+  std::vector<LineEnding> endings;
+  lines.reserve(bytes.size());
   for (qsizetype i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') return LineEnding::Lf;
-    if (bytes[i] == '\r') return i + 1 < bytes.size() && bytes[i + 1] == '\n' ? LineEnding::CrLf : LineEnding::Cr;
+    if (bytes[i] == '\n') {
+      endings.push_back(LineEnding::Lf);
+    } else if (bytes[i] == '\r') {
+      const bool crlf = i + 1 < bytes.size() && bytes[i + 1] == '\n';
+      endings.push_back(crlf ? LineEnding::CrLf : LineEnding::Cr);
+      if (crlf) ++i;
+    } else {
+      lines.append(bytes[i]);
+      continue;
+    }
+    lines.append('\n');
   }
-  return LineEnding::CrLf;
+  return endings;
+}
+
+QByteArray Cp1251Bytes(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return QByteArray::fromStdString(Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size())));
 }
 
 QByteArray EndingBytes(LineEnding ending) {
@@ -31,16 +48,19 @@ QByteArray EndingBytes(LineEnding ending) {
 
 SourceText DecodeSource(const QByteArray& bytes) {
   SourceText source;
-  source.ending = DetectEnding(bytes);
-  QByteArray lines = bytes;
-  lines.replace("\r\n", "\n");
-  lines.replace('\r', '\n');
+  QByteArray lines;
+  source.endings = SplitEndings(bytes, lines);
+  if (!source.endings.empty()) source.ending = source.endings.front();
   source.text = QString::fromStdString(Cp1251ToUtf8(std::string_view(lines.constData(), lines.size())));
   return source;
 }
 
 std::optional<UnencodableCharacter> FindUnencodable(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
+  // The placeholder stands for a byte of the file and goes back as that
+  // byte; '?' keeps the positions the same.
+  QString checked = text;
+  checked.replace(QChar(kUndefinedBytePlaceholder), u'?');
+  const QByteArray utf8 = checked.toUtf8();
   const auto offset = FirstUnencodableUtf8(std::string_view(utf8.constData(), utf8.size()));
   if (!offset) return std::nullopt;
   const QByteArray before = utf8.left(static_cast<qsizetype>(*offset));
@@ -59,11 +79,30 @@ QString UnencodableMessage(const UnencodableCharacter& found) {
       .arg(found.line);
 }
 
-QByteArray EncodeSource(const QString& text, LineEnding ending) {
-  const QByteArray utf8 = text.toUtf8();
-  QByteArray bytes = QByteArray::fromStdString(Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size())));
-  if (ending != LineEnding::Lf) bytes.replace('\n', EndingBytes(ending));
+QByteArray EncodeSource(const QString& text, LineEnding ending,
+                        const std::vector<std::optional<LineEnding>>& lineEndings) {
+  QByteArray bytes;
+  std::size_t line = 0;
+  for (const QString& piece : text.split(u'\n')) {
+    if (line > 0) {
+      const std::optional<LineEnding> own = line - 1 < lineEndings.size() ? lineEndings[line - 1] : std::nullopt;
+      bytes += EndingBytes(own.value_or(ending));
+    }
+    const QStringList parts = piece.split(QChar(kUndefinedBytePlaceholder));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+      if (i > 0) bytes += kUndefinedByte;
+      bytes += Cp1251Bytes(parts[i]);
+    }
+    ++line;
+  }
   return bytes;
+}
+
+bool IsReadOnlyFile(const QString& path) {
+  const QFileInfo file(path);
+  if (!file.exists()) return false;
+  constexpr QFileDevice::Permissions kAnyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+  return !file.isWritable() || !(file.permissions() & kAnyWrite);
 }
 
 FileResult ReadSourceFile(const QString& path, SourceText& out) {

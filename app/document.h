@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -14,11 +15,19 @@ enum class LineEnding { CrLf, Lf, Cr };
 
 // The text in the editor's form (lines separated by '\n') and the ending the
 // file used. A file without any line break counts as CR LF, as a new one does:
-// the files travel to Windows.
+// the files travel to Windows. A file may mix endings (pieces pasted from
+// several editors); each line's own is kept, so that saving changes no byte
+// of a line the user did not edit.
 struct SourceText {
   QString text;
-  LineEnding ending = LineEnding::CrLf;
+  LineEnding ending = LineEnding::CrLf;  // the first line's; new lines get it
+  std::vector<LineEnding> endings;       // the one after each line, in order
 };
+
+// Byte 0x98 is the one Windows-1251 leaves undefined. It is shown as the
+// replacement character and written back as the same byte.
+inline constexpr char16_t kUndefinedBytePlaceholder = u'\uFFFD';
+inline constexpr char kUndefinedByte = '\x98';
 
 SourceText DecodeSource(const QByteArray& bytes);
 
@@ -31,8 +40,10 @@ std::optional<UnencodableCharacter> FindUnencodable(const QString& text);
 // The message that refuses such a save.
 QString UnencodableMessage(const UnencodableCharacter& found);
 
-// The file's bytes; the text must have passed FindUnencodable.
-QByteArray EncodeSource(const QString& text, LineEnding ending);
+// The file's bytes; the text must have passed FindUnencodable. Line i ends
+// with lineEndings[i] where that is known, with ending elsewhere.
+QByteArray EncodeSource(const QString& text, LineEnding ending,
+                        const std::vector<std::optional<LineEnding>>& lineEndings = {});
 
 struct FileResult {
   bool ok = false;
@@ -40,6 +51,10 @@ struct FileResult {
   QString error;                // the system's reason when not ok
   bool notRegularFile = false;  // a folder, device or pipe: refused, left as it is
 };
+
+// No write permission for anybody, or none for this user: also root, who
+// could write it, is asked first, as editors ask.
+bool IsReadOnlyFile(const QString& path);
 
 FileResult ReadSourceFile(const QString& path, SourceText& out);
 // Through a temporary file in the same folder and a rename: a failed save
@@ -76,7 +91,7 @@ class Document {
 };
 
 inline constexpr const char* kDocumentBaseName = "Config";
-inline constexpr const char* kDocumentFilter = "Config Files (*.t16)";
+inline constexpr const char* kDocumentFilter = "Файлы конфигурации (*.t16)";
 inline constexpr const char* kDocumentSuffix = "t16";
 
 }  // namespace t16

@@ -39,6 +39,12 @@ bool SelectionMatches(const QTextCursor& cursor, const SearchRequest& request) {
   return cursor.selectedText().compare(request.text, sensitivity) == 0;
 }
 
+class LineEndingData : public QTextBlockUserData {
+ public:
+  explicit LineEndingData(LineEnding ending) : ending(ending) {}
+  const LineEnding ending;
+};
+
 }  // namespace
 
 EditorView::EditorView(QWidget* parent) : QPlainTextEdit(parent) {
@@ -59,6 +65,9 @@ bool EditorView::MarkLine(int line) {
   const QTextBlock block = document()->findBlockByNumber(line - 1);
   QTextCharFormat format;
   format.setFontWeight(QFont::Bold);
+  // Upright everywhere: an italic comment has its underline lower than
+  // the words before it, and the line's mark would step.
+  format.setFontItalic(false);
   format.setFontUnderline(true);
   format.setForeground(QColor(kMarkColor));
   // Through the layout, as the highlighting is: bold changes the glyphs, and
@@ -117,9 +126,12 @@ int EditorView::ReplaceAll(const SearchRequest& request, const QString& replacem
   return count;
 }
 
-void EditorView::PrintTo(QPrinter* printer) const {
+void UseDefaultPrintMargins(QPrinter* printer) {
   printer->setPageMargins(QMarginsF(kPrintMarginInches, kPrintMarginInches, kPrintMarginInches, kPrintMarginInches),
                           QPageLayout::Inch);
+}
+
+void EditorView::PrintTo(QPrinter* printer) const {
   QTextDocument copy;
   copy.setDefaultFont(font());
   copy.setPlainText(SourceText());
@@ -139,7 +151,30 @@ QString EditorView::SourceText() const {
   return text;
 }
 
+void EditorView::SetLineEndings(const std::vector<LineEnding>& endings) {
+  QTextBlock block = document()->begin();
+  for (std::size_t i = 0; block.isValid(); block = block.next(), ++i) {
+    block.setUserData(i < endings.size() ? new LineEndingData(endings[i]) : nullptr);
+  }
+}
+
+std::vector<std::optional<LineEnding>> EditorView::LineEndings() const {
+  std::vector<std::optional<LineEnding>> endings;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+    const auto* data = static_cast<const LineEndingData*>(block.userData());
+    endings.push_back(data ? std::optional<LineEnding>(data->ending) : std::nullopt);
+  }
+  return endings;
+}
+
 void EditorView::keyPressEvent(QKeyEvent* event) {
+  // Alt with a key is a command (a menu's mnemonic), never text; Ctrl+Alt
+  // is AltGr on Windows and types.
+  if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier) &&
+      !event->text().isEmpty() && event->text().at(0).isPrint()) {
+    event->ignore();
+    return;
+  }
   // Shift+Enter would break the line inside its block: the file and the
   // compiler would count one line more than the editor does.
   if (event->matches(QKeySequence::InsertLineSeparator)) {

@@ -6,7 +6,11 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <optional>
+#include <vector>
+
 #include "app_settings.h"
+#include "document.h"
 
 class QPrinter;
 
@@ -45,11 +49,17 @@ class EditorView : public QPlainTextEdit {
   bool ReplaceText(const SearchRequest& request, const QString& replacement);
   int ReplaceAll(const SearchRequest& request, const QString& replacement);
 
-  // The text with half-inch margins on every side.
+  // The text within the printer's margins: those of Page Setup.
   void PrintTo(QPrinter* printer) const;
 
   // The text exactly as typed: no-break spaces stay what they are.
   QString SourceText() const;
+
+  // The file's ending after each line, carried by the lines themselves so
+  // that it moves with them when lines are added or removed above; a line
+  // typed in has none (nullopt).
+  void SetLineEndings(const std::vector<LineEnding>& endings);
+  std::vector<std::optional<LineEnding>> LineEndings() const;
 
  signals:
   void fileDropped(const QString& path);
@@ -64,6 +74,9 @@ class EditorView : public QPlainTextEdit {
   QTextCursor mark_;  // follows the line through edits, as a block could not
   Highlighter* highlighter_;
 };
+
+// Half an inch on every side, until the user sets margins in Page Setup.
+void UseDefaultPrintMargins(QPrinter* printer);
 
 inline constexpr QRgb kMarkColor = qRgb(192, 32, 32);
 

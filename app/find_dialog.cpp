@@ -1,5 +1,7 @@
 #include "find_dialog.h"
 
+#include <QScreen>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -97,9 +99,27 @@ void FindDialog::ShowMode(bool replace) {
 
 bool FindDialog::FindNext() {
   if (findField_->text().isEmpty()) return false;
-  if (editor_->FindText(request())) return true;
+  if (editor_->FindText(request())) {
+    MoveAsideFromMatch();
+    return true;
+  }
   emit notFound(findField_->text());
   return false;
+}
+
+void FindDialog::MoveAsideFromMatch() {
+  if (!isVisible()) return;
+  editor_->ensureCursorVisible();
+  const QRect caret = editor_->cursorRect();
+  const QRect line(editor_->viewport()->mapToGlobal(QPoint(0, caret.top())),
+                   QSize(editor_->viewport()->width(), caret.height()));
+  const QRect frame = frameGeometry();
+  if (!frame.intersects(line)) return;
+  // Above the line when there is room on the screen, else below it.
+  const QRect screen = this->screen()->availableGeometry();
+  const int above = line.top() - frame.height();
+  const int top = above >= screen.top() ? above : qMin(line.bottom() + 1, screen.bottom() - frame.height());
+  move(frame.left(), top);
 }
 
 void FindDialog::Find() { FindNext(); }

@@ -31,6 +31,8 @@ class FindDialog : public QDialog {
   void notFound(const QString& text);
 
  private:
+  // The dialog never hides the match it has just selected.
+  void MoveAsideFromMatch();
   void ShowMode(bool replace);
   void Find();
   void Replace();

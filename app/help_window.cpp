@@ -1,17 +1,23 @@
 #include "help_window.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QComboBox>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace t16 {
 
@@ -34,6 +40,20 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   search_->setClearButtonEnabled(true);
   auto* searchLabel = new QLabel(QStringLiteral("&Найти:"), this);
   searchLabel->setBuddy(search_);
+  language_ = new QComboBox(this);
+  language_->setObjectName(QStringLiteral("languageBox"));
+  language_->addItems({QStringLiteral("Русский"), QStringLiteral("English")});
+  language_->setToolTip(QStringLiteral("Язык справки"));
+  examples_ = new QComboBox(this);
+  examples_->setObjectName(QStringLiteral("exampleBox"));
+  examples_->setToolTip(QStringLiteral("Открыть пример в редакторе как новый документ"));
+  examples_->addItem(QStringLiteral("Открыть пример..."));
+  QDirIterator found(QString::fromLatin1(kExamplesResource), {QStringLiteral("*.t16")}, QDir::Files,
+                     QDirIterator::Subdirectories);
+  QStringList names;
+  while (found.hasNext()) names << found.next().mid(QString::fromLatin1(kExamplesResource).size() + 1);
+  names.sort();
+  for (const QString& name : names) examples_->addItem(name);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->addWidget(contents_);
@@ -42,25 +62,43 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   splitter->setSizes({260, 640});
   auto* searchRow = new QHBoxLayout;
   searchRow->addWidget(searchLabel);
-  searchRow->addWidget(search_);
+  searchRow->addWidget(search_, 1);
+  searchRow->addWidget(examples_);
+  searchRow->addWidget(language_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(searchRow);
   layout->addWidget(splitter, 1);
 
-  QFile reference(QString::fromLatin1(kReferenceResource));
+  ShowReference(0);
+  connect(language_, &QComboBox::currentIndexChanged, this, &HelpWindow::ShowReference);
+  connect(examples_, &QComboBox::activated, this, [this](int index) {
+    if (index <= 0) return;
+    QFile example(QString::fromLatin1(kExamplesResource) + u'/' + examples_->itemText(index));
+    examples_->setCurrentIndex(0);
+    if (example.open(QIODevice::ReadOnly)) emit exampleChosen(QFileInfo(example.fileName()).fileName(), example.readAll());
+  });
+  connect(contents_, &QTreeWidget::itemActivated, this, &HelpWindow::ShowHeading);
+  connect(contents_, &QTreeWidget::itemClicked, this, &HelpWindow::ShowHeading);
+  auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(close, &QShortcut::activated, this, &QWidget::close);
+  connect(search_, &QLineEdit::returnPressed, this, [this] { FindInReference(search_->text()); });
+  resize(960, 680);
+}
+
+void HelpWindow::ShowReference(int language) {
+  if (language < 0 || language >= int(std::size(kReferenceResources))) return;
+  if (language_->currentIndex() != language) language_->setCurrentIndex(language);  // comes back here
+  QFile reference(QString::fromLatin1(kReferenceResources[language]));
   if (reference.open(QIODevice::ReadOnly)) {
     browser_->setMarkdown(QString::fromUtf8(reference.readAll()));
   } else {
     browser_->setPlainText(QStringLiteral("Справочник по языку не входит в эту сборку программы."));
   }
   BuildContents();
-  connect(contents_, &QTreeWidget::itemActivated, this, &HelpWindow::ShowHeading);
-  connect(contents_, &QTreeWidget::itemClicked, this, &HelpWindow::ShowHeading);
-  connect(search_, &QLineEdit::returnPressed, this, [this] { FindInReference(search_->text()); });
-  resize(960, 680);
 }
 
 void HelpWindow::BuildContents() {
+  contents_->clear();
   QTreeWidgetItem* parents[kContentsDepth + 1] = {};
   for (QTextBlock block = browser_->document()->begin(); block.isValid(); block = block.next()) {
     const int level = block.blockFormat().headingLevel();

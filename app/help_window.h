@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QLineEdit;
 class QTextBrowser;
 class QTreeWidget;
@@ -19,9 +20,18 @@ class HelpWindow : public QWidget {
   QTextBrowser* browser() const { return browser_; }
   QTreeWidget* contents() const { return contents_; }
   QLineEdit* searchField() const { return search_; }
+  QComboBox* languageBox() const { return language_; }
+  QComboBox* exampleBox() const { return examples_; }
+
+  // 0: the Russian reference, 1: the English one.
+  void ShowReference(int language);
 
   // From the caret on, wrapping around once; false when the text is not there.
   bool FindInReference(const QString& text);
+
+ signals:
+  // An example chosen: its file's name and bytes, to open as a new document.
+  void exampleChosen(const QString& name, const QByteArray& bytes);
 
  private:
   void BuildContents();
@@ -30,8 +40,11 @@ class HelpWindow : public QWidget {
   QTextBrowser* browser_;
   QTreeWidget* contents_;
   QLineEdit* search_;
+  QComboBox* language_;
+  QComboBox* examples_;
 };
 
-inline constexpr const char* kReferenceResource = ":/help/language.md";
+inline constexpr const char* kReferenceResources[] = {":/help/language.ru.md", ":/help/language.md"};
+inline constexpr const char* kExamplesResource = ":/help/examples";
 
 }  // namespace t16

@@ -10,10 +10,12 @@
 #include "main_window.h"
 #include "sim_loader.h"
 #include "sim_model.h"
+#include "translations.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   t16::SetApplicationIdentity();
+  t16::InstallQtTranslations();
   QCoreApplication::setApplicationVersion(QStringLiteral(T16_VERSION));
 
   QCommandLineParser parser;

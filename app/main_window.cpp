@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -45,7 +47,7 @@ namespace t16 {
 
 namespace {
 
-const QString kIdleText = QStringLiteral("For help, pressed F1");
+const QString kIdleText = QStringLiteral("Для получения справки нажмите F1");
 const QString kContextHelpText = QStringLiteral("Выберите команду или объект");
 const QString kAllFilesFilter = QStringLiteral("Все файлы (*)");
 
@@ -71,7 +73,7 @@ const CompileBox* FindCompileBox(int code) {
   return nullptr;
 }
 
-QString DocumentFilter() { return QString::fromLatin1(kDocumentFilter) + QStringLiteral(";;") + kAllFilesFilter; }
+QString DocumentFilter() { return QString::fromUtf8(kDocumentFilter) + QStringLiteral(";;") + kAllFilesFilter; }
 
 QString DroppedFile(const QMimeData* mime) {
   if (!mime || !mime->hasUrls()) return QString();
@@ -115,6 +117,32 @@ void SetApplicationIdentity() {
   QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
   QGuiApplication::setApplicationDisplayName(QString::fromUtf8(kApplicationTitle));
   QApplication::setWindowIcon(CommandIcon(IconId::Application));
+}
+
+QChar CyrillicOnLatinKey(int key) {
+  // The Russian layout over the US one, key by key.
+  static const QString latin = QStringLiteral("QWERTYUIOP[]ASDFGHJKL;'ZXCVBNM,.`");
+  static const QString cyrillic = QStringLiteral("йцукенгшщзхъфывапролджэячсмитьбюё");
+  if (key <= 0 || key > 0x7f) return QChar();
+  const qsizetype at = latin.indexOf(QChar(key));
+  return at < 0 ? QChar() : cyrillic[at];
+}
+
+QStringList RecentFileNames(const QStringList& paths) {
+  QStringList names;
+  for (const QString& path : paths) {
+    const QFileInfo file(path);
+    const bool alike = std::count_if(paths.begin(), paths.end(), [&](const QString& other) {
+                         return QFileInfo(other).fileName().compare(file.fileName(), Qt::CaseInsensitive) == 0;
+                       }) > 1;
+    QString name = alike ? QDir::toNativeSeparators(QFileInfo(file.path()).fileName() + u'/' + file.fileName())
+                         : file.fileName();
+    // A menu item never wider than a screen: the middle of a long name goes.
+    constexpr int kLongestName = 60;
+    if (name.size() > kLongestName) name = name.left(kLongestName / 2 - 1) + u'…' + name.right(kLongestName / 2);
+    names.append(name.replace(u'&', QStringLiteral("&&")));
+  }
+  return names;
 }
 
 bool CanOpenExclusively(const QString& path) {
@@ -181,6 +209,7 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   pane_->ApplyMessageFont(settings_.messageFont);
   StartNewDocument();
   editor_->setFocus();
+  qApp->installEventFilter(this);
   resize(900, 680);
 }
 
@@ -263,7 +292,6 @@ void MainWindow::CreateMenus() {
   for (int i = 0; i < kRecentFileCount; ++i) {
     QAction* action = fileMenu_->addAction(QString());
     action->setObjectName(QStringLiteral("actionRecentFile%1").arg(i + 1));
-    action->setStatusTip(QStringLiteral("Открыть этот документ"));
     connect(action, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
     recentActions_.append(action);
   }
@@ -387,6 +415,7 @@ bool MainWindow::LoadDocument(const QString& path) {
   pane_->RemoveLineHighlight();
   editor_->RemoveMark();
   editor_->setPlainText(source.text);
+  editor_->SetLineEndings(source.endings);
   editor_->document()->setModified(false);
   document_.Assign(QFileInfo(path).absoluteFilePath(), source.ending);
   AddRecentFile(document_.path());
@@ -419,7 +448,12 @@ bool MainWindow::SaveTo(const QString& path) {
     dialogs_.Message(this, QStringLiteral("Ошибка"), UnencodableMessage(*found), BoxIcon::Warning, BoxButtons::Ok);
     return false;
   }
-  const QByteArray bytes = EncodeSource(text, document_.lineEnding());
+  if (IsReadOnlyFile(path) &&
+      dialogs_.Message(this, QString::fromUtf8(kApplicationTitle), QStringLiteral("Файл только для чтения. Заменить?"),
+                       BoxIcon::Warning, BoxButtons::YesNo) != BoxAnswer::Yes) {
+    return false;
+  }
+  const QByteArray bytes = EncodeSource(text, document_.lineEnding(), editor_->LineEndings());
   FileResult result = WriteFileSafely(path, bytes);
   if (CanOnlyOverwrite(path, result)) {
     dialogs_.Message(this, QString::fromUtf8(kApplicationTitle),
@@ -439,6 +473,18 @@ bool MainWindow::SaveTo(const QString& path) {
   editor_->document()->setModified(false);
   UpdateTitle();
   return true;
+}
+
+void MainWindow::OpenExample(const QString& name, const QByteArray& bytes) {
+  ClearMessages();
+  if (!MaybeSave()) return;
+  StartNewDocument();
+  const SourceText source = DecodeSource(bytes);
+  editor_->setPlainText(source.text);
+  editor_->SetLineEndings(source.endings);
+  // Not yet a file of the user's: saving asks where, and leaving asks first.
+  editor_->document()->setModified(true);
+  statusBar()->showMessage(QStringLiteral("Пример %1 открыт как новый документ").arg(name), 4000);
 }
 
 void MainWindow::NewDocumentCommand() {
@@ -493,7 +539,8 @@ void MainWindow::UpdateRecentFileActions() {
     QAction* action = recentActions_[i];
     action->setVisible(i < recentFiles_.size());
     if (i < recentFiles_.size()) {
-      action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(recentFiles_[i])));
+      action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(RecentFileNames(recentFiles_)[i]));
+      action->setStatusTip(QDir::toNativeSeparators(recentFiles_[i]));
     }
   }
 }
@@ -645,7 +692,10 @@ void MainWindow::AboutCommand() {
 }
 
 void MainWindow::HelpCommand() {
-  if (!helpWindow_) helpWindow_ = new HelpWindow(this);
+  if (!helpWindow_) {
+    helpWindow_ = new HelpWindow(this);
+    connect(helpWindow_, &HelpWindow::exampleChosen, this, &MainWindow::OpenExample);
+  }
   helpWindow_->show();
   helpWindow_->raise();
   helpWindow_->activateWindow();
@@ -677,7 +727,10 @@ void MainWindow::FindNextCommand() {
 }
 
 QPrinter& MainWindow::Printer() {
-  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    UseDefaultPrintMargins(printer_.get());
+  }
   printer_->setDocName(document_.Title());
   return *printer_;
 }
@@ -721,6 +774,27 @@ void MainWindow::dropEvent(QDropEvent* event) {
   if (path.isEmpty()) return;
   event->acceptProposedAction();
   LoadDocument(path);
+}
+
+// Alt with a letter opens the menu whose mnemonic is on that key also in the
+// Latin layout: Qt matches mnemonics by the character, so Alt+A would not
+// find "&Файл" there.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QMainWindow::eventFilter(watched, event);
+  auto* widget = static_cast<QWidget*>(watched);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (widget->window() != this || key->modifiers() != Qt::AltModifier) return QMainWindow::eventFilter(watched, event);
+  const QChar letter = CyrillicOnLatinKey(key->key());
+  if (letter.isNull()) return QMainWindow::eventFilter(watched, event);
+  for (QAction* menu : menuBar()->actions()) {
+    const QString text = menu->text();
+    const qsizetype amp = text.indexOf(u'&');
+    if (amp >= 0 && amp + 1 < text.size() && text[amp + 1].toLower() == letter && menu->isEnabled()) {
+      menuBar()->setActiveAction(menu);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 bool MainWindow::event(QEvent* event) {

@@ -57,6 +57,8 @@ class MainWindow : public QMainWindow {
   bool LoadDocument(const QString& path);
   bool SaveDocument();
   bool SaveDocumentAs();
+  // An example from the help window, as a new unsaved document.
+  void OpenExample(const QString& name, const QByteArray& bytes);
 
   // The first step of every compiling command: the driver's status code, or
   // -1 when nothing was compiled.
@@ -107,6 +109,7 @@ class MainWindow : public QMainWindow {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct ActionRow;
@@ -156,6 +159,14 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<simui::SimulatorSession> simulator_;
 };
+
+// The Cyrillic letter on the key that gives Qt key in the Latin layout
+// (Ф on A), or nothing for a key that carries none.
+QChar CyrillicOnLatinKey(int key);
+
+// The recent-file menu's names: the file's name, with its folder's when two
+// files of the list have the same name.
+QStringList RecentFileNames(const QStringList& paths);
 
 // The check "OpenLastSaved" makes before it reopens a file: it exists, and it
 // can be opened for reading and writing with nobody else holding it.

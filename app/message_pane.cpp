@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QStyle>
 #include <QToolButton>
 
 #include "diagnostics.h"
@@ -30,14 +31,23 @@ MessagePane::MessagePane(EditorView* editor, std::function<bool(const QString&)>
   setObjectName(QStringLiteral("messagePane"));
   closeButton_ = new QToolButton(this);
   closeButton_->setObjectName(QStringLiteral("closeButton"));
-  closeButton_->setText(QStringLiteral("X"));
+  closeButton_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this));
+  closeButton_->setToolTip(QStringLiteral("Закрыть окно сообщений"));
+  closeButton_->setAccessibleName(QStringLiteral("Закрыть окно сообщений"));
   closeButton_->setAutoRaise(true);
   closeButton_->setGeometry(0, 0, kTopStrip, kTopStrip);
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("messageList"));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // A path or a diagnostic longer than the pane scrolls into view; elided,
+  // its end (the line number, the reason) would be lost.
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  list_->setUniformItemSizes(true);
+  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  list_->setTextElideMode(Qt::ElideNone);
+  list_->setWordWrap(false);
+  list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Not uniform sizes: the list's width would be its first line's, and a
+  // longer line below would be cut off instead of scrolled to.
   list_->installEventFilter(this);
   connect(closeButton_, &QToolButton::clicked, this, &MessagePane::closeRequested);
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { JumpToDiagnostic(); });
@@ -50,6 +60,7 @@ void MessagePane::FillMessages(const MessageList& messages) {
   }
   list_->clear();
   list_->addItems(items);
+  for (int row = 0; row < list_->count(); ++row) list_->item(row)->setToolTip(list_->item(row)->text());
   list_->setCurrentRow(-1);
 }
 

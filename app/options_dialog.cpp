@@ -44,7 +44,7 @@ OptionsDialog::OptionsDialog(const AppSettings& settings, Dialogs& dialogs, QWid
   openLastSaved_->setObjectName(QStringLiteral("openLastSavedBox"));
   openLastSaved_->setChecked(settings.openLastSaved);
 
-  auto* editorLabel = new QLabel(QStringLiteral("Шрифт редатора:"), this);
+  auto* editorLabel = new QLabel(QStringLiteral("Шрифт редактора:"), this);
   editorLabel->setBuddy(editorField_);
   auto* messageLabel = new QLabel(QStringLiteral("Шрифт сообщений:"), this);
   messageLabel->setBuddy(messageField_);
@@ -83,6 +83,9 @@ OptionsDialog::OptionsDialog(const AppSettings& settings, Dialogs& dialogs, QWid
 
   connect(editorButton_, &QPushButton::clicked, this, [this] { ChangeFont(editorFont_, editorField_); });
   connect(messageButton_, &QPushButton::clicked, this, [this] { ChangeFont(messageFont_, messageField_); });
+  // The read-only fields only show the fonts: the keyboard starts on the
+  // button that changes the first one.
+  editorButton_->setFocus();
 }
 
 AppSettings OptionsDialog::settings() const {

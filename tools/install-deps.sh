@@ -5,8 +5,8 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ make pkg-config bison \
 libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev \
-qt6-base-dev libqt6serialport6-dev qt6-qpa-plugins fonts-dejavu-core \
-qt6-svg-dev libqt6svg6 gtkwave"
+qt6-base-dev libqt6serialport6-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
+qt6-svg-dev libqt6svg6 gtkwave dpkg-dev desktop-file-utils"
 
 missing=""
 for pkg in $PACKAGES; do

@@ -41,7 +41,9 @@ class ScriptedDialogs : public Dialogs {
   BoxAnswer Message(QWidget*, const QString& caption, const QString& text, BoxIcon icon,
                     BoxButtons buttons) override {
     boxes.push_back({caption, text, icon, buttons});
-    if (answers.empty()) return buttons == BoxButtons::YesNoCancel ? BoxAnswer::No : BoxAnswer::Ok;
+    if (answers.empty()) {
+      return buttons == BoxButtons::YesNoCancel || buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
+    }
     const BoxAnswer answer = answers.front();
     answers.pop_front();
     return answer;

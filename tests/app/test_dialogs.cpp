@@ -13,6 +13,7 @@
 #include "app_test_support.h"
 #include "dialogs.h"
 #include "main_window.h"
+#include "translations.h"
 
 using namespace t16;
 
@@ -76,6 +77,40 @@ class DialogsTest : public QObject {
 
     QTimer::singleShot(0, this, [] { ActiveDialog<QFontDialog>()->reject(); });
     QVERIFY(!dialogs.ChooseFont(nullptr, initial).has_value());
+  }
+
+  // Qt's standard buttons speak the system's language, Russian when Qt has
+  // no translation for it; the box is the application's own.
+  void standardButtonsTranslated_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("buttons");
+    const QStringList russian{"Да", "Нет", "Отмена"};
+    QTest::newRow("C locale") << "C" << russian;
+    QTest::newRow("Russian") << "ru_RU" << russian;
+    QTest::newRow("no translation") << "kk_KZ" << russian;
+    QTest::newRow("German") << "de_DE" << QStringList{"Ja", "Nein", "Abbrechen"};
+  }
+  void standardButtonsTranslated() {
+    QFETCH(QString, locale);
+    QFETCH(QStringList, buttons);
+    QTranslator* translator = InstallQtTranslations(QLocale(locale));
+    QVERIFY2(translator, "Qt's translations are not installed");
+    QStringList shown;
+    QTimer::singleShot(0, this, [&] {
+      auto* box = ActiveDialog<QMessageBox>();
+      QVERIFY(box);
+      for (auto button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
+        shown << box->button(button)->text().remove(u'&');
+      }
+      box->button(QMessageBox::No)->click();
+    });
+    const BoxAnswer answer = SystemDialogs().Message(nullptr, QString::fromUtf8(kApplicationTitle),
+                                                     QStringLiteral("Сохранить изменения в Config?"),
+                                                     BoxIcon::Warning, BoxButtons::YesNoCancel);
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    QCOMPARE(answer, BoxAnswer::No);
+    QCOMPARE(shown, buttons);
   }
 
   void messageBoxAnswers() {

@@ -61,6 +61,48 @@ class DocumentTest : public QObject {
     QCOMPARE(int(source.ending), ending);
   }
 
+  // Opened and saved unedited, a file comes back byte for byte: also the
+  // byte Windows-1251 leaves undefined, and a mix of line endings.
+  void unusualBytesSurviveOpenAndSave_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("undefined byte 0x98") << Cp1251("ФЛАГ а;\r\n//\x01 ё\r\n").replace('\x01', '\x98')
+                                         << QStringLiteral("ФЛАГ а;\n//\uFFFD ё\n");
+    QTest::newRow("0x98 at the ends of the file") << QByteArray("\x98\r\n\x98\x98")
+                                                  << QStringLiteral("\uFFFD\n\uFFFD\uFFFD");
+    QTest::newRow("CR LF, LF and CR mixed") << QByteArray("a\r\nb\nc\rd\r\n") << QStringLiteral("a\nb\nc\nd\n");
+    QTest::newRow("LF first, no final break") << QByteArray("a\nb\r\n\r\nc") << QStringLiteral("a\nb\n\nc");
+    QTest::newRow("CR then LF apart") << QByteArray("a\r\rb\n\nc") << QStringLiteral("a\n\nb\n\nc");
+  }
+  void unusualBytesSurviveOpenAndSave() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString path = dir_->filePath("zone.t16");
+    WriteBytes(path, bytes);
+    QVERIFY(window_->LoadDocument(path));
+    QCOMPARE(window_->editor()->toPlainText(), shown);
+    window_->editor()->document()->setModified(true);
+    QVERIFY(window_->SaveDocument());
+    QCOMPARE(ReadBytes(path), bytes);
+    QVERIFY(dialogs_->boxes.empty());
+  }
+
+  // In a file of mixed endings, a line typed in takes the first line's
+  // ending; the lines around it keep their own.
+  void mixedEndingsFollowTheirLines() {
+    const QString path = dir_->filePath("zone.t16");
+    WriteBytes(path, QByteArray("a\r\nb\nc\rd"));
+    QVERIFY(window_->LoadDocument(path));
+    QTextCursor cursor(window_->editor()->document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QStringLiteral("\nnew"));  // under b
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("\ne"));
+    QVERIFY(window_->SaveDocument());
+    QCOMPARE(ReadBytes(path), QByteArray("a\r\nb\nnew\r\nc\rd\r\ne"));
+    QVERIFY(dialogs_->boxes.empty());
+  }
+
   // Opened, edited in its second line, saved: only the edit differs.
   void editKeepsTheRest_data() {
     QTest::addColumn<QByteArray>("ending");
@@ -96,7 +138,7 @@ class DocumentTest : public QObject {
     QCOMPARE(ReadBytes(path), Cp1251("ФЛАГ а;\r\nФЛАГ б;\r\n"));
     QCOMPARE(dialogs_->fileRequests.at(0).fileName, QStringLiteral("Config"));
     QCOMPARE(dialogs_->fileRequests.at(0).defaultSuffix, QStringLiteral("t16"));
-    QCOMPARE(dialogs_->fileRequests.at(0).filter, QStringLiteral("Config Files (*.t16);;Все файлы (*)"));
+    QCOMPARE(dialogs_->fileRequests.at(0).filter, QStringLiteral("Файлы конфигурации (*.t16);;Все файлы (*)"));
     QCOMPARE(window_->document().path(), path);
     QCOMPARE(window_->windowTitle(), QStringLiteral("new.t16[*] — Конфигуратор Т16"));
   }
@@ -148,23 +190,41 @@ class DocumentTest : public QObject {
     QVERIFY(dialogs_->boxes[0].text.startsWith(QStringLiteral("Не удалось сохранить файл ")));
   }
 
-  // A file the user may not write is not replaced behind his back: the
-  // save is refused as a write into it would be, and the file stays.
-  void readOnlyFileIsNotReplaced() {
-    if (RunningAsRoot()) QSKIP("root writes read-only files");
+  // A file without write permission is replaced only when the user says
+  // so, also for root, who could write it anyway.
+  void readOnlyFileAsksFirst_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("No") << int(BoxAnswer::No);
+    QTest::newRow("Yes") << int(BoxAnswer::Yes);
+  }
+  void readOnlyFileAsksFirst() {
+    QFETCH(int, answer);
     const QString path = dir_->filePath("zone.t16");
     WriteBytes(path, Program("\r\n"));
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     const QFileDevice::Permissions permissions = QFile::permissions(path);
     QVERIFY(window_->LoadDocument(path));
     window_->editor()->appendPlainText(QStringLiteral("ФЛАГ в;"));
-    QVERIFY(!window_->SaveDocument());
-    QCOMPARE(ReadBytes(path), Program("\r\n"));
+    dialogs_->answers.push_back(BoxAnswer(answer));
+    const bool saved = window_->SaveDocument();
+
+    QVERIFY(!dialogs_->boxes.empty());
+    QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Файл только для чтения. Заменить?"));
+    QCOMPARE(dialogs_->boxes[0].buttons, BoxButtons::YesNo);
     QCOMPARE(QFile::permissions(path), permissions);
-    QVERIFY(window_->editor()->document()->isModified());
-    QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
-    QCOMPARE(dialogs_->boxes[0].text,
-             QStringLiteral("Не удалось сохранить файл %1.\nPermission denied").arg(QDir::toNativeSeparators(path)));
+    const bool replaces = BoxAnswer(answer) == BoxAnswer::Yes && RunningAsRoot();
+    QCOMPARE(saved, replaces);
+    QCOMPARE(window_->editor()->document()->isModified(), !replaces);
+    QCOMPARE(ReadBytes(path), replaces ? Program("\r\n") + Cp1251("\r\nФЛАГ в;") : Program("\r\n"));
+    if (BoxAnswer(answer) == BoxAnswer::No) {
+      QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
+    } else if (!replaces) {
+      // Anybody else meets the system's refusal, and the file stays.
+      QCOMPARE(dialogs_->boxes.size(), std::size_t(2));
+      QCOMPARE(dialogs_->boxes[1].text, QStringLiteral("Не удалось сохранить файл %1.\nPermission denied")
+                                            .arg(QDir::toNativeSeparators(path)));
+    }
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"zone.t16"});
   }
 
   // Opened through a link, the file saved is the one the link points to;

@@ -4,6 +4,9 @@
 #include <QRadioButton>
 #include <QTextBlock>
 
+#include <QLineEdit>
+#include <QTextLayout>
+
 #include "app_test_support.h"
 #include "editor_view.h"
 #include "find_dialog.h"
@@ -93,6 +96,38 @@ class EditorTest : public QObject {
     QCOMPARE(editor.textCursor().selectionStart(), 3);
   }
 
+  // The dialog never covers the match it has just selected: put over it,
+  // it moves off that line.
+  void findDialogMovesAsideFromTheMatch() {
+    EditorView editor;
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i) lines << QStringLiteral("ФЛАГ ф%1;").arg(i);
+    lines[20] = QStringLiteral("ТРЕВОГА;");
+    editor.setPlainText(lines.join(u'\n'));
+    editor.resize(600, 500);
+    editor.move(100, 100);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    FindDialog dialog(&editor);
+    dialog.ShowFind();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.findChild<QLineEdit*>()->setText(QStringLiteral("ТРЕВОГА"));
+    editor.moveCursor(QTextCursor::Start);
+    editor.ensureCursorVisible();
+    // Over the middle of the editor, where line 21 will show.
+    const QPoint middle = editor.viewport()->mapToGlobal(QPoint(0, editor.viewport()->height() / 2));
+    dialog.move(middle.x() + 20, middle.y() - dialog.frameGeometry().height() / 2);
+    QVERIFY(dialog.FindNext());
+    const QRect caret = editor.cursorRect();
+    const QRect line(editor.viewport()->mapToGlobal(QPoint(0, caret.top())),
+                     QSize(editor.viewport()->width(), caret.height()));
+    QTRY_VERIFY2(!dialog.frameGeometry().intersects(line),
+                 qPrintable(QStringLiteral("dialog %1,%2 %3x%4, line at %5")
+                                .arg(dialog.frameGeometry().x()).arg(dialog.frameGeometry().y())
+                                .arg(dialog.frameGeometry().width()).arg(dialog.frameGeometry().height())
+                                .arg(line.top())));
+  }
+
   // Shift+Enter breaks the line as Enter does, over a selection too: a line
   // of the editor is a line of the saved file, so a diagnostic's line
   // number finds its line.
@@ -111,8 +146,31 @@ class EditorTest : public QObject {
     QCOMPARE(editor.markedBlock().text(), QStringLiteral("ЕСЛИ ;"));
   }
 
-  // Half an inch on every side, and the text on the pages.
+  // Keywords, names and a comment on the marked line are drawn in one font,
+  // so that its underline runs at one height.
+  void markedLineHasOneUnderline() {
+    EditorView editor;
+    editor.setPlainText(QStringLiteral("ФЛАГ а;\nЕСЛИ (б == ФЛАГ_1) в = ФЛАГ_0; // тревога"));
+    QVERIFY(editor.MarkLine(2));
+    const QTextBlock block = editor.document()->findBlockByNumber(1);
+    const QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
+    QVERIFY(ranges.size() > 1);
+    for (const QTextLayout::FormatRange& range : ranges) {
+      QVERIFY(range.format.fontUnderline());
+      QCOMPARE(range.format.fontItalic(), false);
+      QCOMPARE(range.format.fontWeight(), int(QFont::Bold));
+    }
+  }
+
+  // Half an inch on every side until the user sets other margins, which
+  // printing then keeps; the text on the pages.
+  void print_data() {
+    QTest::addColumn<bool>("userMargins");
+    QTest::newRow("default margins") << false;
+    QTest::newRow("margins of Page Setup") << true;
+  }
   void print() {
+    QFETCH(bool, userMargins);
     QTemporaryDir dir;
     EditorView editor;
     QStringList lines;
@@ -121,8 +179,11 @@ class EditorTest : public QObject {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("print.pdf"));
+    UseDefaultPrintMargins(&printer);
+    const QMarginsF margins = userMargins ? QMarginsF(1.0, 0.75, 1.25, 0.5) : QMarginsF(0.5, 0.5, 0.5, 0.5);
+    if (userMargins) printer.setPageMargins(margins, QPageLayout::Inch);
     editor.PrintTo(&printer);
-    QCOMPARE(printer.pageLayout().margins(QPageLayout::Inch), QMarginsF(0.5, 0.5, 0.5, 0.5));
+    QCOMPARE(printer.pageLayout().margins(QPageLayout::Inch), margins);
     const QByteArray pdf = t16::test::ReadBytes(dir.filePath("print.pdf"));
     QVERIFY(pdf.startsWith("%PDF"));
     // 150 lines of 10 points need more than one page and fewer than four.

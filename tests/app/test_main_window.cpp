@@ -2,10 +2,12 @@
 // layout and contents, the jump to a diagnostic, exit, dropped files, the
 // start-up document, recent files and the Options dialog.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSettings>
@@ -97,7 +99,7 @@ class MainWindowTest : public QObject {
     QVERIFY(window_->editor()->toPlainText().isEmpty());
     QVERIFY(!window_->messagePaneVisible());
     QVERIFY(window_->messagePane()->isHidden());
-    QCOMPARE(window_->idleLabel()->text(), QStringLiteral("For help, pressed F1"));
+    QCOMPARE(window_->idleLabel()->text(), QStringLiteral("Для получения справки нажмите F1"));
     QCOMPARE(QFontInfo(window_->editor()->font()).pointSize(), 10);
     QCOMPARE(QFontInfo(window_->messagePane()->list()->font()).pointSize(), 10);
     QCOMPARE(window_->editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -173,6 +175,37 @@ class MainWindowTest : public QObject {
     window_->findChild<QAction*>("actionMessages")->trigger();
     QVERIFY(!window_->messagePaneVisible());
     QTRY_COMPARE(window_->editor()->height(), 300);
+  }
+
+  // A line longer than the pane scrolls sideways instead of ending in "…",
+  // and the line's whole text is its tooltip.
+  void longMessageLineScrolls() {
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->resize(500, 400);
+    const QString path = QStringLiteral("/home/installer/objects/a very long folder name/") + QString(120, u'x') +
+                         QStringLiteral("/guarded_zone.t16");
+    MessageList messages;
+    messages.AppendMessage("short");
+    messages.AppendMessage(path.toStdString());
+    window_->messagePane()->FillMessages(messages);
+    window_->ShowMessagePane();
+    QListWidget* list = window_->messagePane()->list();
+    QCOMPARE(list->textElideMode(), Qt::ElideNone);
+    QTRY_VERIFY(list->horizontalScrollBar()->isVisible());
+    QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+    // The row is as wide as its text, and scrolled to its end the end shows.
+    const int textWidth = list->fontMetrics().horizontalAdvance(path);
+    QVERIFY(list->visualRect(list->model()->index(2, 0)).width() >= textWidth);
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    const QRect line = list->visualRect(list->model()->index(2, 0));
+    QVERIFY(line.left() < 0);
+    QVERIFY(line.left() + textWidth <= list->viewport()->width());
+    QCOMPARE(list->item(2)->toolTip(), path);
+
+    QToolButton* close = window_->messagePane()->closeButton();
+    QVERIFY(!close->icon().isNull());
+    QCOMPARE(close->toolTip(), QStringLiteral("Закрыть окно сообщений"));
   }
 
   void fillMessages_data() {
@@ -429,7 +462,8 @@ class MainWindowTest : public QObject {
     for (int i = 0; i < 4; ++i) {
       QCOMPARE(settings.value(QStringLiteral("Recent File List/File%1").arg(i + 1)).toString(), expected[i]);
     }
-    QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->text(), QStringLiteral("&1 ") + paths[3]);
+    QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->text(), QStringLiteral("&1 f4.t16"));
+    QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->statusTip(), paths[3]);
     MainWindow next(*dialogs_, ReportingStages());
     QCOMPARE(next.recentFiles(), expected);
 
@@ -438,6 +472,84 @@ class MainWindowTest : public QObject {
     window_->findChild<QAction*>("actionRecentFile2")->trigger();
     QCOMPARE(window_->recentFiles(), (QStringList{paths[3], paths[2], paths[1]}));
     QCOMPARE(settings.value("Recent File List/File4"), QVariant());
+  }
+
+  // Alt with a letter is never text; the key that carries a menu's letter
+  // opens that menu in either keyboard layout.
+  void altLetterOpensTheMenu_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Latin A: the key of Ф") << int(Qt::Key_A) << "a" << "&Файл";
+    QTest::newRow("Cyrillic Ф") << 0x0424 << "ф" << "&Файл";
+    QTest::newRow("Latin D: the key of В") << int(Qt::Key_D) << "d" << "&Вид";
+    QTest::newRow("Latin C: the key of С") << int(Qt::Key_C) << "c" << "&Сервис";
+    QTest::newRow("no menu on Q (Й)") << int(Qt::Key_Q) << "q" << "";
+    QTest::newRow("a digit") << int(Qt::Key_1) << "1" << "";
+  }
+  void altLetterOpensTheMenu() {
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(QString, menu);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    window_->editor()->setPlainText(QStringLiteral("ФЛАГ а;"));
+    window_->editor()->setFocus();
+    QTest::sendKeyEvent(QTest::Click, window_->editor(), Qt::Key(key), text, Qt::AltModifier);
+    QCOMPARE(window_->editor()->toPlainText(), QStringLiteral("ФЛАГ а;"));
+    QAction* active = window_->menuBar()->activeAction();
+    QCOMPARE(active ? active->text() : QString(), menu);
+    if (active) QTRY_VERIFY(active->menu()->isVisible());
+    if (active) active->menu()->close();
+  }
+
+  void keyboardInTheSmallWindows() {
+    // Escape closes the help window.
+    window_->findChild<QAction*>("actionHelp")->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(window_->helpWindow()));
+    QTest::keyClick(window_->helpWindow()->searchField(), Qt::Key_Escape);
+    QVERIFY(!window_->helpWindow()->isVisible());
+
+    // The Options dialog starts on its first button.
+    QWidget* focused = nullptr;
+    QTimer::singleShot(0, this, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      focused = dialog ? dialog->focusWidget() : nullptr;
+      if (dialog) qobject_cast<QDialog*>(dialog)->reject();
+    });
+    window_->OptionsCommand();
+    QVERIFY(focused);
+    QCOMPARE(focused->objectName(), QStringLiteral("editorFontButton"));
+  }
+
+  void recentFileNames_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("names differ") << QStringList{"/home/u/objects/guarded_zone.t16", "/srv/lobby.t16"}
+                                  << QStringList{"guarded_zone.t16", "lobby.t16"};
+    QTest::newRow("two alike get their folders")
+        << QStringList{"/a/school/zone.t16", "/b/shop/zone.t16", "/c/lobby.t16"}
+        << QStringList{"school/zone.t16", "shop/zone.t16", "lobby.t16"};
+    QTest::newRow("an ampersand is no mnemonic") << QStringList{"/x/R&D.t16"} << QStringList{"R&&D.t16"};
+    QTest::newRow("a long name loses its middle")
+        << QStringList{"/x/" + QString(50, u'a') + QString(50, u'b') + ".t16"}
+        << QStringList{QString(29, u'a') + u'…' + QString(26, u'b') + ".t16"};
+  }
+  void recentFileNames() {
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, names);
+    QCOMPARE(RecentFileNames(paths), names);
+  }
+
+  // However long the path, the File menu stays narrower than the screen.
+  void recentFileMenuFitsTheScreen() {
+    const QString deep = dir_->filePath(QString(40, u'п') + "/" + QString(40, u'к') + "/" + QString(110, u'ф'));
+    QVERIFY(QDir().mkpath(QFileInfo(deep).path()));
+    WriteBytes(deep + ".t16", NumberedLines(1));
+    QVERIFY(window_->LoadDocument(deep + ".t16"));
+    QMenu* file = window_->menuBar()->actions().at(0)->menu();
+    QVERIFY2(file->sizeHint().width() < window_->screen()->availableGeometry().width(),
+             qPrintable(QString::number(file->sizeHint().width())));
   }
 
   void options_data() {
@@ -517,7 +629,7 @@ class MainWindowTest : public QObject {
     window_->findChild<QAction*>("actionContextHelp")->trigger();
     QCOMPARE(window_->idleLabel()->text(), QStringLiteral("Выберите команду или объект"));
     QWhatsThis::leaveWhatsThisMode();
-    QCOMPARE(window_->idleLabel()->text(), QStringLiteral("For help, pressed F1"));
+    QCOMPARE(window_->idleLabel()->text(), QStringLiteral("Для получения справки нажмите F1"));
   }
 
   // New and Open first empty and hide the pane, also when the user then
@@ -552,26 +664,54 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReadBytes(fileA_), NumberedLines(20));
   }
 
-  // The language reference ships inside the program.
+  // The language references ship inside the program, the Russian one first.
+  void helpShowsTheReference_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("Russian") << 0 << "language.ru.md" << "ШС_СРАБОТАЛ";
+    QTest::newRow("English") << 1 << "language.md" << "SHL_NORMA";
+  }
   void helpShowsTheReference() {
+    QFETCH(int, language);
+    QFETCH(QString, file);
+    QFETCH(QString, word);
     window_->findChild<QAction*>("actionHelp")->trigger();
     QVERIFY(window_->helpWindow() && window_->helpWindow()->isVisible());
-    QFile reference(QStringLiteral(T16_SOURCE_DIR "/docs/language.md"));
+    HelpWindow* help = window_->helpWindow();
+    QCOMPARE(help->languageBox()->currentText(), QStringLiteral("Русский"));
+    help->languageBox()->setCurrentIndex(language);
+    QFile reference(QStringLiteral(T16_SOURCE_DIR "/docs/") + file);
     QVERIFY(reference.open(QIODevice::ReadOnly));
     const QString heading = QString::fromUtf8(reference.readLine()).mid(2).trimmed();
-    HelpWindow* help = window_->helpWindow();
     QVERIFY(help->browser()->toPlainText().startsWith(heading));
     // The contents: the title with its numbered sections under it.
     QCOMPARE(help->contents()->topLevelItemCount(), 1);
     QTreeWidgetItem* title = help->contents()->topLevelItem(0);
     QCOMPARE(title->text(0), heading);
-    QVERIFY(title->childCount() >= 5);
+    QVERIFY(title->childCount() >= 4);
     QTreeWidgetItem* last = title->child(title->childCount() - 1);
     emit help->contents()->itemClicked(last, 0);
     QCOMPARE(help->browser()->textCursor().block().text(), last->text(0));
-    QVERIFY(help->FindInReference(QStringLiteral("SHL_NORMA")));
-    QCOMPARE(help->browser()->textCursor().selectedText(), QStringLiteral("SHL_NORMA"));
+    QVERIFY(help->FindInReference(word));
+    QCOMPARE(help->browser()->textCursor().selectedText(), word);
     QVERIFY(!help->FindInReference(QStringLiteral("no such words in it")));
+  }
+
+  // An example opens from the help window as a new, unsaved document.
+  void helpOpensAnExample() {
+    window_->findChild<QAction*>("actionHelp")->trigger();
+    QComboBox* examples = window_->helpWindow()->exampleBox();
+    const int index = examples->findText(QStringLiteral("guarded_zone_ru.t16"));
+    QVERIFY(index > 0);
+    QVERIFY(examples->findText(QStringLiteral("split/main.t16")) > 0);
+    emit examples->activated(index);
+    QFile original(QStringLiteral(T16_EXAMPLES_DIR "/guarded_zone_ru.t16"));
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(window_->editor()->toPlainText(), DecodeSource(original.readAll()).text);
+    QVERIFY(window_->document().path().isEmpty());
+    QVERIFY(window_->editor()->document()->isModified());
+    QCOMPARE(examples->currentIndex(), 0);
   }
 
   void optionsOkWithoutChangesWritesAllSeven() {

@@ -132,7 +132,7 @@ class TestSimulatorWindow : public QObject {
       SimulatorWindow window(h->session);
       Configure(window);
     }
-    QCOMPARE(h->Compile("guarded_zone.t16", "\"Zone alarm\"", "\"Zone Alarm\""), int(kCompiledOk));
+    QCOMPARE(h->Compile("guarded_zone.t16", "TERM_SOUND_ATTEN", "TERM_SOUND_BAD"), int(kCompiledOk));
     SimulatorWindow again(h->session);
     QVERIFY(!Enabled(again, "stepButton"));
     QVERIFY(SimulatorHarness::Texts(again, "parameterList").isEmpty());
