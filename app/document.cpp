@@ -126,10 +126,10 @@ FileResult FromWriteResult(const WriteResult& written) {
 
 }  // namespace
 
-FileResult WriteFileSafely(const QString& path, const QByteArray& bytes) {
+FileResult WriteFileSafely(const QString& path, const QByteArray& bytes, ReadOnlyTarget readOnly) {
   // Not QSaveFile: it reports success when the disk fills up half-way.
-  return FromWriteResult(
-      WriteFileReplacing(QFile::encodeName(path).toStdString(), bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return FromWriteResult(WriteFileReplacing(QFile::encodeName(path).toStdString(), bytes.constData(),
+                                            static_cast<std::size_t>(bytes.size()), readOnly));
 }
 
 bool CanOnlyOverwrite(const QString& path, const FileResult& failed) {

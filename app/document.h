@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "safe_write.h"
+
 namespace t16 {
 
 enum class LineEnding { CrLf, Lf, Cr };
@@ -59,7 +61,8 @@ bool IsReadOnlyFile(const QString& path);
 FileResult ReadSourceFile(const QString& path, SourceText& out);
 // Through a temporary file in the same folder and a rename: a failed save
 // leaves the file on disk as it was.
-FileResult WriteFileSafely(const QString& path, const QByteArray& bytes);
+FileResult WriteFileSafely(const QString& path, const QByteArray& bytes,
+                           ReadOnlyTarget readOnly = ReadOnlyTarget::kRefuse);
 // Whether a save that failed as `failed` may write into the file itself
 // instead: the folder allows no new file, and the file may be written.
 bool CanOnlyOverwrite(const QString& path, const FileResult& failed);

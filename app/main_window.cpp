@@ -448,13 +448,14 @@ bool MainWindow::SaveTo(const QString& path) {
     dialogs_.Message(this, QStringLiteral("Ошибка"), UnencodableMessage(*found), BoxIcon::Warning, BoxButtons::Ok);
     return false;
   }
-  if (IsReadOnlyFile(path) &&
+  const bool readOnly = IsReadOnlyFile(path);
+  if (readOnly &&
       dialogs_.Message(this, QString::fromUtf8(kApplicationTitle), QStringLiteral("Файл только для чтения. Заменить?"),
                        BoxIcon::Warning, BoxButtons::YesNo) != BoxAnswer::Yes) {
     return false;
   }
   const QByteArray bytes = EncodeSource(text, document_.lineEnding(), editor_->LineEndings());
-  FileResult result = WriteFileSafely(path, bytes);
+  FileResult result = WriteFileSafely(path, bytes, readOnly ? ReadOnlyTarget::kReplace : ReadOnlyTarget::kRefuse);
   if (CanOnlyOverwrite(path, result)) {
     dialogs_.Message(this, QString::fromUtf8(kApplicationTitle),
                      QStringLiteral("В папке %1 нельзя создать временный файл.\n"

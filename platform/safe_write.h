@@ -27,7 +27,12 @@ struct WriteResult {
 // whose process is gone is stale. Where the system allows, the bytes are
 // written to an unnamed file that is given a name only just before the
 // rename, so that a kill leaves nothing at all.
-WriteResult WriteFileReplacing(const std::string& path, const void* data, std::size_t size);
+//
+// kReplace lets the write replace a file its owner made read-only, for a
+// user who was asked and said yes; the file keeps its read-only mode.
+enum class ReadOnlyTarget { kRefuse, kReplace };
+WriteResult WriteFileReplacing(const std::string& path, const void* data, std::size_t size,
+                               ReadOnlyTarget readOnly = ReadOnlyTarget::kRefuse);
 
 // The checks of WriteFileReplacing without writing anything, for a job that
 // takes minutes before its result is saved: the folder exists and may be

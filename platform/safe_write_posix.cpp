@@ -95,7 +95,8 @@ WriteResult RefusedNotRegular() {
 
 // The refusals common to every kind of write. `exists` tells whether there
 // is a file to keep the mode of.
-WriteResult CheckTarget(const std::string& path, struct stat& existing, bool& exists) {
+WriteResult CheckTarget(const std::string& path, struct stat& existing, bool& exists,
+                        ReadOnlyTarget readOnly = ReadOnlyTarget::kRefuse) {
   exists = ::stat(path.c_str(), &existing) == 0;
   if (!exists) {
     if (errno != ENOENT) return Refused(errno);
@@ -104,7 +105,7 @@ WriteResult CheckTarget(const std::string& path, struct stat& existing, bool& ex
   if (!S_ISREG(existing.st_mode)) return RefusedNotRegular();
   // The rename would replace a file its owner made read-only: refuse, as a
   // write into the file itself would be refused.
-  if (::access(path.c_str(), W_OK) != 0) return Refused(errno);
+  if (readOnly == ReadOnlyTarget::kRefuse && ::access(path.c_str(), W_OK) != 0) return Refused(errno);
   return Accepted();
 }
 
@@ -178,13 +179,14 @@ int NameTemporary(int fd, const std::string& path, std::string& temp) {
 
 }  // namespace
 
-WriteResult WriteFileReplacing(const std::string& requestedPath, const void* data, std::size_t size) {
+WriteResult WriteFileReplacing(const std::string& requestedPath, const void* data, std::size_t size,
+                               ReadOnlyTarget readOnly) {
   const Target target = ResolveTarget(requestedPath);
   if (target.error != 0) return Refused(target.error);
   const std::string& path = target.path;
   struct stat existing {};
   bool exists = false;
-  if (WriteResult check = CheckTarget(path, existing, exists); !check.ok) return check;
+  if (WriteResult check = CheckTarget(path, existing, exists, readOnly); !check.ok) return check;
 
   RemoveStaleTemporaries(path);
   std::string temp;

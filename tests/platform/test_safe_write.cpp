@@ -101,6 +101,19 @@ TEST_F(SafeWrite, AReadOnlyFileIsRefusedNotReplaced) {
   EXPECT_EQ(Read(file), "old");
 }
 
+// The user was asked and said yes: the file is replaced and stays read-only.
+TEST_F(SafeWrite, AReadOnlyFileIsReplacedWhenAskedAndKeepsItsMode) {
+  const fs::path file = dir / "main.t16";
+  Put(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  const WriteResult result = WriteFileReplacing(file.string(), "new", 3, ReadOnlyTarget::kReplace);
+  EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(Read(file), "new");
+  struct stat replaced {};
+  ASSERT_EQ(::stat(file.c_str(), &replaced), 0);
+  EXPECT_EQ(replaced.st_mode & 0777, 0444u);
+}
+
 // Every kind of file that is not a regular one, made in the test's folder.
 // Returns false when this process may not make that kind (a device node
 // needs root).
