@@ -10,6 +10,8 @@
 #include "app_settings.h"
 #include "document.h"
 #include "driver.h"
+#include "link_seams.h"
+#include "transfer.h"
 
 class QAction;
 class QLabel;
@@ -73,12 +75,17 @@ class MainWindow : public QMainWindow {
   bool messagePaneVisible() const { return messagePaneVisible_; }
   QLabel* idleLabel() const { return idleLabel_; }
   HelpWindow* helpWindow() const { return helpWindow_; }
+  // The port, clock and port listing the panel commands use.
+  LinkSeams& linkSeams() { return linkSeams_; }
 
  public slots:
   void NewDocumentCommand();
   void OpenDocumentCommand();
   void CompileCommand();
   void SaveCodeFileAsCommand();
+  void WriteToDeviceCommand();
+  void ReadFromDeviceCommand();
+  void CompareWithDeviceCommand();
   void OptionsCommand();
   void AboutCommand();
   void HelpCommand();
@@ -115,6 +122,11 @@ class MainWindow : public QMainWindow {
   void UpdateRecentFileActions();
   void UpdateCaretPosition();
   QPrinter& Printer();
+  bool CompileForDevice(const QString& refusal);
+  // Says so when the file cannot be written.
+  bool WriteCodeFile(const QString& path, const ConfigImage& image);
+  // The port dialog, then the transfer; true when the transfer succeeded.
+  bool RunTransfer(TransferMode mode, ConfigImage& image);
 
   Dialogs& dialogs_;
   CompileStages stages_;
@@ -135,6 +147,7 @@ class MainWindow : public QMainWindow {
   FindDialog* findDialog_ = nullptr;
   HelpWindow* helpWindow_ = nullptr;
   std::unique_ptr<QPrinter> printer_;
+  LinkSeams linkSeams_;
 };
 
 // The check "OpenLastSaved" makes before it reopens a file: it exists, and it

@@ -150,7 +150,7 @@ TEST(PtyTransfer, CancelDuringTheBlocksReturnsThePanelToWorkingMode) {
   const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data(), 5000, 2);
   const auto log = panel.Stop();
   EXPECT_EQ(outcome.result, LINK_CANCELLED);
-  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{kMessagePartlyWritten});
   EXPECT_EQ(outcome.stages.back(), kStageLeaveConfig);
   EXPECT_EQ(log, (std::vector<std::string>{"identify", "configuration mode", "erase", "write block 0", "write block 1",
                                            "write block 2", "working mode"}));
@@ -304,10 +304,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"silent", {"--silent"}, LINK_NO_ANSWER, {kMessageNoPanel}, kStageFindPanel},
         FaultCase{"refuse_config", {"--refuse-config"}, LINK_REFUSED, {kMessageEnterFailed}, kStageEnterConfig},
         FaultCase{"wrong_address", {"--wrong-address"}, LINK_NO_ANSWER, {kMessageEnterFailed}, kStageEnterConfig},
-        FaultCase{"corrupt_crc", {"--corrupt-crc", "2"}, LINK_CRC_ERROR, {kMessageEraseFailed}, kStageLeaveConfig},
-        FaultCase{"busy_forever", {"--busy-forever"}, LINK_FAILED, {kMessageEraseFailed}, kStageLeaveConfig},
+        FaultCase{"corrupt_crc", {"--corrupt-crc", "2"}, LINK_CRC_ERROR, {kMessageEraseFailed, kMessagePartlyWritten}, kStageLeaveConfig},
+        FaultCase{"busy_forever", {"--busy-forever"}, LINK_FAILED, {kMessageEraseFailed, kMessagePartlyWritten}, kStageLeaveConfig},
         FaultCase{"refuse_data", {"--refuse-data"}, LINK_REFUSED, {kMessageEraseFailed}, kStageLeaveConfig},
-        FaultCase{"not_accept", {"--not-accept", "2"}, LINK_FAILED, {kMessageEraseFailed}, kStageLeaveConfig}),
+        FaultCase{"not_accept", {"--not-accept", "2"}, LINK_FAILED, {kMessageEraseFailed, kMessagePartlyWritten}, kStageLeaveConfig}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
