@@ -60,6 +60,7 @@ TransferDialog::TransferDialog(const LinkSeams& seams, const QString& portName, 
   outer->setSizeConstraint(QLayout::SetFixedSize);
 
   searchTicker_.setInterval(1000);
+  searchTicker_.setTimerType(Qt::PreciseTimer);
   connect(&searchTicker_, &QTimer::timeout, this, &TransferDialog::ShowSearchTime);
 
   TransferRequest request;
@@ -131,7 +132,7 @@ void TransferDialog::ShowStage(const QString& stage) {
   stageText_ = stage;
   stage_->setText(stage);
   if (stage == QString::fromUtf8(kStageFindPanel)) {
-    searchTime_.start();
+    searchSeconds_ = 0;
     searchTicker_.start();
   } else {
     searchTicker_.stop();
@@ -142,8 +143,7 @@ void TransferDialog::ShowStage(const QString& stage) {
 // While no panel answers, the seconds spent looking for one say that the
 // window is still at work.
 void TransferDialog::ShowSearchTime() {
-  const qint64 seconds = searchTime_.elapsed() / 1000;
-  stage_->setText(QStringLiteral("%1 (%2 с)").arg(stageText_).arg(seconds));
+  stage_->setText(QStringLiteral("%1 (%2 с)").arg(stageText_).arg(++searchSeconds_));
 }
 
 void TransferDialog::showEvent(QShowEvent* event) {

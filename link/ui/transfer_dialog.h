@@ -12,7 +12,6 @@
 #include <thread>
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QString>
 #include <QTimer>
 
@@ -83,7 +82,7 @@ class TransferDialog : public QDialog {
   bool closing_ = false;
 
   QString stageText_;
-  QElapsedTimer searchTime_;
+  int searchSeconds_ = 0;
   QTimer searchTicker_;
 
   QLineEdit* stage_ = nullptr;

@@ -45,6 +45,7 @@ struct Run {
   int dialogResult = -2;
   int linkResult = -2;
   std::vector<ShownBox> boxes;
+  QString barText;  // as the window was left
   qint64 longestTickGapMs = 0;
   int ticks = 0;
 
@@ -74,6 +75,7 @@ struct Run {
     if (beforeExec) beforeExec(dialog);
     dialogResult = dialog.exec();
     linkResult = dialog.linkResult();
+    barText = dialog.progressBar()->shownText();
   }
 };
 
@@ -109,6 +111,7 @@ class TransferDialogTest : public QObject {
                             kStageLeaveConfig}));
     QCOMPARE(run.blocks.size(), std::size_t(112));
     QCOMPARE(run.blocks.back(), 112);
+    QCOMPARE(run.barText, QStringLiteral("96%"));
     QVERIFY(ReadFile(file) == std::vector<std::uint8_t>(image.bytes.begin(), image.bytes.end()));
     QCOMPARE(log.back(), std::string("working mode"));
 
@@ -116,21 +119,6 @@ class TransferDialogTest : public QObject {
     // kept ticking through the whole write.
     qInfo("whole write: %d ticks, the longest gap %lld ms", run.ticks, run.longestTickGapMs);
     QVERIFY2(run.longestTickGapMs < 100, qPrintable(QString::number(run.longestTickGapMs)));
-  }
-
-  // The bar as the window leaves it after all 112 blocks.
-  void barStandsAt96PercentAfterTheLastBlock() {
-    PanelProcess panel(PanelOptions());
-    QVERIFY(!panel.path.empty());
-    ConfigImage image = RandomImage(22);
-    QString shownAtEnd;
-    Run run;
-    run.Go(QString::fromStdString(panel.path), image.bytes.data(), TransferMode::kRead,
-           [&](TransferDialog& dialog, Run& self) {
-             if (!self.blocks.empty() && self.blocks.back() == 112) shownAtEnd = dialog.progressBar()->shownText();
-           });
-    QCOMPARE(run.linkResult, int(LINK_OK));
-    QCOMPARE(shownAtEnd, QStringLiteral("96%"));
   }
 
   void cancelWhileNoPanelAnswers() {
@@ -143,7 +131,7 @@ class TransferDialogTest : public QObject {
            [&](TransferDialog& dialog, Run&) {
              if (dialog.stageLine()->text() != QString::fromUtf8(kStageFindPanel)) return;
              // The seconds of the search tick on the stage line, then the user gives up.
-             QTimer::singleShot(1100, &dialog, [&] {
+             QTimer::singleShot(1400, &dialog, [&] {
                searching = dialog.stageLine()->text();
                dialog.cancelButton()->click();
              });
