@@ -204,10 +204,11 @@ std::size_t BytesDue(const Pending& answer, std::int64_t nowUs, bool lineSpeed) 
   return std::min(answer.bytes.size(), static_cast<std::size_t>((nowUs - answer.dueUs) / kLineByteUs + 1));
 }
 
-// However much sooner it is asked to answer, the panel answers no sooner than
-// this after a frame's first byte: the computer throws away what it received
-// right after it wrote, and an answer must not come before that.
-constexpr std::int64_t kSoonestAnswerUs = 2000;
+// However much sooner it is asked to answer, a short frame is answered at the
+// line's own pace, and no frame sooner than this: the computer throws away
+// what it received right after it wrote, and a busy computer may take a few
+// milliseconds to get there.
+constexpr std::int64_t kSoonestAnswerUs = 6000;
 
 int Serve(const Line& line, PanelEmulator& panel, bool lineSpeed, int speedUp) {
   SteadyClock clock;
@@ -227,8 +228,9 @@ int Serve(const Line& line, PanelEmulator& panel, bool lineSpeed, int speedUp) {
       const ssize_t n = ::read(line.fd, buffer, sizeof buffer);
       if (n > 0) {
         for (auto& answer : panel.Receive(buffer, static_cast<std::size_t>(n), clock.NowUs())) {
-          const std::int64_t lineUs = static_cast<std::int64_t>(answer.frameSize) * kLineByteUs / speedUp;
-          const std::int64_t due = answer.frameStartUs + std::max(lineUs, kSoonestAnswerUs);
+          const std::int64_t lineUs = static_cast<std::int64_t>(answer.frameSize) * kLineByteUs;
+          const std::int64_t due =
+              answer.frameStartUs + std::max(lineUs / speedUp, std::min(lineUs, kSoonestAnswerUs));
           pending.push_back({due, std::move(answer.bytes)});
         }
       }

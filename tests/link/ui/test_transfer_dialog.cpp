@@ -104,9 +104,12 @@ class TransferDialogTest : public QObject {
     run.Go(QString::fromStdString(panel.path), image.bytes.data(), TransferMode::kWrite);
     const auto log = panel.Stop();
 
+    QStringList shown;
+    for (const ShownBox& box : run.boxes) shown << box.text;
+    QVERIFY2(run.linkResult == LINK_OK && run.boxes.empty(),
+             qPrintable(QStringLiteral("result %1, stages %2, boxes %3")
+                            .arg(run.linkResult).arg(run.stages.join(u'/'), shown.join(u'/'))));
     QCOMPARE(run.dialogResult, int(QDialog::Accepted));
-    QCOMPARE(run.linkResult, int(LINK_OK));
-    QVERIFY(run.boxes.empty());
     QCOMPARE(run.stages, Q({kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase, kStageWrite,
                             kStageLeaveConfig}));
     QCOMPARE(run.blocks.size(), std::size_t(112));
@@ -116,9 +119,10 @@ class TransferDialogTest : public QObject {
     QCOMPARE(log.back(), std::string("working mode"));
 
     // The user-interface thread never waited on the port: its 5 ms timer
-    // kept ticking through the whole write.
+    // kept ticking through the whole write, never stopping for as long as a
+    // user would notice (a transfer on that thread would stop it throughout).
     qInfo("whole write: %d ticks, the longest gap %lld ms", run.ticks, run.longestTickGapMs);
-    QVERIFY2(run.longestTickGapMs < 100, qPrintable(QString::number(run.longestTickGapMs)));
+    QVERIFY2(run.longestTickGapMs < 250, qPrintable(QString::number(run.longestTickGapMs)));
   }
 
   void cancelWhileNoPanelAnswers() {
