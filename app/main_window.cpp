@@ -42,6 +42,8 @@
 #include "options_dialog.h"
 #include "simulator_session.h"
 #include "simulator_window.h"
+#include "port_dialog.h"
+#include "transfer_dialog.h"
 
 namespace t16 {
 
@@ -194,6 +196,11 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   pane_->hide();
   setCentralWidget(splitter_);
 
+  linkSeams_.title = QString::fromUtf8(kApplicationTitle);
+  linkSeams_.warning = [this](QWidget* owner, const QString& caption, const QString& text) {
+    dialogs_.Message(owner, caption, text, BoxIcon::Warning, BoxButtons::Ok);
+  };
+
   CreateActions();
   CreateMenus();
   CreateToolBar();
@@ -245,7 +252,9 @@ void MainWindow::CreateActions() {
       {"actionSave", "&Сохранить\tCtrl+S", "Сохранить текущую конфигурацию\nСохранить", {}, IconId::Save, [this] { SaveDocument(); }},
       {"actionSaveAs", "Сохранить &как...", "Сохранить текущую конфигурацию под новым именем\nСохранить как", {}, {}, [this] { SaveDocumentAs(); }},
       {"actionCompile", "Компилировать", "Компиляция исходного текста\nКомпилировать", {}, IconId::Compile, [this] { CompileCommand(); }},
-      {"actionWriteToDevice", "Записать в прибор", "Запись конфигурации в прибор\nЗаписать в прибор", {}, IconId::WriteToDevice, {}, false},
+      {"actionWriteToDevice", "Записать в прибор", "Запись конфигурации в прибор\nЗаписать в прибор", {}, IconId::WriteToDevice, [this] { WriteToDeviceCommand(); }},
+      {"actionReadFromDevice", "Прочитать из прибора...", "Чтение конфигурации из прибора в файл кода\nПрочитать из прибора", {}, {}, [this] { ReadFromDeviceCommand(); }},
+      {"actionCompareWithDevice", "Сравнить с прибором", "Сравнение конфигурации прибора с откомпилированной\nСравнить с прибором", {}, {}, [this] { CompareWithDeviceCommand(); }},
       {"actionSaveCodeFile", "Сохранить файл кода как...", "Сохранить откомпилированный файл с кодом системной конфигурации", {}, {}, [this] { SaveCodeFileAsCommand(); }},
       {"actionPrint", "&Печать...\tCtrl+P", "Печать текущей конфигурации\nПечать", {}, IconId::Print, [this] { PrintCommand(); }},
       {"actionPrintPreview", "Пред&варительный просмотр", "Просмотр страниц перед печатью\nПредварительный просмотр", {}, {}, [this] { PrintPreviewCommand(); }},
@@ -283,7 +292,10 @@ void MainWindow::CreateMenus() {
   fileMenu_ = menuBar()->addMenu(QStringLiteral("&Файл"));
   for (const char* name : {"actionNew", "actionOpen", "actionSave", "actionSaveAs"}) fileMenu_->addAction(Action(name));
   fileMenu_->addSeparator();
-  for (const char* name : {"actionCompile", "actionWriteToDevice", "actionSaveCodeFile"}) fileMenu_->addAction(Action(name));
+  for (const char* name : {"actionCompile", "actionWriteToDevice", "actionReadFromDevice", "actionCompareWithDevice",
+                           "actionSaveCodeFile"}) {
+    fileMenu_->addAction(Action(name));
+  }
   fileMenu_->addSeparator();
   for (const char* name : {"actionPrint", "actionPrintPreview", "actionPageSetup"}) fileMenu_->addAction(Action(name));
   fileMenu_->addSeparator();
@@ -633,12 +645,32 @@ void MainWindow::SimulateCommand() {
   simulator_->runModal(window);
 }
 
-void MainWindow::SaveCodeFileAsCommand() {
+namespace {
+
+FileDialogRequest CodeFileRequest(const QString& caption) {
   FileDialogRequest request;
   request.fileName = QStringLiteral("code");
   request.defaultSuffix = QStringLiteral("dat");
   request.filter = QStringLiteral("Файлы кода (*.dat);;") + kAllFilesFilter;
-  request.caption = QStringLiteral("Сохранить файл кода как");
+  request.caption = caption;
+  return request;
+}
+
+}  // namespace
+
+bool MainWindow::WriteCodeFile(const QString& path, const ConfigImage& image) {
+  const FileResult result = WriteFileSafely(
+      path, QByteArray(reinterpret_cast<const char*>(image.bytes.data()), static_cast<qsizetype>(image.bytes.size())));
+  if (!result.ok) {
+    dialogs_.Message(editor_, QStringLiteral("Ошибка"),
+                     result.opened ? QStringLiteral("Ошибка при записи файла") : QStringLiteral("Не могу создать файл"),
+                     BoxIcon::Warning, BoxButtons::Ok);
+  }
+  return result.ok;
+}
+
+void MainWindow::SaveCodeFileAsCommand() {
+  FileDialogRequest request = CodeFileRequest(QStringLiteral("Сохранить файл кода как"));
 
   const int code = CompileDocument(false);
   if (code == -1) return;
@@ -662,12 +694,85 @@ void MainWindow::SaveCodeFileAsCommand() {
       return;
     }
   }
-  const auto& bytes = compiler_->image.bytes;
-  const FileResult result =
-      WriteFileSafely(path, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
-  if (!result.ok) {
-    dialogs_.Message(editor_, QStringLiteral("Ошибка"),
-                     result.opened ? QStringLiteral("Ошибка при записи файла") : QStringLiteral("Не могу создать файл"),
+  WriteCodeFile(path, compiler_->image);
+}
+
+// ---- the panel
+
+namespace {
+
+const QString kNotCompiledCaption = QStringLiteral("Внимание!");
+
+// Where two images first differ, as the user reads it; empty when they agree.
+QString FirstDifference(const ConfigImage& panel, const ConfigImage& compiled) {
+  const auto [inPanel, inCompiled] = std::mismatch(panel.bytes.begin(), panel.bytes.end(), compiled.bytes.begin());
+  if (inPanel == panel.bytes.end()) return {};
+  const auto offset = static_cast<std::size_t>(inPanel - panel.bytes.begin());
+  return QStringLiteral("блок %1, смещение %2").arg(offset / kBlockSize).arg(offset % kBlockSize);
+}
+
+}  // namespace
+
+// The compiling part of Write to device and Compare with device: the image,
+// or nothing when there is none to send (the user has been told why).
+bool MainWindow::CompileForDevice(const QString& refusal) {
+  const int code = CompileDocument(false);
+  if (code == -1) return false;
+  pane_->FillMessages(compiler_->messages);
+  ShowMessagePane();
+  if (code == kCompiledOk) return true;
+  dialogs_.Message(editor_, kNotCompiledCaption, refusal, BoxIcon::Warning, BoxButtons::Ok);
+  return false;
+}
+
+bool MainWindow::RunTransfer(TransferMode mode, ConfigImage& image) {
+  const std::optional<QString> port = ChoosePort(linkSeams_, this);
+  if (!port) return false;
+  TransferDialog dialog(linkSeams_, *port, image.bytes.data(), mode, this);
+  dialog.exec();
+  return dialog.linkResult() == LINK_OK;
+}
+
+void MainWindow::WriteToDeviceCommand() {
+  if (!CompileForDevice(QStringLiteral("Компиляция не выполнена. Запись не возможна."))) return;
+  // The transfer reports its own outcome.
+  ConfigImage image = compiler_->image;
+  RunTransfer(TransferMode::kWrite, image);
+}
+
+void MainWindow::ReadFromDeviceCommand() {
+  ConfigImage image;
+  if (!RunTransfer(TransferMode::kRead, image)) return;
+  FileDialogRequest request = CodeFileRequest(QStringLiteral("Сохранить конфигурацию прибора как"));
+  if (!document_.path().isEmpty()) request.directory = QFileInfo(document_.path()).absolutePath();
+  const QString path = dialogs_.SaveFileName(editor_, request);
+  if (path.isEmpty() || !WriteCodeFile(path, image)) return;
+  const QString title = QString::fromUtf8(kApplicationTitle);
+  if (image.HasValidCrc()) {
+    dialogs_.Message(editor_, title, QStringLiteral("Конфигурация прибора сохранена.\nКонтрольная сумма верна."),
+                     BoxIcon::Information, BoxButtons::Ok);
+  } else {
+    dialogs_.Message(editor_, title,
+                     QStringLiteral("Конфигурация прибора сохранена.\nКонтрольная сумма неверна: "
+                                    "конфигурация в приборе повреждена или не записана."),
+                     BoxIcon::Warning, BoxButtons::Ok);
+  }
+}
+
+void MainWindow::CompareWithDeviceCommand() {
+  if (!CompileForDevice(QStringLiteral("Компиляция не выполнена. Сравнение не возможно."))) return;
+  const ConfigImage compiled = compiler_->image;
+  ConfigImage panel;
+  if (!RunTransfer(TransferMode::kRead, panel)) return;
+  const QString title = QString::fromUtf8(kApplicationTitle);
+  const QString difference = FirstDifference(panel, compiled);
+  if (difference.isEmpty()) {
+    dialogs_.Message(editor_, title, QStringLiteral("Конфигурация прибора совпадает с откомпилированной."),
+                     BoxIcon::Information, BoxButtons::Ok);
+  } else {
+    dialogs_.Message(editor_, title,
+                     QStringLiteral("Конфигурация прибора не совпадает с откомпилированной.\n"
+                                    "Первое отличие: %1.").arg(difference),
                      BoxIcon::Warning, BoxButtons::Ok);
   }
 }

@@ -10,6 +10,8 @@
 #include "app_settings.h"
 #include "document.h"
 #include "driver.h"
+#include "link_seams.h"
+#include "transfer.h"
 
 class QAction;
 class QLabel;
@@ -93,6 +95,8 @@ class MainWindow : public QMainWindow {
   bool messagePaneVisible() const { return messagePaneVisible_; }
   QLabel* idleLabel() const { return idleLabel_; }
   HelpWindow* helpWindow() const { return helpWindow_; }
+  // The port, clock and port listing the panel commands use.
+  LinkSeams& linkSeams() { return linkSeams_; }
 
  public slots:
   void NewDocumentCommand();
@@ -100,6 +104,9 @@ class MainWindow : public QMainWindow {
   void CompileCommand();
   void SimulateCommand();
   void SaveCodeFileAsCommand();
+  void WriteToDeviceCommand();
+  void ReadFromDeviceCommand();
+  void CompareWithDeviceCommand();
   void OptionsCommand();
   void AboutCommand();
   void HelpCommand();
@@ -137,6 +144,11 @@ class MainWindow : public QMainWindow {
   void UpdateRecentFileActions();
   void UpdateCaretPosition();
   QPrinter& Printer();
+  bool CompileForDevice(const QString& refusal);
+  // Says so when the file cannot be written.
+  bool WriteCodeFile(const QString& path, const ConfigImage& image);
+  // The port dialog, then the transfer; true when the transfer succeeded.
+  bool RunTransfer(TransferMode mode, ConfigImage& image);
 
   Dialogs& dialogs_;
   CompileStages stages_;
@@ -158,6 +170,7 @@ class MainWindow : public QMainWindow {
   HelpWindow* helpWindow_ = nullptr;
   std::unique_ptr<QPrinter> printer_;
   std::unique_ptr<simui::SimulatorSession> simulator_;
+  LinkSeams linkSeams_;
 };
 
 // The Cyrillic letter on the key that gives Qt key in the Latin layout

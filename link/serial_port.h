@@ -42,7 +42,19 @@ inline constexpr int kReadTotalTimeoutMs = 30;
 // opens the corresponding device.
 std::string ComPortName(int number);
 
-// The serial devices present on this computer, by the names Open takes.
+// A port the user may choose: its name as Open takes it, and what the system
+// says of the adapter behind it (empty when it says nothing).
+struct PortInfo {
+  std::string name;
+  std::string description;
+  bool emulator = false;  // a t16-panel running on this computer
+};
+
+// The serial devices present on this computer, then the panel emulators
+// running now.
+std::vector<PortInfo> ListPorts();
+
+// The names of ListPorts, in its order.
 std::vector<std::string> EnumerateComPorts();
 
 // The platform's serial port.

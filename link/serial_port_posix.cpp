@@ -18,6 +18,7 @@
 #include <fstream>
 #include <tuple>
 
+#include "panel_announcement.h"
 #include "posix_tty.h"
 #include "serial_port.h"
 
@@ -197,7 +198,42 @@ bool ParsePortName(const std::string& name, PortName& out) {
 
 std::string ComPortName(int number) { return "COM" + std::to_string(number); }
 
-std::vector<std::string> EnumerateComPorts() {
+namespace {
+
+std::string FirstLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+// A USB adapter names itself in the product string of its device, one or two
+// levels above the tty's own device; udev's hardware database may know it
+// better for those that do not.
+std::string AdapterDescription(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path device = fs::canonical("/sys/class/tty/" + name + "/device", ec);
+  if (!ec) {
+    fs::path dir = device;
+    for (int level = 0; level < 3 && !dir.empty() && dir != dir.root_path(); ++level, dir = dir.parent_path()) {
+      if (std::string product = FirstLine(dir / "product"); !product.empty()) return product;
+    }
+  }
+  const std::string numbers = FirstLine("/sys/class/tty/" + name + "/dev");  // "188:0"
+  if (numbers.empty()) return {};
+  std::ifstream udev("/run/udev/data/c" + numbers);
+  const std::string key = "E:ID_MODEL_FROM_DATABASE=";
+  for (std::string line; std::getline(udev, line);) {
+    if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<PortInfo> ListPorts() {
   std::vector<PortName> found;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/sys/class/tty", ec)) {
@@ -211,8 +247,18 @@ std::vector<std::string> EnumerateComPorts() {
   std::sort(found.begin(), found.end(), [](const PortName& a, const PortName& b) {
     return std::tie(a.prefix, a.number) < std::tie(b.prefix, b.number);
   });
+  std::vector<PortInfo> ports;
+  for (const auto& port : found) {
+    const std::string name = port.prefix + std::to_string(port.number);
+    ports.push_back({"/dev/" + name, AdapterDescription(name)});
+  }
+  for (auto& device : AnnouncedPanels()) ports.push_back({std::move(device), {}, true});
+  return ports;
+}
+
+std::vector<std::string> EnumerateComPorts() {
   std::vector<std::string> names;
-  for (const auto& port : found) names.push_back("/dev/" + port.prefix + std::to_string(port.number));
+  for (auto& port : ListPorts()) names.push_back(std::move(port.name));
   return names;
 }
 

@@ -20,6 +20,7 @@
 
 #include "clock.h"
 #include "file_read.h"
+#include "panel_announcement.h"
 #include "panel_emulator.h"
 #include "posix_tty.h"
 #include "safe_write.h"
@@ -36,6 +37,8 @@ constexpr const char* kUsage =
     "  --overwrite         let the panel change an existing FILE\n"
     "  --busy-ms MS        each erase, block write and read keeps the panel busy MS ms\n"
     "  --line-speed        send answers at the line's speed (1.15 ms a byte), as a panel does\n"
+    "  --speed-up N        answer N times sooner than the line allows (for a computer whose\n"
+    "                      waits are shortened as much, as in the tests)\n"
     "faults:\n"
     "  --silent            never answer\n"
     "  --refuse-config     refuse configuration mode\n"
@@ -58,6 +61,7 @@ struct Options {
   std::string imagePath;
   bool overwrite = false;
   bool lineSpeed = false;
+  int speedUp = 1;
 };
 
 int Fail(const std::string& problem) {
@@ -102,6 +106,10 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
       const auto n = ParseNumber(value, 0xFFFFFF);
       if (!n || *n == 0 || *n == kUnsetPanelAddress) return "the address must be a 24-bit number other than 0 and 0x30C";
       options.settings.address = static_cast<std::uint32_t>(*n);
+    } else if (arg == "--speed-up") {
+      const auto n = ParseNumber(value, 1000);
+      if (!n || *n == 0) return "bad number for --speed-up: " + value;
+      options.speedUp = static_cast<int>(*n);
     } else if (arg == "--busy-ms" || arg == "--corrupt-crc" || arg == "--not-accept") {
       const auto n = ParseNumber(value, 1000000);
       if (!n) return "bad number for " + std::string(arg) + ": " + value;
@@ -198,7 +206,13 @@ std::size_t BytesDue(const Pending& answer, std::int64_t nowUs, bool lineSpeed) 
   return std::min(answer.bytes.size(), static_cast<std::size_t>((nowUs - answer.dueUs) / kLineByteUs + 1));
 }
 
-int Serve(const Line& line, PanelEmulator& panel, bool lineSpeed) {
+// However much sooner it is asked to answer, a short frame is answered at the
+// line's own pace, and no frame sooner than this: the computer throws away
+// what it received right after it wrote, and a busy computer may take a few
+// milliseconds to get there.
+constexpr std::int64_t kSoonestAnswerUs = 6000;
+
+int Serve(const Line& line, PanelEmulator& panel, bool lineSpeed, int speedUp) {
   SteadyClock clock;
   std::deque<Pending> pending;
   std::uint8_t buffer[4096];
@@ -216,8 +230,9 @@ int Serve(const Line& line, PanelEmulator& panel, bool lineSpeed) {
       const ssize_t n = ::read(line.fd, buffer, sizeof buffer);
       if (n > 0) {
         for (auto& answer : panel.Receive(buffer, static_cast<std::size_t>(n), clock.NowUs())) {
+          const std::int64_t lineUs = static_cast<std::int64_t>(answer.frameSize) * kLineByteUs;
           const std::int64_t due =
-              answer.frameStartUs + static_cast<std::int64_t>(answer.frameSize) * kLineByteUs;
+              answer.frameStartUs + std::max(lineUs / speedUp, std::min(lineUs, kSoonestAnswerUs));
           pending.push_back({due, std::move(answer.bytes)});
         }
       }
@@ -289,9 +304,12 @@ int Main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
+  // A pseudo-terminal is there to be found by the link's port listing; a
+  // device named on the command line is a port the computer lists itself.
+  const auto announcement = options.device.empty() ? PanelAnnouncement::Publish(line->path) : nullptr;
   std::printf("%s\n", line->path.c_str());
   std::fflush(stdout);
-  const int status = Serve(*line, panel, options.lineSpeed);
+  const int status = Serve(*line, panel, options.lineSpeed, options.speedUp);
   if (line->slaveFd >= 0) ::close(line->slaveFd);
   ::close(line->fd);
   return saveFailed ? 1 : status;

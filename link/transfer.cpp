@@ -53,15 +53,19 @@ int TransferWorker::Transfer() {
   }
   Stage(kStageErase);
   if (const int result = EraseConfiguration(link_); result != LINK_OK) {
+    // A refused erase frame never reached the memory; any later failure may have.
+    incomplete_ = result != LINK_REFUSED;
     Message(kMessageEraseFailed);
     return result;
   }
+  incomplete_ = true;
   Stage(kStageWrite);
   const int result = WriteConfiguration(link_, request_.image, onBlock);
   if (result != LINK_OK) {
     if (result != LINK_CANCELLED) Message(kMessageWriteFailed);
     return result;
   }
+  incomplete_ = false;
   if (!request_.verifyImage) return LINK_OK;
   if (cancel.load()) return LINK_CANCELLED;
   Stage(kStageRead);
@@ -94,6 +98,7 @@ int TransferWorker::RunStages() {
     Stage(kStageLeaveConfig);
     LeaveConfigMode(link_);
   }
+  if (incomplete_) Message(kMessagePartlyWritten);
   ClosePort(link_);
   return result;
 }

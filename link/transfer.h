@@ -35,6 +35,10 @@ inline constexpr const char* kMessageEraseFailed = "Ошибка при стир
 inline constexpr const char* kMessageWriteFailed = "Ошибка записи";
 inline constexpr const char* kMessageReadFailed = "Ошибка чтения";
 inline constexpr const char* kMessageNoPanel = "Прибор не отвечает";
+// Once the erase has gone through, a write that stops short leaves the panel
+// without a working configuration; the user must hear of it.
+inline constexpr const char* kMessagePartlyWritten =
+    "Конфигурация прибора стерта или записана не полностью. Запишите конфигурацию заново.";
 
 // Every callback runs on the worker's thread; a window hands them on to its own.
 struct TransferCallbacks {
@@ -73,6 +77,8 @@ class TransferWorker {
 
   int blockCounter() const { return blockCounter_; }
   bool enteredConfigMode() const { return enteredConfig_; }
+  // The panel's configuration was (or may have been) erased and not written whole.
+  bool leftIncomplete() const { return incomplete_; }
 
  private:
   int RunStages();
@@ -86,6 +92,7 @@ class TransferWorker {
   TransferCallbacks callbacks_;
   int blockCounter_ = 0;
   bool enteredConfig_ = false;
+  bool incomplete_ = false;
 };
 
 }  // namespace t16

@@ -112,7 +112,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(titles, (QStringList{"&Файл", "&Правка", "&Вид", "&Сервис", "&Помощь"}));
     QCOMPARE(MenuItems(menus[0]->menu()),
              (QStringList{"Созд&ать\tCtrl+N", "&Открыть...\tCtrl+O", "&Сохранить\tCtrl+S", "Сохранить &как...", "-",
-                          "Компилировать", "Записать в прибор", "Сохранить файл кода как...", "-",
+                          "Компилировать", "Записать в прибор", "Прочитать из прибора...", "Сравнить с прибором",
+                          "Сохранить файл кода как...", "-",
                           "&Печать...\tCtrl+P", "Пред&варительный просмотр", "Пара&метры печати...", "-",
                           "Последний файл", "-", "В&ыход"}));
     QCOMPARE(MenuItems(menus[1]->menu()),
@@ -128,9 +129,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(compile->toolTip(), QStringLiteral("Компилировать"));
     QCOMPARE(window_->findChild<QAction*>("actionSaveCodeFile")->statusTip(),
              QStringLiteral("Сохранить откомпилированный файл с кодом системной конфигурации"));
-    // Simulation and the transfer to the panel come with a later version.
+    // Simulation comes with a later version; the panel's commands are here.
     QVERIFY(!window_->findChild<QAction*>("actionSimulate")->isEnabled());
-    QVERIFY(!window_->findChild<QAction*>("actionWriteToDevice")->isEnabled());
+    QVERIFY(window_->findChild<QAction*>("actionWriteToDevice")->isEnabled());
     QCOMPARE(window_->findChild<QAction*>("actionCopy")->shortcuts(),
              (QList<QKeySequence>{QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")}));
     QCOMPARE(window_->findChild<QAction*>("actionUndo")->shortcuts(),

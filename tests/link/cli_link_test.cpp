@@ -158,8 +158,26 @@ TEST(CliLink, PortsAreListedOneALine) {
     EXPECT_EQ(run.out, "");
   } else {
     ASSERT_EQ(run.status, 0);
-    for (const auto& line : run.OutLines()) EXPECT_EQ(line.rfind("/dev/tty", 0), 0u) << line;
+    for (const auto& line : run.OutLines()) {
+      EXPECT_TRUE(line.rfind("/dev/tty", 0) == 0 || line.rfind("/dev/pts/", 0) == 0) << line;
+    }
   }
+}
+
+// A running emulator is listed after the real ports, and is gone once it ends.
+TEST(CliLink, PortsListARunningEmulator) {
+  std::string path;
+  {
+    PanelProcess panel({});
+    ASSERT_FALSE(panel.path.empty());
+    path = panel.path;
+    const auto run = RunTool(T16C_PATH, {"ports"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = run.OutLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), path), lines.end()) << run.out;
+  }
+  const auto after = RunTool(T16C_PATH, {"ports"}).OutLines();
+  EXPECT_EQ(std::find(after.begin(), after.end(), path), after.end());
 }
 
 TEST(CliLink, PanelRefusesWhatIsNotAnImage) {

@@ -8,12 +8,35 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
 namespace t16::testing {
+
+// The emulators a test starts announce themselves in a runtime folder of the
+// test's own: the tests see none of the user's, nor the user theirs.
+class PrivateRuntimeDir {
+ public:
+  PrivateRuntimeDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "t16-runtime-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return;
+    path_ = pattern;
+    ::setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+  }
+  ~PrivateRuntimeDir() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+
+ private:
+  std::string path_;
+};
+
+inline PrivateRuntimeDir privateRuntimeDir;
 
 class PanelProcess {
  public:

@@ -1,5 +1,6 @@
-// Whole transfers in real time through a pseudo-terminal against t16-panel,
-// with the system's serial port and clock.
+// Whole transfers through a pseudo-terminal against t16-panel, with the
+// system's serial port: one full write at the line's own pace, the rest with
+// the panel and the clock sped up alike.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include "fake_link.h"
 #include "image.h"
 #include "panel_process.h"
+#include "scaled_clock.h"
 #include "serial_port.h"
 #include "transfer.h"
 
@@ -22,18 +24,28 @@ namespace {
 
 using testing::PanelProcess;
 using testing::RandomImage;
+using testing::ScaledClock;
+using testing::kSpeedUp;
 namespace fs = std::filesystem;
 
 // The waits the protocol asks for: every sleep, and the time-out that ended
 // every read that came back short.
-class CountingClock : public SteadyClock {
+class CountingClock : public ScaledClock {
  public:
+  using ScaledClock::ScaledClock;
   void SleepMs(int ms) override {
     sleptMs += ms;
-    SteadyClock::SleepMs(ms);
+    ScaledClock::SleepMs(ms);
   }
   std::int64_t sleptMs = 0;
 };
+
+// A panel that answers kSpeedUp times sooner, for a computer that waits as
+// much less: what a transfer does, without the minutes it takes on the line.
+std::vector<std::string> SpedUp(std::vector<std::string> options) {
+  options.insert(options.end(), {"--speed-up", std::to_string(kSpeedUp)});
+  return options;
+}
 
 class CountingPort : public SerialPort {
  public:
@@ -64,10 +76,11 @@ struct Outcome {
   std::int64_t prescribedMs = 0;
 };
 
+// speedUp: the factor the panel was started with.
 Outcome Transfer(const std::string& port, TransferMode mode, std::uint8_t* image, int findTimeoutMs = 5000,
-                 int cancelAfterBlock = 0) {
+                 int cancelAfterBlock = 0, int speedUp = kSpeedUp) {
   Outcome outcome;
-  CountingClock clock;
+  CountingClock clock(speedUp);
   CountingPort serial(MakeSystemSerialPort());
   TransferRequest request{.portName = port, .mode = mode, .image = image, .findTimeoutMs = findTimeoutMs};
   TransferWorker* self = nullptr;
@@ -107,7 +120,7 @@ TEST(PtyTransfer, FullWriteLandsInThePanelsImageAtThePrescribedPace) {
   ASSERT_FALSE(panel.path.empty());
   ConfigImage image = RandomImage(3);
 
-  const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data());
+  const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data(), 5000, 0, 1);
   const auto log = panel.Stop();
   ASSERT_EQ(outcome.result, LINK_OK);
   EXPECT_TRUE(outcome.messages.empty());
@@ -129,7 +142,7 @@ TEST(PtyTransfer, FullReadGivesWhatThePanelHolds) {
   const fs::path file = dir / "panel.dat";
   const ConfigImage held = RandomImage(5);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(held.bytes.data()), held.bytes.size());
-  PanelProcess panel({"--image", file.string()});
+  PanelProcess panel(SpedUp({"--image", file.string()}));
   ASSERT_FALSE(panel.path.empty());
 
   ConfigImage image;
@@ -144,13 +157,13 @@ TEST(PtyTransfer, FullReadGivesWhatThePanelHolds) {
 }
 
 TEST(PtyTransfer, CancelDuringTheBlocksReturnsThePanelToWorkingMode) {
-  PanelProcess panel({});
+  PanelProcess panel(SpedUp({}));
   ASSERT_FALSE(panel.path.empty());
   ConfigImage image = RandomImage(9);
   const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data(), 5000, 2);
   const auto log = panel.Stop();
   EXPECT_EQ(outcome.result, LINK_CANCELLED);
-  EXPECT_TRUE(outcome.messages.empty());
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{kMessagePartlyWritten});
   EXPECT_EQ(outcome.stages.back(), kStageLeaveConfig);
   EXPECT_EQ(log, (std::vector<std::string>{"identify", "configuration mode", "erase", "write block 0", "write block 1",
                                            "write block 2", "working mode"}));
@@ -234,7 +247,7 @@ TEST(PtyTransfer, BlocksReadFromAPanelAnsweringAtLineSpeed) {
   PanelProcess panel({"--image", file.string(), "--line-speed"});
   ASSERT_FALSE(panel.path.empty());
   ConfigImage image;
-  const Outcome outcome = Transfer(panel.path, TransferMode::kRead, image.bytes.data(), 5000, 2);
+  const Outcome outcome = Transfer(panel.path, TransferMode::kRead, image.bytes.data(), 5000, 2, 1);
   panel.Stop();
   EXPECT_EQ(outcome.result, LINK_CANCELLED);
   EXPECT_TRUE(outcome.messages.empty());
@@ -253,7 +266,7 @@ TEST(PtyTransfer, ExistingImageFileChangesOnlyWithOverwrite) {
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(before.bytes.data()), before.bytes.size());
     std::vector<std::string> options = {"--image", file.string()};
     if (overwrite) options.push_back("--overwrite");
-    PanelProcess panel(options);
+    PanelProcess panel(SpedUp(options));
     ASSERT_FALSE(panel.path.empty());
     ConfigImage image = RandomImage(14);
     const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data(), 5000, 1);
@@ -284,7 +297,7 @@ class PtyFault : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(PtyFault, GivesItsResultAndMessage) {
   const FaultCase& c = GetParam();
-  PanelProcess panel(c.options);
+  PanelProcess panel(SpedUp(c.options));
   ASSERT_FALSE(panel.path.empty());
   ConfigImage image = RandomImage(1);
   const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data(), 1000);
@@ -304,10 +317,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"silent", {"--silent"}, LINK_NO_ANSWER, {kMessageNoPanel}, kStageFindPanel},
         FaultCase{"refuse_config", {"--refuse-config"}, LINK_REFUSED, {kMessageEnterFailed}, kStageEnterConfig},
         FaultCase{"wrong_address", {"--wrong-address"}, LINK_NO_ANSWER, {kMessageEnterFailed}, kStageEnterConfig},
-        FaultCase{"corrupt_crc", {"--corrupt-crc", "2"}, LINK_CRC_ERROR, {kMessageEraseFailed}, kStageLeaveConfig},
-        FaultCase{"busy_forever", {"--busy-forever"}, LINK_FAILED, {kMessageEraseFailed}, kStageLeaveConfig},
+        FaultCase{"corrupt_crc", {"--corrupt-crc", "2"}, LINK_CRC_ERROR, {kMessageEraseFailed, kMessagePartlyWritten}, kStageLeaveConfig},
+        FaultCase{"busy_forever", {"--busy-forever"}, LINK_FAILED, {kMessageEraseFailed, kMessagePartlyWritten}, kStageLeaveConfig},
         FaultCase{"refuse_data", {"--refuse-data"}, LINK_REFUSED, {kMessageEraseFailed}, kStageLeaveConfig},
-        FaultCase{"not_accept", {"--not-accept", "2"}, LINK_FAILED, {kMessageEraseFailed}, kStageLeaveConfig}),
+        FaultCase{"not_accept", {"--not-accept", "2"}, LINK_FAILED, {kMessageEraseFailed, kMessagePartlyWritten}, kStageLeaveConfig}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -125,11 +125,13 @@ TEST(TransferWorker, PanelFaults) {
       {"refuses configuration mode", {.refuseConfig = true}, LINK_REFUSED, {kMessageEnterFailed}, false},
       {"another address", {.wrongAddress = true}, LINK_NO_ANSWER, {kMessageEnterFailed}, false},
       {"one corrupt CRC", {.corruptCrc = 1}, LINK_OK, none, true},
-      {"two corrupt CRCs", {.corruptCrc = 2}, LINK_CRC_ERROR, {kMessageEraseFailed}, true},
-      {"busy forever", {.busyForever = true}, LINK_FAILED, {kMessageEraseFailed}, true},
+      // An erase that went out and failed later may have erased the panel;
+      // a refused one did not touch it.
+      {"two corrupt CRCs", {.corruptCrc = 2}, LINK_CRC_ERROR, {kMessageEraseFailed, kMessagePartlyWritten}, true},
+      {"busy forever", {.busyForever = true}, LINK_FAILED, {kMessageEraseFailed, kMessagePartlyWritten}, true},
       {"refuses data", {.refuseData = true}, LINK_REFUSED, {kMessageEraseFailed}, true},
       {"one frame not accepted", {.notAccept = 1}, LINK_OK, none, true},
-      {"two frames not accepted", {.notAccept = 2}, LINK_FAILED, {kMessageEraseFailed}, true},
+      {"two frames not accepted", {.notAccept = 2}, LINK_FAILED, {kMessageEraseFailed, kMessagePartlyWritten}, true},
   };
   for (const auto& c : cases) {
     Transfer run({.faults = c.faults});
@@ -152,7 +154,7 @@ TEST(TransferWorker, FailedBlockWriteStopsTheTransfer) {
     if (position == 5) run.panel = PanelEmulator({.faults = {.refuseData = true}});
   };
   EXPECT_EQ(run.Go(), LINK_REFUSED);
-  EXPECT_EQ(run.messages, std::vector<std::string>{kMessageWriteFailed});
+  EXPECT_EQ(run.messages, (std::vector<std::string>{kMessageWriteFailed, kMessagePartlyWritten}));
   EXPECT_EQ(CountWriteBlockFrames(run.port.written), 6u);
 }
 
@@ -173,7 +175,7 @@ TEST(TransferWorker, CancelBetweenBlocks) {
   };
   EXPECT_EQ(run.Go(), LINK_CANCELLED);
   EXPECT_EQ(run.stages, kWriteStages);
-  EXPECT_TRUE(run.messages.empty());
+  EXPECT_EQ(run.messages, std::vector<std::string>{kMessagePartlyWritten});
   EXPECT_EQ(run.positions, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(CountWriteBlockFrames(run.port.written), 4u);  // the block under way when cancel came, no further
   EXPECT_EQ(run.events.back(), "working mode");

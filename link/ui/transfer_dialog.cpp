@@ -1,0 +1,183 @@
+#include "transfer_dialog.h"
+
+#include <system_error>
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "percent_progress_bar.h"
+
+namespace t16 {
+
+TransferDialog::TransferDialog(const LinkSeams& seams, const QString& portName, std::uint8_t* image,
+                               TransferMode mode, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), seams_(seams), port_(seams.makePort()) {
+  setObjectName(QStringLiteral("transferDialog"));
+  setWindowTitle(seams_.title);
+  setModal(true);
+
+  auto* frame = new QFrame(this);
+  frame->setFrameShape(QFrame::Box);
+  stage_ = new QLineEdit(frame);
+  stage_->setObjectName(QStringLiteral("stage"));
+  stage_->setReadOnly(true);
+  stage_->setAlignment(Qt::AlignCenter);
+  stage_->setFocusPolicy(Qt::NoFocus);
+  bar_ = new PercentProgressBar(frame);
+  bar_->setObjectName(QStringLiteral("progress"));
+  bar_->setRange(0, kTransferProgressRange);
+  auto* barFrame = new QFrame(frame);
+  barFrame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  auto* barLayout = new QHBoxLayout(barFrame);
+  barLayout->setContentsMargins(1, 1, 1, 1);
+  barLayout->addWidget(bar_);
+  cancel_ = new QPushButton(QStringLiteral("Отмена"), frame);
+  cancel_->setObjectName(QStringLiteral("cancel"));
+  // Enter must not reach the only button.
+  cancel_->setAutoDefault(false);
+  cancel_->setDefault(false);
+  connect(cancel_, &QPushButton::clicked, this, &TransferDialog::reject);
+
+  // Wide enough for the longest stage with the seconds of the search.
+  const int textWidth = fontMetrics().horizontalAdvance(QString::fromUtf8(kStageEnterConfig)) + 60;
+  stage_->setMinimumWidth(textWidth);
+
+  auto* inner = new QVBoxLayout(frame);
+  inner->addWidget(stage_);
+  inner->addWidget(barFrame);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cancel_);
+  buttons->addStretch();
+  inner->addLayout(buttons);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(frame);
+  outer->setSizeConstraint(QLayout::SetFixedSize);
+
+  searchTicker_.setInterval(1000);
+  searchTicker_.setTimerType(Qt::PreciseTimer);
+  connect(&searchTicker_, &QTimer::timeout, this, &TransferDialog::ShowSearchTime);
+
+  TransferRequest request;
+  request.portName = portName.toStdString();
+  request.mode = mode;
+  request.image = image;
+  transfer_ = std::make_unique<TransferWorker>(*port_, *seams_.clock, request, Callbacks());
+  try {
+    worker_ = std::thread([this] { transfer_->Run(); });
+  } catch (const std::system_error&) {
+    // No thread, no closing command from it: the window ends itself once shown.
+  }
+}
+
+TransferDialog::~TransferDialog() {
+  {
+    std::lock_guard lock(boxMutex_);
+    closing_ = true;
+  }
+  boxClosed_.notify_all();
+  transfer_->cancel = true;
+  if (worker_.joinable()) worker_.join();
+}
+
+TransferCallbacks TransferDialog::Callbacks() {
+  TransferCallbacks callbacks;
+  callbacks.stage = [this](const std::string& stage) {
+    QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(stage)] { ShowStage(text); },
+                              Qt::QueuedConnection);
+  };
+  callbacks.progress = [this](int position, int range) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, position, range] {
+          bar_->setPosition(position);
+          bar_->setRange(0, range);
+          emit blockShown(position);
+        },
+        Qt::QueuedConnection);
+  };
+  callbacks.message = [this](const std::string& text) { MessageFromWorker(text); };
+  callbacks.finished = [this](int result) {
+    QMetaObject::invokeMethod(this, [this, result] { Finish(result); }, Qt::QueuedConnection);
+  };
+  return callbacks;
+}
+
+void TransferDialog::MessageFromWorker(const std::string& text) {
+  std::unique_lock lock(boxMutex_);
+  if (closing_) return;
+  boxOpen_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this, box = QString::fromStdString(text)] {
+        ShowMessage(box);
+        {
+          std::lock_guard done(boxMutex_);
+          boxOpen_ = false;
+        }
+        boxClosed_.notify_all();
+      },
+      Qt::QueuedConnection);
+  boxClosed_.wait(lock, [this] { return !boxOpen_ || closing_; });
+}
+
+void TransferDialog::ShowMessage(const QString& text) { seams_.warning(this, seams_.title, text); }
+
+void TransferDialog::ShowStage(const QString& stage) {
+  stageText_ = stage;
+  stage_->setText(stage);
+  if (stage == QString::fromUtf8(kStageFindPanel)) {
+    searchSeconds_ = 0;
+    searchTicker_.start();
+  } else {
+    searchTicker_.stop();
+  }
+  emit stageShown(stage);
+}
+
+// While no panel answers, the seconds spent looking for one say that the
+// window is still at work.
+void TransferDialog::ShowSearchTime() {
+  stage_->setText(QStringLiteral("%1 (%2 с)").arg(stageText_).arg(++searchSeconds_));
+}
+
+void TransferDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (worker_.joinable()) {
+    transfer_->started = true;
+  } else if (!finished_) {
+    QTimer::singleShot(0, this, [this] {
+      ShowMessage(QString::fromUtf8(kMessageNoThread));
+      Finish(LINK_IO_ERROR);
+    });
+  }
+}
+
+void TransferDialog::reject() { transfer_->cancel = true; }
+
+void TransferDialog::closeEvent(QCloseEvent* event) {
+  if (finished_) {
+    QDialog::closeEvent(event);
+    return;
+  }
+  reject();
+  event->ignore();
+}
+
+void TransferDialog::done(int result) {
+  if (finished_) QDialog::done(result);
+}
+
+void TransferDialog::Finish(int result) {
+  searchTicker_.stop();
+  linkResult_ = result;
+  finished_ = true;
+  QDialog::done(result == LINK_OK ? QDialog::Accepted : QDialog::Rejected);
+}
+
+}  // namespace t16

@@ -1,0 +1,93 @@
+// The window of a transfer: the stage line, the bar and "Отмена". The
+// transfer runs on a thread of its own and reaches the window only through
+// queued calls; the window closes only when the transfer says it has ended,
+// and joins its thread when it goes.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <QDialog>
+#include <QString>
+#include <QTimer>
+
+#include "link_seams.h"
+#include "transfer.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace t16 {
+
+class PercentProgressBar;
+
+inline constexpr const char* kMessageNoThread = "Не удается начать обмен с прибором";
+
+class TransferDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // image: 57 344 bytes, the source of a write or the destination of a read;
+  // it must outlive the dialog.
+  TransferDialog(const LinkSeams& seams, const QString& portName, std::uint8_t* image, TransferMode mode,
+                 QWidget* parent = nullptr);
+  ~TransferDialog() override;
+
+  // The transfer's link result; -1 until it has ended.
+  int linkResult() const { return linkResult_; }
+  bool cancelRequested() const { return transfer_->cancel.load(); }
+
+  QLineEdit* stageLine() const { return stage_; }
+  PercentProgressBar* progressBar() const { return bar_; }
+  QPushButton* cancelButton() const { return cancel_; }
+
+  // Enter does nothing; "Отмена", Esc and the window's close only ask the
+  // transfer to stop.
+  void accept() override {}
+  void reject() override;
+  void done(int result) override;
+
+ signals:
+  void stageShown(const QString& stage);
+  void blockShown(int position);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  TransferCallbacks Callbacks();
+  void ShowStage(const QString& stage);
+  void ShowSearchTime();
+  void ShowMessage(const QString& text);
+  void Finish(int result);
+  // On the worker's thread: shows the box and waits until it is closed.
+  void MessageFromWorker(const std::string& text);
+
+  LinkSeams seams_;
+  std::unique_ptr<SerialPort> port_;
+  std::unique_ptr<TransferWorker> transfer_;
+  std::thread worker_;
+  int linkResult_ = -1;
+  bool finished_ = false;
+
+  // A box the worker waits on; the dialog's going releases it too.
+  std::mutex boxMutex_;
+  std::condition_variable boxClosed_;
+  bool boxOpen_ = false;
+  bool closing_ = false;
+
+  QString stageText_;
+  int searchSeconds_ = 0;
+  QTimer searchTicker_;
+
+  QLineEdit* stage_ = nullptr;
+  PercentProgressBar* bar_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+};
+
+}  // namespace t16

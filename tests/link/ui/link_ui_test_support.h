@@ -1,0 +1,52 @@
+// What the tests of the link's windows share: seams that record the boxes,
+// a sped-up clock, and answers given to a modal window from inside its loop.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QApplication>
+#include <QString>
+#include <QTimer>
+#include <QtTest>
+
+#include "link_seams.h"
+#include "scaled_clock.h"
+
+namespace t16::test {
+
+struct ShownBox {
+  QString caption;
+  QString text;
+  bool operator==(const ShownBox&) const = default;
+};
+
+// The system's port and listing, the sped-up clock, and the boxes recorded.
+inline LinkSeams RecordingSeams(std::vector<ShownBox>& boxes) {
+  LinkSeams seams;
+  seams.clock = std::make_shared<testing::ScaledClock>();
+  seams.title = QStringLiteral("Конфигуратор Т16");
+  seams.warning = [&boxes](QWidget*, const QString& caption, const QString& text) { boxes.push_back({caption, text}); };
+  return seams;
+}
+
+// Calls act with the first visible top-level window of type T once it is
+// shown, from inside its modal loop.
+template <class T>
+void WhenShown(std::function<void(T*)> act) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* window = qobject_cast<T*>(widget);
+      if (!window || !window->isVisible()) continue;
+      timer->stop();
+      timer->deleteLater();
+      act(window);
+      return;
+    }
+  });
+  timer->start();
+}
+
+}  // namespace t16::test

@@ -1,0 +1,233 @@
+// The panel commands of the main window and the port choice, on the real
+// windows against t16-panel: the listing of emulators, the port dialog, Write
+// to device, Read from device and Compare with device.
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+
+#include <fstream>
+
+#include "app_test_support.h"
+#include "editor_view.h"
+#include "link_ui_test_support.h"
+#include "main_window.h"
+#include "panel_process.h"
+#include "port_dialog.h"
+#include "transfer_dialog.h"
+
+using namespace t16;
+using namespace t16::test;
+using t16::testing::PanelProcess;
+
+namespace {
+
+std::vector<std::string> SpedUp(std::vector<std::string> more = {}) {
+  std::vector<std::string> options = {"--speed-up", std::to_string(t16::testing::kSpeedUp)};
+  options.insert(options.end(), more.begin(), more.end());
+  return options;
+}
+
+bool Lists(const std::vector<PortInfo>& ports, const std::string& name) {
+  return std::any_of(ports.begin(), ports.end(), [&](const PortInfo& p) { return p.name == name && p.emulator; });
+}
+
+QByteArray ImageBytes(const ConfigImage& image) {
+  return QByteArray(reinterpret_cast<const char*>(image.bytes.data()), qsizetype(image.bytes.size()));
+}
+
+// Chooses port in the port dialog once it shows.
+void ChooseInPortDialog(const QString& port) {
+  WhenShown<PortDialog>([port](PortDialog* dialog) {
+    dialog->portList()->setEditText(port);
+    dialog->findChild<QPushButton*>(QStringLiteral("choose"))->click();
+  });
+}
+
+}  // namespace
+
+class DeviceCommandsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    QSettings().clear();
+    dir_ = std::make_unique<QTemporaryDir>();
+    source_ = dir_->filePath(QStringLiteral("guarded_zone.t16"));
+    QVERIFY(QFile::copy(QStringLiteral(T16_EXAMPLES_DIR "/guarded_zone.t16"), source_));
+    QFile(source_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    window_ = std::make_unique<MainWindow>(*dialogs_, DefaultCompileStages());
+    window_->linkSeams().clock = std::make_shared<t16::testing::ScaledClock>();
+    QVERIFY(window_->LoadDocument(source_));
+  }
+  void cleanup() {
+    window_.reset();
+    dialogs_.reset();
+  }
+
+  void emulatorIsListedWhileItRuns() {
+    // A file left by an emulator that died: nobody holds its lock.
+    const QString announcements = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/t16-panel";
+    QVERIFY(QDir().mkpath(announcements));
+    WriteBytes(announcements + "/999999999", "/dev/null\n");
+    std::string path;
+    {
+      PanelProcess panel({});
+      QVERIFY(!panel.path.empty());
+      path = panel.path;
+      const auto ports = ListPorts();
+      QVERIFY(Lists(ports, path));
+      QVERIFY(!Lists(ports, "/dev/null"));
+      // After the real ports.
+      QVERIFY(ports.back().emulator);
+      PortDialog dialog(ports, QString(), nullptr);
+      QVERIFY(dialog.portList()->findText(QStringLiteral("Эмулятор прибора (%1)").arg(QString::fromStdString(path))) >= 0);
+      const auto names = EnumerateComPorts();
+      QVERIFY(std::find(names.begin(), names.end(), path) != names.end());
+    }
+    QVERIFY(!Lists(ListPorts(), path));
+    QVERIFY(!QFileInfo::exists(announcements + "/" + QString::number(getpid())));
+  }
+
+  void portLabels() {
+    QCOMPARE(PortLabel({"/dev/ttyUSB0", "USB-Serial Controller", false}),
+             QStringLiteral("/dev/ttyUSB0 — USB-Serial Controller"));
+    QCOMPARE(PortLabel({"/dev/ttyS0", "", false}), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(PortLabel({"/dev/pts/7", "", true}), QStringLiteral("Эмулятор прибора (/dev/pts/7)"));
+  }
+
+  // The last port chosen comes first next time; a typed path is taken as it
+  // is; "Выход" chooses nothing; no port at all is said and cancels.
+  void portChoice() {
+    LinkSeams& seams = window_->linkSeams();
+    const std::vector<PortInfo> ports = {{"/dev/ttyS0", "", false}, {"/dev/ttyUSB0", "FT232R USB UART", false}};
+    seams.listPorts = [&] { return ports; };
+    std::vector<QString> listed;
+    WhenShown<PortDialog>([&](PortDialog* dialog) {
+      QCOMPARE(dialog->windowTitle(), QStringLiteral("Выбор COM-порта"));
+      for (int i = 0; i < dialog->portList()->count(); ++i) listed.push_back(dialog->portList()->itemText(i));
+      dialog->portList()->setCurrentIndex(1);
+      dialog->findChild<QPushButton*>(QStringLiteral("choose"))->click();
+    });
+    QCOMPARE(ChoosePort(seams, window_.get()), std::optional<QString>(QStringLiteral("/dev/ttyUSB0")));
+    QCOMPARE(listed, (std::vector<QString>{"/dev/ttyS0", "/dev/ttyUSB0 — FT232R USB UART"}));
+
+    QString preselected;
+    WhenShown<PortDialog>([&](PortDialog* dialog) {
+      preselected = dialog->portName();
+      dialog->portList()->setEditText(QStringLiteral("/dev/ttyACM3"));
+      dialog->findChild<QPushButton*>(QStringLiteral("choose"))->click();
+    });
+    QCOMPARE(ChoosePort(seams, window_.get()), std::optional<QString>(QStringLiteral("/dev/ttyACM3")));
+    QCOMPARE(preselected, QStringLiteral("/dev/ttyUSB0"));
+
+    WhenShown<PortDialog>([](PortDialog* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("quit"))->click(); });
+    QCOMPARE(ChoosePort(seams, window_.get()), std::nullopt);
+    QVERIFY(dialogs_->boxes.empty());
+
+    seams.listPorts = [] { return std::vector<PortInfo>{}; };
+    QCOMPARE(ChoosePort(seams, window_.get()), std::nullopt);
+    dialogs_->VerifyOnlyBox(QStringLiteral("Ошибка открытия порта"),
+                            QStringLiteral("На компьютере не обнаружено ни одного COM-порта..."), BoxIcon::Warning);
+  }
+
+  void writeOfASourceWithErrorsIsRefused() {
+    bool listed = false;
+    window_->linkSeams().listPorts = [&] {
+      listed = true;
+      return std::vector<PortInfo>{};
+    };
+    window_->editor()->appendPlainText(QStringLiteral("ЕСЛИ ;"));
+    window_->findChild<QAction*>("actionWriteToDevice")->trigger();
+    dialogs_->VerifyOnlyBox(QStringLiteral("Внимание!"), QStringLiteral("Компиляция не выполнена. Запись не возможна."),
+                            BoxIcon::Warning);
+    QVERIFY(!listed);
+    QVERIFY(window_->messagePaneVisible());
+  }
+
+  // Write, compare, read back: what the panel holds is the compiled image,
+  // and a panel that differs is said to, at the first byte that does.
+  void writeThenCompareAndReadBack() {
+    QTemporaryDir panelDir;
+    const QString panelFile = panelDir.filePath("panel.dat");
+    PanelProcess panel(SpedUp({"--image", panelFile.toStdString()}));
+    QVERIFY(!panel.path.empty());
+    const QString port = QString::fromStdString(panel.path);
+    QAction* write = window_->findChild<QAction*>("actionWriteToDevice");
+    QVERIFY(write->isEnabled());
+    ChooseInPortDialog(port);
+    write->trigger();
+    QVERIFY(dialogs_->boxes.empty());
+    const QByteArray compiled = ImageBytes(window_->compilerState().image);
+    QCOMPARE(ReadBytes(panelFile), compiled);
+
+    ChooseInPortDialog(port);
+    window_->findChild<QAction*>("actionCompareWithDevice")->trigger();
+    dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"),
+                            QStringLiteral("Конфигурация прибора совпадает с откомпилированной."), BoxIcon::Information);
+
+    dialogs_->boxes.clear();
+    const QString code = dir_->filePath("read.dat");
+    dialogs_->fileNames.push_back(code);
+    ChooseInPortDialog(port);
+    window_->findChild<QAction*>("actionReadFromDevice")->trigger();
+    QCOMPARE(ReadBytes(code), compiled);
+    dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"),
+                            QStringLiteral("Конфигурация прибора сохранена.\nКонтрольная сумма верна."),
+                            BoxIcon::Information);
+    QCOMPARE(dialogs_->fileRequests.back().defaultSuffix, QStringLiteral("dat"));
+    panel.Stop();
+
+    // A panel one byte off, in block 5 at offset 17, with its CRC no longer right.
+    QByteArray changed = compiled;
+    changed[5 * 512 + 17] = char(changed[5 * 512 + 17] ^ 0x01);
+    WriteBytes(panelFile, changed);
+    PanelProcess other(SpedUp({"--image", panelFile.toStdString()}));
+    QVERIFY(!other.path.empty());
+    dialogs_->boxes.clear();
+    ChooseInPortDialog(QString::fromStdString(other.path));
+    window_->findChild<QAction*>("actionCompareWithDevice")->trigger();
+    dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"),
+                            QStringLiteral("Конфигурация прибора не совпадает с откомпилированной.\n"
+                                           "Первое отличие: блок 5, смещение 17."),
+                            BoxIcon::Warning);
+    dialogs_->boxes.clear();
+    dialogs_->fileNames.push_back(code);
+    ChooseInPortDialog(QString::fromStdString(other.path));
+    window_->findChild<QAction*>("actionReadFromDevice")->trigger();
+    QCOMPARE(ReadBytes(code), changed);
+    QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
+    QVERIFY(dialogs_->boxes[0].text.contains(QStringLiteral("Контрольная сумма неверна")));
+  }
+
+  // A read that fails asks for no file and writes none.
+  void failedReadSavesNothing() {
+    PanelProcess panel(SpedUp({"--refuse-config"}));
+    QVERIFY(!panel.path.empty());
+    ChooseInPortDialog(QString::fromStdString(panel.path));
+    window_->findChild<QAction*>("actionReadFromDevice")->trigger();
+    QVERIFY(dialogs_->fileRequests.empty());
+    dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"), QStringLiteral("Не удается перейти\nв режим конфигурирования"),
+                            BoxIcon::Warning);
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString source_;
+  std::unique_ptr<ScriptedDialogs> dialogs_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+int main(int argc, char** argv) {
+  t16::test::IsolateSettings();
+  QApplication app(argc, argv);
+  t16::SetApplicationIdentity();
+  DeviceCommandsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_device_commands.moc"
