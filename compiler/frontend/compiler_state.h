@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "diagnostics.h"
 #include "image.h"
@@ -26,13 +27,16 @@ struct EncoderState {
 // Every member's initialiser is its value after the reset that starts each
 // compilation (ResetCompilerState), except where ResetCompilerState says.
 struct CompilerState {
-  std::uint16_t currentLine = 1;
+  int currentLine = 1;
   std::string currentFileName;  // UTF-8, as the file system names it; the file line of a diagnostic
   bool errorFlag = false;
   bool warningFlag = false;
   bool simulatableFlag = true;
   bool forSimulation = false;
   std::string workingDirectory;  // with its trailing separator
+  // The paths as the preprocessor opened them: the source first, then each
+  // included file once, in the order of their includes.
+  std::vector<std::string> projectFiles;
   MessageList messages;
   std::uint16_t lastChecksum = 0;  // kept from the last good compilation
 

@@ -35,9 +35,6 @@ class TokenTextStore {
   const char* Keep(std::string_view text);
 
  private:
-  // Kept out of Keep, which the lexer calls for every name, number and text.
-  [[gnu::noinline]] void StartBlock(std::size_t need);
-
   static constexpr std::size_t kBlockSize = 16 * 1024;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* free_ = nullptr;

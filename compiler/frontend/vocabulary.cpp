@@ -435,49 +435,59 @@ const ValuesEndCodeWords* FirstRowOf(std::int32_t group, std::int32_t value, std
   return nullptr;
 }
 
-}  // namespace
-
-constexpr SpellingIndex::SpellingIndex(std::span<const ValuesEndCodeWords> keywords,
-                                       std::span<const ValuesEndCodeWords> constants) {
-  Add(keywords, &Spelling::keyword);
-  Add(constants, &Spelling::constant);
-}
-
-// The rows ahead of the terminator; a spelling seen before keeps its first
-// row.
-constexpr void SpellingIndex::Add(std::span<const ValuesEndCodeWords> rows, const ValuesEndCodeWords* Spelling::*table) {
-  for (std::size_t i = 0; i < rows.size() && rows[i].code != kTerminator; ++i) {
-    const ValuesEndCodeWords*& first = EntryFor(rows[i].code).rows.*table;
-    if (!first) first = &rows[i];
+// Every spelling of both tables with its first row in each, in an
+// open-addressed table that the compiler builds: the lexer looks up every
+// token here instead of walking both tables in their order, which finds the
+// same rows.
+class SpellingIndex {
+ public:
+  constexpr SpellingIndex(std::span<const ValuesEndCodeWords> keywords, std::span<const ValuesEndCodeWords> constants) {
+    Add(keywords, &Spelling::keyword);
+    Add(constants, &Spelling::constant);
   }
-}
 
-// The entry of a spelling, made for it if it has none yet.
-constexpr SpellingIndex::Entry& SpellingIndex::EntryFor(std::string_view spelling) {
-  if (spelling.size() == 1) {
-    std::uint16_t& single = singles_[static_cast<unsigned char>(spelling[0])];
-    if (single == 0) single = NewEntry(spelling);
-    return entries_[single];
+  constexpr Spelling Find(std::string_view text) const {
+    for (std::size_t slot = SlotOf(text); slots_[slot].spelling.data() != nullptr; slot = (slot + 1) % kSlots) {
+      if (slots_[slot].spelling == text) return slots_[slot].rows;
+    }
+    return {};
   }
-  longest_ = std::max(longest_, spelling.size());
-  const NameKey key = KeyOfName(spelling);
-  std::size_t slot = SlotOf(key.hash);
-  for (; slots_[slot] != 0; slot = (slot + 1) % kSlots) {
-    Entry& held = entries_[slots_[slot] & kEntryMask];
-    if (held.spelling == spelling) return held;
-  }
-  const std::uint16_t entry = NewEntry(spelling);
-  entries_[entry].tail = key.tail;
-  slots_[slot] = HashAndLength(key) | entry;
-  return entries_[entry];
-}
 
-constexpr std::uint16_t SpellingIndex::NewEntry(std::string_view spelling) {
-  entries_[entryCount_].spelling = spelling.data();
-  return static_cast<std::uint16_t>(entryCount_++);
-}
+ private:
+  struct Entry {
+    std::string_view spelling;  // no data in a free slot
+    Spelling rows;
+  };
+  static constexpr std::size_t kSlots = 1024;  // over three times the spellings of both tables
+  static_assert(kSlots > 3 * (kKeywordRows + kNamedConstantRows));
+
+  // FNV-1a.
+  static constexpr std::size_t SlotOf(std::string_view text) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash % kSlots;
+  }
+
+  // The rows ahead of the terminator; a spelling seen before keeps its first row.
+  constexpr void Add(std::span<const ValuesEndCodeWords> rows, const ValuesEndCodeWords* Spelling::*table) {
+    for (std::size_t i = 0; i < rows.size() && rows[i].code != kTerminator; ++i) {
+      const std::string_view spelling = rows[i].code;
+      std::size_t slot = SlotOf(spelling);
+      while (slots_[slot].spelling.data() != nullptr && slots_[slot].spelling != spelling) slot = (slot + 1) % kSlots;
+      slots_[slot].spelling = spelling;
+      const ValuesEndCodeWords*& first = slots_[slot].rows.*table;
+      if (!first) first = &rows[i];
+    }
+  }
+
+  std::array<Entry, kSlots> slots_{};
+};
 
 constexpr SpellingIndex kSpellingIndex{kKeywordTable, kNamedConstantTable};
+
+}  // namespace
+
+Spelling FindSpelling(std::string_view text) { return kSpellingIndex.Find(text); }
 
 std::span<const ValuesEndCodeWords> KeywordTable() { return kKeywordTable; }
 

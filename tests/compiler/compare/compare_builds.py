@@ -22,18 +22,17 @@ EXAMPLES = os.path.normpath(os.path.join(HERE, "..", "..", "..", "examples"))
 # Windows-1251 spellings used in names and texts.
 RU_WORDS = ["ФЛАГ", "ТАЙМЕР", "функция", "Зона", "вход", "ЕСЛИ", "ИНАЧЕ", "ВКЛ", "шлейф"]
 
+# Marker line numbers; WIDE_LINE_NUMBERS only where both builds report lines
+# past 65 535 as they are (older builds wrapped them).
+LINE_NUMBERS = [0, 1, 7, 123456, 9, 12, 65000]
+WIDE_LINE_NUMBERS = [65535, 65536, 99999]
+
 INCLUDE_NAMES = ["inc0.t16", "inc1.t16", "sub/inc2.t16", "sub\\inc3.t16", "Файл.t16",
                  "missing.t16", "inc0.t16", "/nonexistent/abs.t16", "dir", "a\"b.t16"]
 
 
 def example_lines():
-    lines = []
-    for root, _, files in os.walk(EXAMPLES):
-        for name in sorted(files):
-            if name.endswith(".t16"):
-                with open(os.path.join(root, name), "rb") as f:
-                    lines.extend(f.read().split(b"\n"))
-    return [line.rstrip(b"\r") for line in lines]
+    return [line.rstrip(b"\r") for text in example_sources() for line in text.split(b"\n")]
 
 
 def cp(text):
@@ -52,7 +51,7 @@ def random_fragment(rng, lines, depth):
         value = rng.choice([b"1", b"OFF", b"a \\\n b", b"(x + 1) \\", b"\"text\"", b"", b" ", b"v" * 260, cp("ВКЛ")])
         return b"#define " + name + b" " + value
     if choice < 0.64:
-        return b"#line " + str(rng.choice([0, 1, 7, 99999, 123456, 65535])).encode() + b" \"" + \
+        return b"#line " + str(rng.choice(LINE_NUMBERS)).encode() + b" \"" + \
             rng.choice([b"other.t16", cp("Имя.t16"), b"x" * 260, b"", b"a\tb"]) + rng.choice([b"\"", b""])
     if choice < 0.70:
         return rng.choice([b"// comment", b"/* block */", b"/* open", b"*/", b"x /* a\n b */ y", b"a//b",
@@ -165,11 +164,14 @@ def main():
     parser.add_argument("--projects", type=int, default=3000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--wide-lines", action="store_true", help="also markers of lines past 65 535")
     parser.add_argument("--keep", default=None, help="directory for the projects (default: a temporary one)")
     args = parser.parse_args()
     args.old = os.path.abspath(args.old)
     args.new = os.path.abspath(args.new)
     args.lines = example_lines()
+    if args.wide_lines:
+        LINE_NUMBERS.extend(WIDE_LINE_NUMBERS)
     args.work = args.keep or tempfile.mkdtemp(prefix="t16-compare-")
     os.makedirs(args.work, exist_ok=True)
 

@@ -449,7 +449,7 @@ TEST_F(PreprocessorTest, MarkersInTheSourceComeOutInOneForm) {
   ExpectBodies({
       {"#line  040\t\"x.t16\"\na", "#line 40 \"x.t16\"\na"},
       {"#  line 8 \"y\"\nb", "#line 8 \"y\"\nb"},
-      {"#line 99999 \"q\"\nc", "#line 34463 \"q\"\nc"},
+      {"#line 99999 \"q\"\nc", "#line 99999 \"q\"\nc"},
       {"#line 7 \"z\"\nd", "#line 7 \"z\"\nd"},
       {"#line  9 \"z\"\n#define D 1\nD", "#line 9 \"z\"\n\n1"},
       {"#include \"b.t16\"\n#line 09 \"z\"\ne", "#line 0 \"@b.t16\"\nb\n#line 1 \"@main.t16\"\n#line 9 \"z\"\ne"},

@@ -226,19 +226,20 @@ DatasType Listed(const std::string& name, std::int32_t local, std::int32_t numbe
   return element;
 }
 
-// Elements listed without PutElementToTable are seen, in any order of their
-// functions: own first, newest first, then the newest global.
-TEST_F(SymbolTableTest, ElementsListedDirectlyAreFound) {
+// Elements added to a list directly (as the simulator's tests make their
+// lists) are seen, in any order of their functions: own first, newest first,
+// then the newest global.
+TEST_F(SymbolTableTest, ElementsAddedInAnyOrderOfFunctionsAreFound) {
   Declare(kFlag, "declared");
   auto& elements = state.symbols.elements;
   EXPECT_EQ(FindElement(state, SymbolList::kElements, "a"), nullptr);
-  elements.push_back(Listed("a", 2, 1));
-  elements.push_back(Listed("a", 0, 2));
-  elements.push_back(Listed("a", 1, 3));
-  elements.push_back(Listed("a", 0, 4));
-  elements.push_back(Listed("a", 2, 5));
-  elements.push_back(Listed("a", 1, 6));
-  elements.push_back(Listed("b", 3, 7));
+  elements.Add(Listed("a", 2, 1));
+  elements.Add(Listed("a", 0, 2));
+  elements.Add(Listed("a", 1, 3));
+  elements.Add(Listed("a", 0, 4));
+  elements.Add(Listed("a", 2, 5));
+  elements.Add(Listed("a", 1, 6));
+  elements.Add(Listed("b", 3, 7));
   const auto numberOf = [&](const char* name) {
     const DatasType* element = FindElement(state, SymbolList::kElements, name);
     return element == nullptr ? -1 : element->number;
@@ -261,28 +262,11 @@ TEST_F(SymbolTableTest, ElementsListedDirectlyAreFound) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"1(error): элемент 'a' переопределен"});
 }
 
-// A list shortened or replaced behind the table's back is looked up as it now is.
-TEST_F(SymbolTableTest, AListShortenedOrReplacedIsLookedUpAsItIs) {
-  auto& elements = state.symbols.elements;
-  const DatasType* kept = Declare(kFlag, "kept");
-  Declare(kFlag, "dropped");
-  elements.pop_back();
-  EXPECT_EQ(FindElement(state, SymbolList::kElements, "dropped"), nullptr);
-  EXPECT_EQ(FindElement(state, SymbolList::kElements, "kept"), kept);
-  ASSERT_NE(Declare(kFlag, "dropped"), nullptr);
-
-  elements = {Listed("first", 0, 1), Listed("second", 0, 2)};  // the same length, other names
-  EXPECT_EQ(FindElement(state, SymbolList::kElements, "kept"), nullptr);
-  EXPECT_EQ(FindElement(state, SymbolList::kElements, "first"), &elements[0]);
-  EXPECT_EQ(FindElement(state, SymbolList::kElements, "second"), &elements[1]);
-
-  elements.clear();
-  EXPECT_EQ(FindElement(state, SymbolList::kElements, "first"), nullptr);
-  for (int i = 0; i < 40; ++i) elements.push_back(Listed("n" + std::to_string(i), 0, i));
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(FindElement(state, SymbolList::kElements, "n" + std::to_string(i)), &elements[i]);
-
-  state.symbols.functions.push_back(Listed("ray", 1));
-  EXPECT_EQ(FindElement(state, SymbolList::kFunctions, "ray"), &state.symbols.functions.back());
+// A function added to the list directly is found, and declaring it again
+// is a redefinition.
+TEST_F(SymbolTableTest, FunctionsAddedDirectlyAreFound) {
+  const DatasType& ray = state.symbols.functions.Add(Listed("ray", 1));
+  EXPECT_EQ(FindElement(state, SymbolList::kFunctions, "ray"), &ray);
   FunctionControl(state, "ray", kRayFunction);
   EXPECT_EQ(Messages(), std::vector<std::string>{"1(error): элемент 'ray' переопределен"});
 }
