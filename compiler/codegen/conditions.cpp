@@ -1,6 +1,7 @@
 #include "conditions.h"
 
 #include "command_writer.h"
+#include "control_flow.h"
 #include "check_codes.h"
 #include "cp1251.h"
 #include "diagnostics.h"
@@ -270,6 +271,7 @@ bool GetDirectRayFlagState(CompilerState& state, std::string_view keyword, std::
 }
 
 bool EncodeCompareOperator(CompilerState& state, std::string_view op) {
+  NoteComparisonOperands(state);
   Opcode opcode;
   if (op == "==") {
     opcode = Opcode::EqualOperation;

@@ -51,11 +51,26 @@ void SaveSkip(CompilerState& state, std::uint16_t s) {
   if (e.refusedLevels == 0) e.CommandNumberSaver[e.NestingDepth] = s;
 }
 
+// OR and AND take two values and leave one.
+void CloseBinaryOperation(CompilerState& state, Opcode opcode) {
+  if (state.encoder.conditionStackDepth > 0) --state.encoder.conditionStackDepth;
+  PutPlainCommand(state, opcode);
+}
+
 }  // namespace
 
 void PutCmd_EndOfCommandSet(CompilerState& state) { PutPlainCommand(state, EndOfCommandSet); }
-void PutCmd_OrOperation(CompilerState& state) { PutPlainCommand(state, OrOperation); }
-void PutCmd_AndOperation(CompilerState& state) { PutPlainCommand(state, AndOperation); }
+void NoteComparisonOperands(CompilerState& state) {
+  EncoderState& e = state.encoder;
+  if (e.conditionStackDepth + 2 > kEvaluationStackCapacity && !e.conditionTooDeep) {
+    ReportError(state, FormatText("условие требует более %d ячеек стека вычислений", kEvaluationStackCapacity));
+    e.conditionTooDeep = true;
+  }
+  ++e.conditionStackDepth;  // the comparison's result
+}
+
+void PutCmd_OrOperation(CompilerState& state) { CloseBinaryOperation(state, OrOperation); }
+void PutCmd_AndOperation(CompilerState& state) { CloseBinaryOperation(state, AndOperation); }
 void PutCmd_NotOperation(CompilerState& state) { PutPlainCommand(state, NotOperation); }
 
 void EnterNestingLevel(CompilerState& state) {
@@ -70,6 +85,9 @@ void EnterNestingLevel(CompilerState& state) {
 }
 
 void PutCmd_SkipIfFalse(CompilerState& state) {
+  // The skip takes the condition's value: the stack is empty again.
+  state.encoder.conditionStackDepth = 0;
+  state.encoder.conditionTooDeep = false;
   const std::uint16_t s = PutSkip(state, SkipIfFalse);
   SaveSkip(state, s);
   EnterNestingLevel(state);

@@ -22,6 +22,10 @@ struct EncoderState {
   std::array<std::uint16_t, 25> CommandNumberSaver{};
   // Levels opened past the 24th: reported, never recorded, closed unpatched.
   std::uint8_t refusedLevels = 0;
+  // The values the condition being encoded leaves on the panel's evaluation
+  // stack so far, and whether it has been refused for needing too many.
+  int conditionStackDepth = 0;
+  bool conditionTooDeep = false;
 };
 
 // Every member's initialiser is its value after the reset that starts each

@@ -391,5 +391,44 @@ TEST_F(ConditionSources, EveryQueryInBothOrders) {
   }
 }
 
+// The panel evaluates a condition on a stack of 200 values. Each comparison
+// needs two, above the results still waiting for an operator: the results
+// wait only where a parenthesised operand stands on the right. A condition
+// of n comparisons, each on a line of its own starting at line 14, nested to
+// the right or written flat.
+std::string Condition(int comparisons, bool nested) {
+  std::string text = "if (";
+  for (int i = 0; i < comparisons; ++i) {
+    if (i > 0) text += nested ? " OR (\n" : " OR\n";
+    text += "a == FLAG_ON";
+  }
+  if (nested) text += std::string(comparisons - 1, ')');
+  return text + ") { }";
+}
+
+TEST_F(ConditionSources, AConditionNeedingMoreThanTheEvaluationStackIsRefused) {
+  struct Case {
+    int comparisons;
+    bool nested;
+    int status;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {199, true, 0, {}},  // 198 waiting results and two operands: the whole stack
+      {200, true, 3, {"213(error): условие требует более 200 ячеек стека вычислений"}},
+      {260, true, 3, {"213(error): условие требует более 200 ячеек стека вычислений"}},  // reported once
+      {260, false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const checktest::SnippetResult r = CompileSnippet(Condition(c.comparisons, c.nested));
+    EXPECT_EQ(r.status, c.status) << c.comparisons << (c.nested ? " nested" : " flat");
+    EXPECT_EQ(r.messages, c.messages) << c.comparisons << (c.nested ? " nested" : " flat");
+  }
+  // The stack is empty again after each condition.
+  const checktest::SnippetResult two = CompileSnippet(Condition(199, true) + "\n" + Condition(199, true));
+  EXPECT_EQ(two.status, 0);
+  EXPECT_EQ(two.messages, std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace t16

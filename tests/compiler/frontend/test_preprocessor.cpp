@@ -512,6 +512,39 @@ TEST_F(PreprocessorTest, HostileInputEndsInADiagnostic) {
 
 // The whole front end on hostile sources: every one ends in a reported
 // error, in bounded time.
+// Lines past 65 535 keep their numbers, in the preprocessor's own
+// diagnostics, in the markers and in the lexer's and the parser's.
+TEST_F(PreprocessorTest, LinesPastSixtyFiveThousandKeepTheirNumbers) {
+  const std::string blankLines(69'999, '\n');
+  WriteBytes("inc.t16", "VERSION = 1.0;");
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"include", blankLines + "#include \"missing.t16\"\n", "main.t16|70000(error): не найден файл \"missing.t16\""},
+      {"parser", "VERSION = 1.0;" + blankLines + "NAME = ;\n", "main.t16|70000(error): элемент ';' не уместен"},
+      {"lexer after an include", "#include \"inc.t16\"" + blankLines + "123456789\n",
+       "main.t16|70000(error): размер числа '123456789' превышает 8 цыфр"},
+      // A marker sets the line of the bytes after it.
+      {"marker", "#line 99999 \"main.t16\" #include \"missing.t16\"\n", "main.t16|99999(error): не найден файл \"missing.t16\""},
+      {"marker through the parser", "#line 99999 \"m.t16\" ! ;", "m.t16|99999(error): элемент '!' не уместен"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes("main.t16", c.source);
+    ResetCompilerState(state, dir + "main.t16");
+    Compile(state, dir + "main.t16", false);
+    std::string firstError;  // with the file line before it
+    for (std::size_t slot = 2; slot < state.messages.FirstUnusedSlot() && firstError.empty(); ++slot) {
+      if (state.messages[slot].find("(error): ") != std::string::npos) {
+        firstError = Short(state.messages[slot - 1] + "|" + state.messages[slot]);
+      }
+    }
+    EXPECT_EQ(firstError, c.message) << c.name;
+  }
+}
+
 TEST_F(PreprocessorTest, HostileSourcesEndInAnErrorThroughTheWholeFrontEnd) {
   std::mt19937 random(16);
   std::string noise(1 << 20, '\0');
