@@ -13,7 +13,6 @@ namespace t16::codegen {
 
 namespace {
 
-std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
 std::uint8_t Byte(std::uint32_t v) { return static_cast<std::uint8_t>(v); }
 std::uint8_t Byte(const ValuesEndCodeWords& constant) { return static_cast<std::uint8_t>(constant.value); }
@@ -27,7 +26,7 @@ bool BelowWithLimit(CompilerState& state, std::string_view keyword, int position
                     std::uint32_t limit) {
   if (value < limit) return true;
   ReportError(state, FormatText("в команде %s параметр №%d превышает максимально допустимое значение %d",
-                                Utf8(keyword).c_str(), position, static_cast<int>(limit - 1)));
+                                Cp1251ToUtf8(keyword).c_str(), position, static_cast<int>(limit - 1)));
   return false;
 }
 
@@ -35,17 +34,17 @@ bool BelowWithLimit(CompilerState& state, std::string_view keyword, int position
 bool Below(CompilerState& state, std::string_view keyword, int position, std::uint32_t value, std::uint32_t limit) {
   if (value < limit) return true;
   ReportError(state, FormatText("в команде %s параметр №%d превышает максимально допустимое значение",
-                                Utf8(keyword).c_str(), position));
+                                Cp1251ToUtf8(keyword).c_str(), position));
   return false;
 }
 
 bool ValidFirstValue(CompilerState& state, std::string_view keyword, bool valid) {
-  if (!valid) ReportError(state, FormatText("неверное значение параметра №1 в команде %s", Utf8(keyword).c_str()));
+  if (!valid) ReportError(state, FormatText("неверное значение параметра №1 в команде %s", Cp1251ToUtf8(keyword).c_str()));
   return valid;
 }
 
 void ReportWrongType(CompilerState& state, std::string_view keyword, std::string_view what) {
-  ReportError(state, FormatText("неверный тип параметра %s в команде %s", Utf8(what).c_str(), Utf8(keyword).c_str()));
+  ReportError(state, FormatText("неверный тип параметра %s в команде %s", Cp1251ToUtf8(what).c_str(), Cp1251ToUtf8(keyword).c_str()));
 }
 
 bool OfGroup(CompilerState& state, std::string_view keyword, const ValuesEndCodeWords& constant, std::int32_t group) {
@@ -63,12 +62,12 @@ bool OfType(CompilerState& state, std::string_view keyword, const DatasType& ele
 // A ray flag that may be set: of group 35 and not FLAG_RAY_USED.
 bool SettableRayFlag(CompilerState& state, std::string_view keyword, int position, const ValuesEndCodeWords& flag) {
   if (flag.group != kGroupRayFlag) {
-    ReportError(state, FormatText("неверное имя флага в параметре №%d команды %s", position, Utf8(keyword).c_str()));
+    ReportError(state, FormatText("неверное имя флага в параметре №%d команды %s", position, Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (flag.value == kRayFlagRayUsed) {
     ReportError(state, FormatText("флаг состояния луча %s в параметре №%d команды %s для изменения не доступен",
-                                  Utf8(flag.code).c_str(), position, Utf8(keyword).c_str()));
+                                  Cp1251ToUtf8(flag.code).c_str(), position, Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   return true;
@@ -133,8 +132,8 @@ bool SetDirectCeppState(CompilerState& state, std::string_view keyword, std::uin
   WarnNotSimulatable(state, keyword);
   if (!Below(state, keyword, 1, group, 32) || !Below(state, keyword, 2, line, 4)) return false;
   if (outState.group != kGroupOutputState) {
-    ReportError(state, FormatText("неверный тип параметра '%s' в команде %s", Utf8(outState.code).c_str(),
-                                  Utf8(keyword).c_str()));
+    ReportError(state, FormatText("неверный тип параметра '%s' в команде %s", Cp1251ToUtf8(outState.code).c_str(),
+                                  Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (!BelowWithLimit(state, keyword, 4, p4, 256) || !BelowWithLimit(state, keyword, 5, p5, 256)) return false;
@@ -260,8 +259,8 @@ bool SetPcnFlagState(CompilerState& state, std::string_view keyword, const Value
 bool TimerSettingControl(CompilerState& state, std::string_view keyword, const DatasType& timer, std::uint32_t seconds) {
   if (!BelowWithLimit(state, keyword, 2, seconds, 65536)) return false;
   if (timer.type != kTimer) {
-    ReportError(state, FormatText("неправильный тип параметра %s в команде %s", Utf8(timer.name).c_str(),
-                                  Utf8(keyword).c_str()));
+    ReportError(state, FormatText("неправильный тип параметра %s в команде %s", Cp1251ToUtf8(timer.name).c_str(),
+                                  Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   return Write(state, timer.local == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer, [&](CommandRecordRef& r) {

@@ -30,7 +30,6 @@ constexpr DeviceQueryRow kDeviceQueries[] = {
 #include "device_queries.def"
 };
 
-std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
 // Pushes the constant, then what fills the second record, then the operator.
 template <typename FillQuery>
@@ -42,7 +41,7 @@ bool EncodeComparison(CompilerState& state, Opcode push, const ValuesEndCodeWord
   fillQuery(record);
   if (!AdvanceCommand(state)) return false;
   if (!EncodeCompareOperator(state, op)) {
-    ReportError(state, FormatText("непонятный оператор %s в логическом выражении", Utf8(op).c_str()));
+    ReportError(state, FormatText("непонятный оператор %s в логическом выражении", Cp1251ToUtf8(op).c_str()));
     return false;
   }
   return true;
@@ -61,8 +60,8 @@ bool EncodeVariableComparison(CompilerState& state, Opcode push, const ValuesEnd
 }
 
 void ReportIncompatibleConstant(CompilerState& state, const ValuesEndCodeWords& constant, std::string_view keyword) {
-  ReportError(state, FormatText("не совместимые тип операнда %s и команды %s", Utf8(constant.code).c_str(),
-                                Utf8(keyword).c_str()));
+  ReportError(state, FormatText("не совместимые тип операнда %s и команды %s", Cp1251ToUtf8(constant.code).c_str(),
+                                Cp1251ToUtf8(keyword).c_str()));
 }
 
 }  // namespace
@@ -106,7 +105,7 @@ bool ControlPrivate(CompilerState& state, const DatasType& element, const Values
       break;
   }
   ReportError(state,
-              FormatText("не допустимая операция <%s = %s;>", Utf8(element.name).c_str(), Utf8(constant.code).c_str()));
+              FormatText("не допустимая операция <%s = %s;>", Cp1251ToUtf8(element.name).c_str(), Cp1251ToUtf8(constant.code).c_str()));
   return false;
 }
 
@@ -160,7 +159,7 @@ bool CompareControl(CompilerState& state, std::string_view /*keyword*/, const Da
       break;
   }
   ReportError(state, FormatText("не совместимые типы операндов %s и %s  в логическом выражении",
-                                Utf8(element.name).c_str(), Utf8(constant.code).c_str()));
+                                Cp1251ToUtf8(element.name).c_str(), Cp1251ToUtf8(constant.code).c_str()));
   return false;
 }
 
@@ -172,12 +171,12 @@ bool DeviceStateCompare(CompilerState& state, DeviceQuery query, std::string_vie
   if (first >= row.firstLimit) {
     ReportError(state, FormatText(twoNumbers ? "в команде %s параметр №1 превышает максимально допустимое значение"
                                              : "в команде %s параметр превышает максимально допустимое значение",
-                                  Utf8(keyword).c_str()));
+                                  Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (twoNumbers && second >= row.secondLimit) {
     ReportError(state,
-                FormatText("в команде %s параметр №2 превышает максимально допустимое значение", Utf8(keyword).c_str()));
+                FormatText("в команде %s параметр №2 превышает максимально допустимое значение", Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (constant.group != row.group) {
@@ -210,8 +209,8 @@ bool ParameterTypeCompare(CompilerState& state, std::string_view keyword, const 
                           std::string_view op, const ValuesEndCodeWords& constant, std::int32_t type,
                           std::int32_t group, Opcode push, Opcode query) {
   if (parameter.type != type) {
-    ReportError(state, FormatText("неверный тип параметра %s в команде %s", Utf8(parameter.name).c_str(),
-                                  Utf8(keyword).c_str()));
+    ReportError(state, FormatText("неверный тип параметра %s в команде %s", Cp1251ToUtf8(parameter.name).c_str(),
+                                  Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (constant.group != group) {
@@ -238,7 +237,7 @@ bool OutTypeCompare(CompilerState& state, std::string_view keyword, const DatasT
 bool GetCurrentRayFlagStateCompare(CompilerState& state, std::string_view keyword, const ValuesEndCodeWords& flag,
                                    std::string_view op, const ValuesEndCodeWords& value) {
   if (flag.group != kGroupRayFlag) {
-    ReportError(state, FormatText("неверное имя флага в параметре команды %s", Utf8(keyword).c_str()));
+    ReportError(state, FormatText("неверное имя флага в параметре команды %s", Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (value.group != kGroupFlagValue) {
@@ -252,11 +251,11 @@ bool GetDirectRayFlagState(CompilerState& state, std::string_view keyword, std::
                            const ValuesEndCodeWords& flag, std::string_view op, const ValuesEndCodeWords& value) {
   if (ray >= kRayCount) {
     ReportError(state,
-                FormatText("в команде %s параметр №1 превышает максимально допустимое значение", Utf8(keyword).c_str()));
+                FormatText("в команде %s параметр №1 превышает максимально допустимое значение", Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (flag.group != kGroupRayFlag) {
-    ReportError(state, FormatText("неверное имя флага в параметре №2 команды %s", Utf8(keyword).c_str()));
+    ReportError(state, FormatText("неверное имя флага в параметре №2 команды %s", Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (value.group != kGroupFlagValue) {
@@ -288,7 +287,7 @@ bool EncodeCompareOperator(CompilerState& state, std::string_view op) {
 void WarnNotSimulatable(CompilerState& state, std::string_view keyword) {
   if (!state.forSimulation) return;
   state.simulatableFlag = false;
-  ReportWarning(state, FormatText("симуляция команды %s не возможна", Utf8(keyword).c_str()));
+  ReportWarning(state, FormatText("симуляция команды %s не возможна", Cp1251ToUtf8(keyword).c_str()));
 }
 
 }  // namespace t16::codegen

@@ -226,10 +226,12 @@ int SeparatorIndex(std::string_view character) {
 std::string CollapseCrLf(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    out += bytes[i];
+  std::size_t start = 0;
+  for (std::size_t pair = bytes.find("\r\n"); pair != std::string_view::npos; pair = bytes.find("\r\n", pair + 1)) {
+    out.append(bytes.substr(start, pair - start));
+    start = pair + 1;  // the CR is dropped, the LF kept
   }
+  out.append(bytes.substr(start));
   return out;
 }
 

@@ -46,9 +46,13 @@ bool ReadTextFile(const std::string& path, std::string& text) {
   if (!std::filesystem::is_regular_file(name, error)) return false;
   std::ifstream file(name, std::ios::binary);
   if (!file) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // Read to the end, not to the size the file had: some files have none.
+  std::string bytes;
+  for (char block[16 * 1024]; file.read(block, sizeof block) || file.gcount() > 0;) {
+    bytes.append(block, static_cast<std::size_t>(file.gcount()));
+  }
   if (file.bad()) return false;
-  text = CollapseCrLf(bytes);
+  text = bytes.find("\r\n") == std::string::npos ? std::move(bytes) : CollapseCrLf(bytes);
   return true;
 }
 
@@ -60,7 +64,11 @@ bool StripComments(CompilerState& state, const std::string& path, std::string& t
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-    if (text[i] != '/' || (next != '/' && next != '*')) {
+    if (text[i] != '/') {
+      const std::size_t slash = std::min(text.find('/', i), text.size());
+      out.append(text, i, slash - i);
+      i = slash;
+    } else if (next != '/' && next != '*') {
       out += text[i++];
     } else if (next == '/') {
       out += "  ";
@@ -427,10 +435,15 @@ bool DefinePass(CompilerState& state, const std::string& inputPath, std::string_
       const std::string* value = defines.Find(state.currentFileName, name);
       output.append(value ? std::string_view(*value) : name);
       output.append(input.substr(start + name.size(), i - start - name.size()));
+    } else if (!mayReplace) {
+      // Nothing to replace up to the next "#", where the file may change.
+      const std::size_t hash = std::min(input.find('#', i), input.size());
+      output.append(input.substr(i, hash - i));
+      i = hash;
     } else {
       // Up to the next name or "#" the text goes over as it is.
       const std::size_t start = i++;
-      while (i < input.size() && input[i] != '#' && !(mayReplace && StartsName(static_cast<unsigned char>(input[i])))) ++i;
+      while (i < input.size() && input[i] != '#' && !StartsName(static_cast<unsigned char>(input[i]))) ++i;
       output.append(input.substr(start, i - start));
     }
   }

@@ -31,7 +31,6 @@ bool IsRedefinition(const CompilerState& state, SymbolList list, std::string_vie
   return NewestIn(listed, name, state.symbols.context.currentFunctionNumber) != nullptr;
 }
 
-std::string Utf8(std::string_view name) { return Cp1251ToUtf8(name); }
 
 // The next number of a counted kind; past the limit it is reported, and the
 // element is still numbered so that later references resolve.
@@ -45,13 +44,13 @@ std::int32_t TakeSavedFlagNumber(CompilerState& state, std::string_view name) {
   const bool inRayFunction = context.currentFunctionNumber != 0 && context.currentFunctionKind == kRayFunction;
   if (!inRayFunction) {
     ReportError(state, FormatText("переменная <%s> типа \"Сохраняемый флаг\" должна объявляться в функции луча",
-                                  Utf8(name).c_str()));
+                                  Cp1251ToUtf8(name).c_str()));
     return 0;
   }
   if (context.savedFlagCounter < kMaxSavedFlagsPerRayFunction) return context.savedFlagCounter++;
   ReportError(state, FormatText("колличество объявленых переменных типа \"Сохраняемый флаг\" не должно превышать %d",
                                 kMaxSavedFlagsPerRayFunction));
-  ReportError(state, FormatText("объявление переменной '%s' типа \"Сохраняемый флаг\" не уместно", Utf8(name).c_str()));
+  ReportError(state, FormatText("объявление переменной '%s' типа \"Сохраняемый флаг\" не уместно", Cp1251ToUtf8(name).c_str()));
   return 0;
 }
 
@@ -72,10 +71,10 @@ std::int32_t TakeNumber(CompilerState& state, const DatasType& element) {
     case kTime:
       return context.parameterCounter;
     case kMessage:
-      if (!global) ReportError(state, FormatText("ошибка объявления сообщения <%s>", Utf8(element.name).c_str()));
+      if (!global) ReportError(state, FormatText("ошибка объявления сообщения <%s>", Cp1251ToUtf8(element.name).c_str()));
       return context.messageCounter;
     case kEvent:
-      if (!global) ReportError(state, FormatText("ошибка объявления события <%s>", Utf8(element.name).c_str()));
+      if (!global) ReportError(state, FormatText("ошибка объявления события <%s>", Cp1251ToUtf8(element.name).c_str()));
       return context.eventCounter;
     case kSavedFlag:
       return TakeSavedFlagNumber(state, element.name);
@@ -100,7 +99,7 @@ std::span<const std::size_t> ElementList::PositionsOf(std::string_view name) con
 const DatasType* PutElementToTable(CompilerState& state, SymbolList list, std::string_view name,
                                    std::uint8_t isParameter) {
   if (IsRedefinition(state, list, name)) {
-    ReportError(state, FormatText("элемент '%s' переопределен", Utf8(name).c_str()));
+    ReportError(state, FormatText("элемент '%s' переопределен", Cp1251ToUtf8(name).c_str()));
     return nullptr;
   }
   const DeclarationContext& context = state.symbols.context;
@@ -134,7 +133,7 @@ void FunctionControl(CompilerState& state, std::string_view name, int kind) {
   context.savedFlagCounter = 0;
   context.currentFunctionKind = static_cast<std::uint16_t>(kind);
   const auto reportSecond = [&](std::uint8_t& count) {
-    if (++count > 1) ReportError(state, FormatText("функция '%s' уже определена", Utf8(name).c_str()));
+    if (++count > 1) ReportError(state, FormatText("функция '%s' уже определена", Cp1251ToUtf8(name).c_str()));
   };
   switch (kind) {
     case kBeforeFunction:
