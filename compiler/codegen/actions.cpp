@@ -15,7 +15,7 @@ namespace {
 
 
 std::uint8_t Byte(std::uint32_t v) { return static_cast<std::uint8_t>(v); }
-std::uint8_t Byte(const ValuesEndCodeWords& constant) { return static_cast<std::uint8_t>(constant.value); }
+std::uint8_t Byte(const VocabularyEntry& constant) { return static_cast<std::uint8_t>(constant.value); }
 
 // The checks of the table, one each; true when the argument passes. The
 // first one that fails reports and the statement writes nothing.
@@ -47,20 +47,20 @@ void ReportWrongType(CompilerState& state, std::string_view keyword, std::string
   ReportError(state, FormatText("неверный тип параметра %s в команде %s", Cp1251ToUtf8(what).c_str(), Cp1251ToUtf8(keyword).c_str()));
 }
 
-bool OfGroup(CompilerState& state, std::string_view keyword, const ValuesEndCodeWords& constant, std::int32_t group) {
+bool OfGroup(CompilerState& state, std::string_view keyword, const VocabularyEntry& constant, std::int32_t group) {
   if (constant.group == group) return true;
   ReportWrongType(state, keyword, constant.code);
   return false;
 }
 
-bool OfType(CompilerState& state, std::string_view keyword, const DatasType& element, std::int32_t type) {
+bool OfType(CompilerState& state, std::string_view keyword, const DeclaredElement& element, std::int32_t type) {
   if (element.type == type) return true;
   ReportWrongType(state, keyword, element.name);
   return false;
 }
 
 // A ray flag that may be set: of group 35 and not FLAG_RAY_USED.
-bool SettableRayFlag(CompilerState& state, std::string_view keyword, int position, const ValuesEndCodeWords& flag) {
+bool SettableRayFlag(CompilerState& state, std::string_view keyword, int position, const VocabularyEntry& flag) {
   if (flag.group != kGroupRayFlag) {
     ReportError(state, FormatText("неверное имя флага в параметре №%d команды %s", position, Cp1251ToUtf8(keyword).c_str()));
     return false;
@@ -83,8 +83,8 @@ bool Write(CompilerState& state, Opcode opcode, Fill fill) {
 
 }  // namespace
 
-bool SetParamVkSoundState(CompilerState& state, std::string_view keyword, const DatasType& parameter,
-                          const ValuesEndCodeWords& sound) {
+bool SetParamVkSoundState(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter,
+                          const VocabularyEntry& sound) {
   if (!OfType(state, keyword, parameter, kOutput) || !OfGroup(state, keyword, sound, kGroupSound)) return false;
   return Write(state, Opcode::SetParamVkSound, [&](CommandRecordRef& r) {
     r.SetA(Byte(static_cast<std::uint32_t>(parameter.number)));
@@ -93,7 +93,7 @@ bool SetParamVkSoundState(CompilerState& state, std::string_view keyword, const 
 }
 
 bool SetDirectZrState(CompilerState& state, std::string_view keyword, std::uint32_t unit,
-                      const ValuesEndCodeWords& command) {
+                      const VocabularyEntry& command) {
   WarnNotSimulatable(state, keyword);
   if (!BelowWithLimit(state, keyword, 1, unit, 128) || !OfGroup(state, keyword, command, kGroupOutputCommand))
     return false;
@@ -104,7 +104,7 @@ bool SetDirectZrState(CompilerState& state, std::string_view keyword, std::uint3
 }
 
 bool SetDirectOutKm2State(CompilerState& state, std::string_view keyword, std::uint32_t unit,
-                          const ValuesEndCodeWords& command) {
+                          const VocabularyEntry& command) {
   WarnNotSimulatable(state, keyword);
   if (!BelowWithLimit(state, keyword, 1, unit, 64) || !OfGroup(state, keyword, command, kGroupOutputCommand))
     return false;
@@ -115,7 +115,7 @@ bool SetDirectOutKm2State(CompilerState& state, std::string_view keyword, std::u
 }
 
 bool SetDirectOutKm6State(CompilerState& state, std::string_view keyword, std::uint32_t unit, std::uint32_t output,
-                          const ValuesEndCodeWords& command) {
+                          const VocabularyEntry& command) {
   WarnNotSimulatable(state, keyword);
   if (!BelowWithLimit(state, keyword, 1, unit, 64) || !BelowWithLimit(state, keyword, 2, output, 2) ||
       !OfGroup(state, keyword, command, kGroupOutputCommand))
@@ -128,7 +128,7 @@ bool SetDirectOutKm6State(CompilerState& state, std::string_view keyword, std::u
 }
 
 bool SetDirectCeppState(CompilerState& state, std::string_view keyword, std::uint32_t group, std::uint32_t line,
-                        const ValuesEndCodeWords& outState, std::uint32_t p4, std::uint32_t p5) {
+                        const VocabularyEntry& outState, std::uint32_t p4, std::uint32_t p5) {
   WarnNotSimulatable(state, keyword);
   if (!Below(state, keyword, 1, group, 32) || !Below(state, keyword, 2, line, 4)) return false;
   if (outState.group != kGroupOutputState) {
@@ -146,7 +146,7 @@ bool SetDirectCeppState(CompilerState& state, std::string_view keyword, std::uin
 }
 
 bool SetDirectVkLedState(CompilerState& state, std::string_view keyword, std::uint32_t panel, std::uint32_t led,
-                         const ValuesEndCodeWords& command) {
+                         const VocabularyEntry& command) {
   WarnNotSimulatable(state, keyword);
   if (!BelowWithLimit(state, keyword, 1, panel, 8) || !BelowWithLimit(state, keyword, 2, led, 32) ||
       !OfGroup(state, keyword, command, kGroupOutputCommand))
@@ -159,7 +159,7 @@ bool SetDirectVkLedState(CompilerState& state, std::string_view keyword, std::ui
 }
 
 bool SetDirectVkSoundState(CompilerState& state, std::string_view keyword, std::uint32_t panel,
-                           const ValuesEndCodeWords& sound) {
+                           const VocabularyEntry& sound) {
   WarnNotSimulatable(state, keyword);
   if (!ValidFirstValue(state, keyword, panel < 8) || !OfGroup(state, keyword, sound, kGroupSound)) return false;
   return Write(state, Opcode::SetDirectVkSoundState, [&](CommandRecordRef& r) {
@@ -169,7 +169,7 @@ bool SetDirectVkSoundState(CompilerState& state, std::string_view keyword, std::
 }
 
 bool SetTermLedState(CompilerState& state, std::string_view keyword, std::uint32_t terminal,
-                     const ValuesEndCodeWords& ledType, const ValuesEndCodeWords& ledState) {
+                     const VocabularyEntry& ledType, const VocabularyEntry& ledState) {
   constexpr std::uint32_t kAllTerminals = 255;
   WarnNotSimulatable(state, keyword);
   if (!ValidFirstValue(state, keyword, terminal < 8 || terminal == kAllTerminals) ||
@@ -182,22 +182,22 @@ bool SetTermLedState(CompilerState& state, std::string_view keyword, std::uint32
   });
 }
 
-bool SetTimerParam(CompilerState& state, std::string_view keyword, const DatasType& timer, const DatasType& parameter) {
+bool SetTimerParam(CompilerState& state, std::string_view keyword, const DeclaredElement& timer, const DeclaredElement& parameter) {
   if (!OfType(state, keyword, timer, kTimer) || !OfType(state, keyword, parameter, kTime)) return false;
-  return Write(state, timer.local == 0 ? Opcode::SetGlobalTimerParam : Opcode::SetLocalTimerParam,
+  return Write(state, timer.functionNumber == 0 ? Opcode::SetGlobalTimerParam : Opcode::SetLocalTimerParam,
                [&](CommandRecordRef& r) {
                  r.SetW1(static_cast<std::uint16_t>(timer.number));
                  r.SetW2(static_cast<std::uint16_t>(parameter.number));
                });
 }
 
-bool SaveEventShlChangeParam(CompilerState& state, std::string_view keyword, const DatasType& parameter) {
+bool SaveEventShlChangeParam(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter) {
   if (!OfType(state, keyword, parameter, kLoop)) return false;
   return Write(state, Opcode::SaveEventShlChangeParam,
                [&](CommandRecordRef& r) { r.SetA(Byte(static_cast<std::uint32_t>(parameter.number))); });
 }
 
-bool SaveEventKeyChangeParam(CompilerState& state, std::string_view keyword, const DatasType& parameter) {
+bool SaveEventKeyChangeParam(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter) {
   if (!OfType(state, keyword, parameter, kKey)) return false;
   return Write(state, Opcode::SaveEventKeyChangeParam,
                [&](CommandRecordRef& r) { r.SetA(Byte(static_cast<std::uint32_t>(parameter.number))); });
@@ -225,8 +225,8 @@ bool SaveEventShlKm6ChangeDirect(CompilerState& state, std::string_view keyword,
   return SaveEventLoopChangeDirect(state, keyword, unit, loop, 6, Opcode::SaveEventShlKm6ChangeDirect);
 }
 
-bool SetCurrentRayFlagState(CompilerState& state, std::string_view keyword, const ValuesEndCodeWords& flag,
-                            const ValuesEndCodeWords& value) {
+bool SetCurrentRayFlagState(CompilerState& state, std::string_view keyword, const VocabularyEntry& flag,
+                            const VocabularyEntry& value) {
   if (!SettableRayFlag(state, keyword, 1, flag) || !OfGroup(state, keyword, value, kGroupFlagValue)) return false;
   return Write(state, Opcode::SetCurrentRayFlagState, [&](CommandRecordRef& r) {
     r.SetW1(static_cast<std::uint16_t>(flag.value));
@@ -235,7 +235,7 @@ bool SetCurrentRayFlagState(CompilerState& state, std::string_view keyword, cons
 }
 
 bool SetDirectRayFlagState(CompilerState& state, std::string_view keyword, std::uint32_t ray,
-                           const ValuesEndCodeWords& flag, const ValuesEndCodeWords& value) {
+                           const VocabularyEntry& flag, const VocabularyEntry& value) {
   if (!BelowWithLimit(state, keyword, 1, ray, kRayCount) || !SettableRayFlag(state, keyword, 2, flag) ||
       !OfGroup(state, keyword, value, kGroupFlagValue))
     return false;
@@ -246,8 +246,8 @@ bool SetDirectRayFlagState(CompilerState& state, std::string_view keyword, std::
   });
 }
 
-bool SetPcnFlagState(CompilerState& state, std::string_view keyword, const ValuesEndCodeWords& lineType,
-                     const ValuesEndCodeWords& lineState) {
+bool SetPcnFlagState(CompilerState& state, std::string_view keyword, const VocabularyEntry& lineType,
+                     const VocabularyEntry& lineState) {
   if (!OfGroup(state, keyword, lineType, kGroupPcnLineType) || !OfGroup(state, keyword, lineState, kGroupPcnLineState))
     return false;
   return Write(state, Opcode::SetPcnState, [&](CommandRecordRef& r) {
@@ -256,14 +256,14 @@ bool SetPcnFlagState(CompilerState& state, std::string_view keyword, const Value
   });
 }
 
-bool TimerSettingControl(CompilerState& state, std::string_view keyword, const DatasType& timer, std::uint32_t seconds) {
+bool TimerSettingControl(CompilerState& state, std::string_view keyword, const DeclaredElement& timer, std::uint32_t seconds) {
   if (!BelowWithLimit(state, keyword, 2, seconds, 65536)) return false;
   if (timer.type != kTimer) {
     ReportError(state, FormatText("неправильный тип параметра %s в команде %s", Cp1251ToUtf8(timer.name).c_str(),
                                   Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
-  return Write(state, timer.local == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer, [&](CommandRecordRef& r) {
+  return Write(state, timer.functionNumber == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer, [&](CommandRecordRef& r) {
     r.SetW1(static_cast<std::uint16_t>(timer.number));
     r.SetW2(static_cast<std::uint16_t>(seconds));
   });

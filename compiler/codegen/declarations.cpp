@@ -45,15 +45,15 @@ struct ScopeCounts {
   int flags = 0;
 };
 
-void Count(ScopeCounts& counts, const DatasType& element) {
+void Count(ScopeCounts& counts, const DeclaredElement& element) {
   if (element.type == kTimer) ++counts.timers;
-  if (element.type == kFlag && !element.fItIsParameter) ++counts.flags;
+  if (element.type == kFlag && !element.isParameter) ++counts.flags;
 }
 
 ScopeCounts CountScope(const CompilerState& state, std::int32_t local) {
   ScopeCounts counts;
-  for (const DatasType& element : state.symbols.elements) {
-    if (element.local == local) Count(counts, element);
+  for (const DeclaredElement& element : state.symbols.elements) {
+    if (element.functionNumber == local) Count(counts, element);
   }
   return counts;
 }
@@ -64,7 +64,7 @@ ScopeCounts CountScope(const CompilerState& state, std::int32_t local) {
 ScopeCounts CountClosingScope(const CompilerState& state, std::int32_t local) {
   ScopeCounts counts;
   const auto& elements = state.symbols.elements;
-  for (auto element = elements.rbegin(); element != elements.rend() && element->local == local; ++element) {
+  for (auto element = elements.rbegin(); element != elements.rend() && element->functionNumber == local; ++element) {
     Count(counts, *element);
   }
   return counts;
@@ -129,7 +129,7 @@ void CheckParameterDescriptionLength(CompilerState& state, std::string_view text
 }
 
 void DeclareSystemMessage(CompilerState& state, std::string_view name, std::string_view text1, std::string_view text2,
-                          std::uint32_t number, const ValuesEndCodeWords& sound, const ValuesEndCodeWords& type) {
+                          std::uint32_t number, const VocabularyEntry& sound, const VocabularyEntry& type) {
   auto& context = state.symbols.context;
   const std::size_t k = context.messageCounter;
   if (k >= MESSAGE_COUNT) {
@@ -201,7 +201,7 @@ void CloseRayFunction(CompilerState& state, std::string_view typeName) {
   state.image.SetU8(block + LOCAL_TIMER_COUNT_OFFSET, static_cast<std::uint8_t>(counts.timers));
   state.image.SetU8(block + LOCAL_FLAG_COUNT_OFFSET, static_cast<std::uint8_t>(counts.flags));
   state.image.SetU16(block + RAY_START_OFFSET, state.currentListStart);
-  state.currentListStart = state.CurrentCommandNumber;
+  state.currentListStart = state.currentCommandNumber;
   context.rayFunctionCount = static_cast<std::uint8_t>(f + 1);
 }
 
@@ -210,7 +210,7 @@ namespace {
 void CloseListAt(CompilerState& state, std::size_t startOffset) {
   if (state.errorFlag) return;
   state.image.SetU16(startOffset, state.currentListStart);
-  state.currentListStart = state.CurrentCommandNumber;
+  state.currentListStart = state.currentCommandNumber;
 }
 
 }  // namespace
@@ -226,7 +226,7 @@ void FinishProgram(CompilerState& state, std::string_view configName) {
   state.image.SetU16(GLOBAL_FLAG_COUNT_OFFSET, static_cast<std::uint16_t>(counts.flags));
 }
 
-void ShowMessageControl(CompilerState& state, std::string_view keyword, const DatasType& element, std::uint32_t ray,
+void ShowMessageControl(CompilerState& state, std::string_view keyword, const DeclaredElement& element, std::uint32_t ray,
                         std::uint32_t terminal) {
   // The mark belongs to this statement alone: a statement refused before it
   // was written must not pass its parameter terminal on to the next one.
@@ -250,7 +250,7 @@ void ShowMessageControl(CompilerState& state, std::string_view keyword, const Da
   }
 }
 
-std::uint32_t TerminalFromParameter(CompilerState& state, std::string_view keyword, const DatasType& parameter) {
+std::uint32_t TerminalFromParameter(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter) {
   if (parameter.type == kKey) {
     state.parser.terminalFromParameter = true;
     return kKeyTerminalBase + static_cast<std::uint32_t>(parameter.number);
@@ -260,7 +260,7 @@ std::uint32_t TerminalFromParameter(CompilerState& state, std::string_view keywo
   return kInvalidTerminal;
 }
 
-void ShowEventControl(CompilerState& state, std::string_view keyword, const DatasType& element, std::uint32_t ray) {
+void ShowEventControl(CompilerState& state, std::string_view keyword, const DeclaredElement& element, std::uint32_t ray) {
   if (element.type != kEvent) {
     ReportError(state, FormatText("неправильный тип параметра №1 в команде %s", Cp1251ToUtf8(keyword).c_str()));
   } else if (ray >= kRayCount && ray != kCurrentRay && ray != kNotRay) {

@@ -17,9 +17,9 @@ namespace t16 {
 
 // The bookkeeping of the IF levels open in the current function body.
 struct EncoderState {
-  std::uint8_t NestingDepth = 0;  // 0..24
+  std::uint8_t nestingDepth = 0;  // 0..24
   // Entry d: the skip command that the open level at depth d patches.
-  std::array<std::uint16_t, 25> CommandNumberSaver{};
+  std::array<std::uint16_t, 25> openSkips{};
   // Levels opened past the 24th: reported, never recorded, closed unpatched.
   std::uint8_t refusedLevels = 0;
   // The values the condition being encoded leaves on the panel's evaluation
@@ -45,7 +45,7 @@ struct CompilerState {
   std::uint16_t lastChecksum = 0;  // kept from the last good compilation
 
   ConfigImage image;  // the image the code generator writes (MyConfig)
-  std::uint16_t CurrentCommandNumber = 1;
+  std::uint16_t currentCommandNumber = 1;
   std::uint16_t currentListStart = 1;
   EncoderState encoder;
   std::array<std::uint8_t, 8> overflowRecord{};  // where a refused command goes

@@ -75,7 +75,7 @@ void SkipWhiteSpace(CompilerState& state) {
   }
 }
 
-int Keyword(LexerState& lexer, TokenValue& value, const ValuesEndCodeWords& keyword) {
+int Keyword(LexerState& lexer, TokenValue& value, const VocabularyEntry& keyword) {
   // A quote opens a string, whose content the next token is, or closes it.
   if (std::string_view(keyword.code) == "\"") lexer.stringState = lexer.stringState == 0 ? 2 : 0;
   value.text = keyword.code;  // the keyword's own spelling outlives the token
@@ -102,16 +102,16 @@ int Number(CompilerState& state, TokenValue& value, std::string_view digits) {
 }
 
 // A named constant, a declared element or a new name.
-int Name(CompilerState& state, TokenValue& value, std::string_view name, const ValuesEndCodeWords* constant) {
+int Name(CompilerState& state, TokenValue& value, std::string_view name, const VocabularyEntry* constant) {
   if (constant) {
     value.constant = constant;
     value.text = constant->code;
     return CONSTANT;
   }
-  if (const DatasType* element = FindElement(state, SymbolList::kElements, name)) {
+  if (const DeclaredElement* element = FindElement(state, SymbolList::kElements, name)) {
     value.element = element;
     value.text = element->name.c_str();
-    return element->fItIsParameter ? PARAMETER : VARIABLE;
+    return element->isParameter ? PARAMETER : VARIABLE;
   }
   value.text = state.lexer.texts.Keep(name);
   return STRING;

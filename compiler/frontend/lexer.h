@@ -14,7 +14,7 @@
 namespace t16 {
 
 struct CompilerState;
-struct DatasType;
+struct DeclaredElement;
 
 // The value handed to the parser with a token. Trivially copyable: the
 // parser's stacks move it with memcpy. text is set for every token but the
@@ -25,8 +25,8 @@ struct DatasType;
 struct TokenValue {
   const char* text;
   std::int32_t number;
-  const ValuesEndCodeWords* constant;
-  const DatasType* element;
+  const VocabularyEntry* constant;
+  const DeclaredElement* element;
 };
 static_assert(std::is_trivially_copyable_v<TokenValue>);
 

@@ -15,10 +15,10 @@ const ElementList& ListOf(const CompilerState& state, SymbolList list) {
 }
 
 // The newest element of the name declared in function, or nullptr.
-const DatasType* NewestIn(const ElementList& list, std::string_view name, std::int32_t function) {
+const DeclaredElement* NewestIn(const ElementList& list, std::string_view name, std::int32_t function) {
   const std::span<const std::size_t> positions = list.PositionsOf(name);
   for (auto at = positions.rbegin(); at != positions.rend(); ++at) {
-    if (list[*at].local == function) return &list[*at];
+    if (list[*at].functionNumber == function) return &list[*at];
   }
   return nullptr;
 }
@@ -54,12 +54,12 @@ std::int32_t TakeSavedFlagNumber(CompilerState& state, std::string_view name) {
   return 0;
 }
 
-std::int32_t TakeNumber(CompilerState& state, const DatasType& element) {
+std::int32_t TakeNumber(CompilerState& state, const DeclaredElement& element) {
   DeclarationContext& context = state.symbols.context;
   const bool global = context.currentFunctionNumber == 0;
   switch (element.type) {
     case kFlag:
-      if (element.fItIsParameter) return context.parameterCounter;
+      if (element.isParameter) return context.parameterCounter;
       return TakeCounted(state, context.flagCounter, kMaxFlagsPerScope,
                          "Количество флагов превышает максимально допустимую величину %d");
     case kTimer:
@@ -85,7 +85,7 @@ std::int32_t TakeNumber(CompilerState& state, const DatasType& element) {
 
 }  // namespace
 
-const DatasType& ElementList::Add(DatasType element) {
+const DeclaredElement& ElementList::Add(DeclaredElement element) {
   positions_[element.name].push_back(elements_.size());
   return elements_.emplace_back(std::move(element));
 }
@@ -96,31 +96,31 @@ std::span<const std::size_t> ElementList::PositionsOf(std::string_view name) con
   return found->second;
 }
 
-const DatasType* PutElementToTable(CompilerState& state, SymbolList list, std::string_view name,
+const DeclaredElement* PutElementToTable(CompilerState& state, SymbolList list, std::string_view name,
                                    std::uint8_t isParameter) {
   if (IsRedefinition(state, list, name)) {
     ReportError(state, FormatText("элемент '%s' переопределен", Cp1251ToUtf8(name).c_str()));
     return nullptr;
   }
   const DeclarationContext& context = state.symbols.context;
-  DatasType element;
+  DeclaredElement element;
   element.name = name;
   element.type = context.currentDeclarationType;
-  element.local = context.currentFunctionNumber;
-  element.fItIsParameter = isParameter;
-  element.fnumber = context.currentFunctionNumber == 0 ? -1 : context.rayFunctionCount;
+  element.functionNumber = context.currentFunctionNumber;
+  element.isParameter = isParameter;
+  element.rayFunctionIndex = context.currentFunctionNumber == 0 ? -1 : context.rayFunctionCount;
   element.number = TakeNumber(state, element);
   ElementList& elements = list == SymbolList::kElements ? state.symbols.elements : state.symbols.functions;
   return &elements.Add(std::move(element));
 }
 
-const DatasType* FindElement(const CompilerState& state, SymbolList list, std::string_view name) {
+const DeclaredElement* FindElement(const CompilerState& state, SymbolList list, std::string_view name) {
   const ElementList& listed = ListOf(state, list);
   if (list == SymbolList::kFunctions) {
     const std::span<const std::size_t> positions = listed.PositionsOf(name);
     return positions.empty() ? nullptr : &listed[positions.back()];
   }
-  if (const DatasType* own = NewestIn(listed, name, state.symbols.context.currentFunctionNumber)) return own;
+  if (const DeclaredElement* own = NewestIn(listed, name, state.symbols.context.currentFunctionNumber)) return own;
   return NewestIn(listed, name, 0);
 }
 

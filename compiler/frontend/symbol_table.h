@@ -17,7 +17,7 @@ namespace t16 {
 
 struct CompilerState;
 
-// Kinds of element (DatasType::type), as the current declaration type sets them.
+// Kinds of element (DeclaredElement::type), as the current declaration type sets them.
 enum ElementType : std::int32_t {
   kFunctionName = 0,
   kLoop = 1,       // SHL
@@ -40,13 +40,13 @@ inline constexpr int kMaxSavedFlagsPerRayFunction = 2;
 inline constexpr int kMaxParametersPerRayFunction = 40;
 inline constexpr int kMaxRayFunctions = 10;
 
-struct DatasType {
-  std::int32_t local = 0;  // number of the declaring function, 0 outside any
-  std::int32_t type = 0;   // ElementType
-  std::uint8_t fItIsParameter = 0;
-  std::string name;  // Windows-1251 bytes
-  std::int32_t number = 0;   // index within its kind and scope
-  std::int32_t fnumber = -1; // index of the ray function being compiled, -1 outside any
+struct DeclaredElement {
+  std::int32_t functionNumber = 0;     // of the declaring function, 0 outside any
+  std::int32_t type = 0;               // ElementType
+  std::uint8_t isParameter = 0;        // a parameter of a ray function
+  std::string name;                    // Windows-1251 bytes
+  std::int32_t number = 0;             // index within its kind and scope
+  std::int32_t rayFunctionIndex = -1;  // of the ray function being compiled, -1 outside any
 };
 
 // The bookkeeping that begins each function and numbers its declarations.
@@ -73,23 +73,23 @@ struct DeclarationContext {
 // them.
 class ElementList {
  public:
-  const DatasType& Add(DatasType element);
+  const DeclaredElement& Add(DeclaredElement element);
 
   // The positions of the elements named name, oldest first; empty for none.
   std::span<const std::size_t> PositionsOf(std::string_view name) const;
 
   std::size_t size() const { return elements_.size(); }
   bool empty() const { return elements_.empty(); }
-  const DatasType& operator[](std::size_t position) const { return elements_[position]; }
-  const DatasType& front() const { return elements_.front(); }
-  const DatasType& back() const { return elements_.back(); }
+  const DeclaredElement& operator[](std::size_t position) const { return elements_[position]; }
+  const DeclaredElement& front() const { return elements_.front(); }
+  const DeclaredElement& back() const { return elements_.back(); }
   auto begin() const { return elements_.begin(); }
   auto end() const { return elements_.end(); }
   auto rbegin() const { return elements_.rbegin(); }
   auto rend() const { return elements_.rend(); }
 
  private:
-  std::deque<DatasType> elements_;
+  std::deque<DeclaredElement> elements_;
   std::map<std::string, std::vector<std::size_t>, std::less<>> positions_;
 };
 
@@ -104,13 +104,13 @@ enum class SymbolList { kElements, kFunctions };
 // Stores a new element of the current declaration type and numbers it,
 // reporting redefinitions and the limits. Returns the stored element, or
 // nullptr for a redefinition (which stores nothing).
-const DatasType* PutElementToTable(CompilerState& state, SymbolList list, std::string_view name,
+const DeclaredElement* PutElementToTable(CompilerState& state, SymbolList list, std::string_view name,
                                    std::uint8_t isParameter);
 
 // The element of that name visible in the current function (its own newest,
 // then the newest global one), or nullptr; in the function list, the newest
 // function of that name.
-const DatasType* FindElement(const CompilerState& state, SymbolList list, std::string_view name);
+const DeclaredElement* FindElement(const CompilerState& state, SymbolList list, std::string_view name);
 
 // Begins a function: name is the ray function's name or the keyword text of
 // Before or After; kind is a FunctionKind.

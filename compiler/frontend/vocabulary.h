@@ -13,7 +13,7 @@ namespace t16 {
 // table value is the token code and group is 0; in the named-constant table
 // group tells the checks what kind of state or option the constant denotes
 // and value is what goes into the image.
-struct ValuesEndCodeWords {
+struct VocabularyEntry {
   std::int32_t group;
   const char* code;
   std::int32_t value;
@@ -23,20 +23,20 @@ inline constexpr std::size_t kKeywordRows = 164;
 inline constexpr std::size_t kNamedConstantRows = 154;
 
 // The tables with their terminator row (so kKeywordRows + 1 rows).
-std::span<const ValuesEndCodeWords> KeywordTable();
-std::span<const ValuesEndCodeWords> NamedConstantTable();
+std::span<const VocabularyEntry> KeywordTable();
+std::span<const VocabularyEntry> NamedConstantTable();
 
 // Index of the first row spelled text, or -1 when the terminator comes first.
-int GetValuesIndex(std::span<const ValuesEndCodeWords> table, std::string_view text);
+int GetValuesIndex(std::span<const VocabularyEntry> table, std::string_view text);
 
 // The keyword row spelled text, as GetValuesIndex(KeywordTable(), text)
 // finds it, or nullptr.
-const ValuesEndCodeWords* FindKeyword(std::string_view text);
+const VocabularyEntry* FindKeyword(std::string_view text);
 
 // The rows spelled text in both tables, FindKeyword's and FindNamedConstant's.
 struct Spelling {
-  const ValuesEndCodeWords* keyword = nullptr;
-  const ValuesEndCodeWords* constant = nullptr;
+  const VocabularyEntry* keyword = nullptr;
+  const VocabularyEntry* constant = nullptr;
 };
 
 // Both rows of a text, as a search of each table in its order finds them.
@@ -44,12 +44,12 @@ Spelling FindSpelling(std::string_view text);
 
 // A named constant by either of its spellings, or nullptr. The first form
 // takes Windows-1251 bytes, the second UTF-8 (a command line, a dialog).
-const ValuesEndCodeWords* FindNamedConstant(std::string_view spelling);
-const ValuesEndCodeWords* FindNamedConstantUtf8(std::string_view spelling);
+const VocabularyEntry* FindNamedConstant(std::string_view spelling);
+const VocabularyEntry* FindNamedConstantUtf8(std::string_view spelling);
 
 // The spellings of a constant of the given group and value, English first,
 // for showing a state back to the user; nullptr when there is none.
-const ValuesEndCodeWords* EnglishNamedConstant(std::int32_t group, std::int32_t value);
-const ValuesEndCodeWords* RussianNamedConstant(std::int32_t group, std::int32_t value);
+const VocabularyEntry* EnglishNamedConstant(std::int32_t group, std::int32_t value);
+const VocabularyEntry* RussianNamedConstant(std::int32_t group, std::int32_t value);
 
 }  // namespace t16

@@ -14,9 +14,9 @@ namespace {
 
 using namespace layout;
 
-DatasType Element(std::int32_t local, std::int32_t type, std::uint8_t isParameter, std::string name,
-                  std::int32_t number, std::int32_t fnumber) {
-  return DatasType{local, type, isParameter, std::move(name), number, fnumber};
+DeclaredElement Element(std::int32_t local, std::int32_t type, std::uint8_t isParameter, std::string name,
+                  std::int32_t number, std::int32_t rayFunctionIndex) {
+  return DeclaredElement{local, type, isParameter, std::move(name), number, rayFunctionIndex};
 }
 
 class Loader : public ::testing::Test {
@@ -32,7 +32,7 @@ class Loader : public ::testing::Test {
     image.SetU16(RayBlockOffset(0) + RAY_START_OFFSET, 1);
     image.SetU16(RayBlockOffset(1) + RAY_START_OFFSET, 4);
     SealImage(image);
-    for (DatasType element : {
+    for (DeclaredElement element : {
         Element(0, 4, 0, "alarm", 0, -1),       Element(0, 10, 0, "delay", 3, -1),
         Element(0, 11, 0, "msg", 0, -1),        Element(1, 1, 1, "loop", 0, 0),
         Element(1, 2, 1, "key", 1, 0),          Element(1, 3, 1, "out", 2, 0),
@@ -164,11 +164,11 @@ TEST_F(Loader, FewerFunctionsLeaveNoStaleNames) {
 
 TEST_F(Loader, IgnoresNumbersOutsideTheModel) {
   SymbolTables outside;
-  for (DatasType element : {Element(0, 4, 0, "g", 20, -1), Element(1, 1, 1, "p", 40, 0), Element(9, 4, 0, "l", 0, 10),
+  for (DeclaredElement element : {Element(0, 4, 0, "g", 20, -1), Element(1, 1, 1, "p", 40, 0), Element(9, 4, 0, "l", 0, 10),
                             Element(1, 13, 0, "s", -1, 0)}) {
     outside.elements.Add(element);
   }
-  for (const DatasType& element : symbols.elements) outside.elements.Add(element);
+  for (const DeclaredElement& element : symbols.elements) outside.elements.Add(element);
   outside.functions = symbols.functions;
   symbols = outside;
   Load();

@@ -22,20 +22,20 @@ using Case = checktest::CheckCase;
 
 class Conditions : public checktest::CheckTest {};
 
-const DatasType gFlag3 = Element(kFlag, 3, "a");
-const DatasType lFlag3 = Element(kFlag, 3, "b", 1);
-const DatasType pFlag3 = Parameter(kFlag, 3, "pf");
-const DatasType sFlag1 = Element(kSavedFlag, 1, "sf", 1);
-const DatasType gTimer2 = Element(kTimer, 2, "t");
-const DatasType lTimer4 = Element(kTimer, 4, "lt", 1);
-const DatasType loop5 = Parameter(kLoop, 5, "shl");
-const DatasType key2 = Parameter(kKey, 2, "k");
-const DatasType out4 = Parameter(kOutput, 4, "o");
-const DatasType time6 = Parameter(kTime, 6, "tm");
-const DatasType russianTimer = Element(kTimer, 0, "таймер");
+const DeclaredElement gFlag3 = Element(kFlag, 3, "a");
+const DeclaredElement lFlag3 = Element(kFlag, 3, "b", 1);
+const DeclaredElement pFlag3 = Parameter(kFlag, 3, "pf");
+const DeclaredElement sFlag1 = Element(kSavedFlag, 1, "sf", 1);
+const DeclaredElement gTimer2 = Element(kTimer, 2, "t");
+const DeclaredElement lTimer4 = Element(kTimer, 4, "lt", 1);
+const DeclaredElement loop5 = Parameter(kLoop, 5, "shl");
+const DeclaredElement key2 = Parameter(kKey, 2, "k");
+const DeclaredElement out4 = Parameter(kOutput, 4, "o");
+const DeclaredElement time6 = Parameter(kTime, 6, "tm");
+const DeclaredElement russianTimer = Element(kTimer, 0, "таймер");
 
 TEST_F(Conditions, Assignments) {
-  auto assign = [](const DatasType& e, const char* constant) {
+  auto assign = [](const DeclaredElement& e, const char* constant) {
     return [&e, constant](CompilerState& s) { return codegen::ControlPrivate(s, e, Constant(constant)); };
   };
   RunCases({
@@ -61,7 +61,7 @@ TEST_F(Conditions, Assignments) {
 }
 
 TEST_F(Conditions, ElementComparisons) {
-  auto compare = [](const DatasType& e, const char* op, const char* constant, int kind) {
+  auto compare = [](const DeclaredElement& e, const char* op, const char* constant, int kind) {
     return [&e, op, constant, kind](CompilerState& s) {
       return codegen::CompareControl(s, "", e, op, Constant(constant), kind);
     };
@@ -179,7 +179,7 @@ TEST_F(Conditions, DeviceStateQueries) {
 }
 
 TEST_F(Conditions, DeviceQueriesWarnOnlyWhenCompilingForTheSimulator) {
-  const ValuesEndCodeWords& obryv = Constant("SHL_OBRYV");
+  const VocabularyEntry& obryv = Constant("SHL_OBRYV");
   codegen::ShlKm2CurrentStateCompare(state, Cp("ТекСостШлейфаКМ2"), 1, 0, "==", obryv);
   EXPECT_EQ(Diagnostics(), std::vector<std::string>{});
   EXPECT_TRUE(state.simulatableFlag);
@@ -203,10 +203,10 @@ TEST_F(Conditions, DeviceQueriesWarnOnlyWhenCompilingForTheSimulator) {
 
 TEST_F(Conditions, ParameterAndRayFlagQueries) {
   using codegen::GetCurrentRayFlagStateCompare, codegen::GetDirectRayFlagState;
-  auto keyType = [](const DatasType& p, const char* constant) {
+  auto keyType = [](const DeclaredElement& p, const char* constant) {
     return [&p, constant](CompilerState& s) { return codegen::KeyTypeCompare(s, "KeyType", p, "==", Constant(constant)); };
   };
-  auto outType = [](const DatasType& p, const char* constant) {
+  auto outType = [](const DeclaredElement& p, const char* constant) {
     return [&p, constant](CompilerState& s) { return codegen::OutTypeCompare(s, "OutType", p, "!=", Constant(constant)); };
   };
   auto current = [](const char* flag, const char* value) {
@@ -263,7 +263,7 @@ TEST_F(Conditions, EncodeCompareOperator) {
 // A comparison that meets the end of the command area stops at the first
 // refused command: one size error, nothing written past the area.
 TEST_F(Conditions, FullCommandAreaStopsTheComparison) {
-  state.CurrentCommandNumber = layout::LAST_COMMAND_INDEX;
+  state.currentCommandNumber = layout::LAST_COMMAND_INDEX;
   const ConfigImage before = state.image;
   EXPECT_FALSE(codegen::CompareControl(state, "", gFlag3, "==", Constant("FLAG_ON"), codegen::kCompareValue));
   EXPECT_EQ(Commands(layout::LAST_COMMAND_INDEX), "52:01 ff ff ff");
