@@ -174,8 +174,7 @@ int StringContent(CompilerState& state, TokenValue& value) {
   const std::size_t window = std::min(input.size() - start, kMaxTokenLength + 1);
   const std::size_t quote = std::string_view(input).substr(start, window).find('"');
   const std::size_t end = quote != std::string_view::npos ? start + quote : start + std::min(window, kMaxTokenLength);
-  state.currentLine += static_cast<int>(std::count(input.begin() + static_cast<std::ptrdiff_t>(start),
-                                                   input.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  state.currentLine += CountNewlines(std::string_view(input).substr(start, end - start));
   lexer.position = end;
   if (end >= input.size()) {
     lexer.lastCharacter = kEndOfFileCharacter;
@@ -222,6 +221,8 @@ int SeparatorIndex(std::string_view character) {
   const auto* hit = std::find(std::begin(kSeparators), std::end(kSeparators), character[0]);
   return hit == std::end(kSeparators) ? -1 : static_cast<int>(hit - std::begin(kSeparators));
 }
+
+int CountNewlines(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 std::string CollapseCrLf(std::string_view bytes) {
   std::string out;

@@ -55,6 +55,9 @@ bool IsNameCharacter(unsigned char c);
 enum class Directive { kNone, kInclude, kDefine, kLine };
 Directive ReadDirectiveWord(std::string_view text, std::size_t& position);
 
+// The newlines in text: the one way the front end counts lines it skips.
+int CountNewlines(std::string_view text);
+
 // The bytes as a text stream reads them: every CR LF pair becomes one newline
 // (a lone CR stays an ordinary character).
 std::string CollapseCrLf(std::string_view bytes);

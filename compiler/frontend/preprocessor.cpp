@@ -32,10 +32,7 @@ void SkipBlanks(std::string_view text, std::size_t& position) {
   while (position < text.size() && IsBlankOrTab(text[position])) ++position;
 }
 
-int NewlinesIn(std::string_view text, std::size_t from, std::size_t to) {
-  return static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
-                                     text.begin() + static_cast<std::ptrdiff_t>(to), '\n'));
-}
+int NewlinesIn(std::string_view text, std::size_t from, std::size_t to) { return CountNewlines(text.substr(from, to - from)); }
 
 // A whole regular file as a text stream reads it (CR LF as one newline).
 // Directories, devices and pipes are refused before they are opened, so that
