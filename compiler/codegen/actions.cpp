@@ -39,12 +39,14 @@ bool Below(CompilerState& state, std::string_view keyword, int position, std::ui
 }
 
 bool ValidFirstValue(CompilerState& state, std::string_view keyword, bool valid) {
-  if (!valid) ReportError(state, FormatText("неверное значение параметра №1 в команде %s", Cp1251ToUtf8(keyword).c_str()));
+  if (!valid)
+    ReportError(state, FormatText("неверное значение параметра №1 в команде %s", Cp1251ToUtf8(keyword).c_str()));
   return valid;
 }
 
 void ReportWrongType(CompilerState& state, std::string_view keyword, std::string_view what) {
-  ReportError(state, FormatText("неверный тип параметра %s в команде %s", Cp1251ToUtf8(what).c_str(), Cp1251ToUtf8(keyword).c_str()));
+  ReportError(state, FormatText("неверный тип параметра %s в команде %s", Cp1251ToUtf8(what).c_str(),
+                                Cp1251ToUtf8(keyword).c_str()));
 }
 
 bool OfGroup(CompilerState& state, std::string_view keyword, const VocabularyEntry& constant, std::int32_t group) {
@@ -62,7 +64,8 @@ bool OfType(CompilerState& state, std::string_view keyword, const DeclaredElemen
 // A ray flag that may be set: of group 35 and not FLAG_RAY_USED.
 bool SettableRayFlag(CompilerState& state, std::string_view keyword, int position, const VocabularyEntry& flag) {
   if (flag.group != kGroupRayFlag) {
-    ReportError(state, FormatText("неверное имя флага в параметре №%d команды %s", position, Cp1251ToUtf8(keyword).c_str()));
+    ReportError(state,
+                FormatText("неверное имя флага в параметре №%d команды %s", position, Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (flag.value == kRayFlagRayUsed) {
@@ -182,7 +185,8 @@ bool SetTermLedState(CompilerState& state, std::string_view keyword, std::uint32
   });
 }
 
-bool SetTimerParam(CompilerState& state, std::string_view keyword, const DeclaredElement& timer, const DeclaredElement& parameter) {
+bool SetTimerParam(CompilerState& state, std::string_view keyword, const DeclaredElement& timer,
+                   const DeclaredElement& parameter) {
   if (!OfType(state, keyword, timer, kTimer) || !OfType(state, keyword, parameter, kTime)) return false;
   return Write(state, timer.functionNumber == 0 ? Opcode::SetGlobalTimerParam : Opcode::SetLocalTimerParam,
                [&](CommandRecordRef& r) {
@@ -217,11 +221,13 @@ bool SaveEventLoopChangeDirect(CompilerState& state, std::string_view keyword, s
 
 }  // namespace
 
-bool SaveEventShlKm2ChangeDirect(CompilerState& state, std::string_view keyword, std::uint32_t unit, std::uint32_t loop) {
+bool SaveEventShlKm2ChangeDirect(CompilerState& state, std::string_view keyword, std::uint32_t unit,
+                                 std::uint32_t loop) {
   return SaveEventLoopChangeDirect(state, keyword, unit, loop, 2, Opcode::SaveEventShlKm2ChangeDirect);
 }
 
-bool SaveEventShlKm6ChangeDirect(CompilerState& state, std::string_view keyword, std::uint32_t unit, std::uint32_t loop) {
+bool SaveEventShlKm6ChangeDirect(CompilerState& state, std::string_view keyword, std::uint32_t unit,
+                                 std::uint32_t loop) {
   return SaveEventLoopChangeDirect(state, keyword, unit, loop, 6, Opcode::SaveEventShlKm6ChangeDirect);
 }
 
@@ -256,17 +262,19 @@ bool SetPcnFlagState(CompilerState& state, std::string_view keyword, const Vocab
   });
 }
 
-bool TimerSettingControl(CompilerState& state, std::string_view keyword, const DeclaredElement& timer, std::uint32_t seconds) {
+bool TimerSettingControl(CompilerState& state, std::string_view keyword, const DeclaredElement& timer,
+                         std::uint32_t seconds) {
   if (!BelowWithLimit(state, keyword, 2, seconds, 65536)) return false;
   if (timer.type != kTimer) {
     ReportError(state, FormatText("неправильный тип параметра %s в команде %s", Cp1251ToUtf8(timer.name).c_str(),
                                   Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
-  return Write(state, timer.functionNumber == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer, [&](CommandRecordRef& r) {
-    r.SetW1(static_cast<std::uint16_t>(timer.number));
-    r.SetW2(static_cast<std::uint16_t>(seconds));
-  });
+  return Write(state, timer.functionNumber == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer,
+               [&](CommandRecordRef& r) {
+                 r.SetW1(static_cast<std::uint16_t>(timer.number));
+                 r.SetW2(static_cast<std::uint16_t>(seconds));
+               });
 }
 
 }  // namespace t16::codegen

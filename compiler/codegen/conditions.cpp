@@ -87,7 +87,8 @@ bool ControlPrivate(CompilerState& state, const DeclaredElement& element, const 
       break;
     case kTimer:
       if (constant.group == kGroupTimerOff) {
-        CommandRecordRef r = BeginCommand(state, element.functionNumber == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer);
+        CommandRecordRef r =
+            BeginCommand(state, element.functionNumber == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer);
         r.SetW1(number);
         r.SetW2(0);
         return AdvanceCommand(state);
@@ -104,13 +105,13 @@ bool ControlPrivate(CompilerState& state, const DeclaredElement& element, const 
     default:
       break;
   }
-  ReportError(state,
-              FormatText("не допустимая операция <%s = %s;>", Cp1251ToUtf8(element.name).c_str(), Cp1251ToUtf8(constant.code).c_str()));
+  ReportError(state, FormatText("не допустимая операция <%s = %s;>", Cp1251ToUtf8(element.name).c_str(),
+                                Cp1251ToUtf8(constant.code).c_str()));
   return false;
 }
 
-bool CompareControl(CompilerState& state, std::string_view /*keyword*/, const DeclaredElement& element, std::string_view op,
-                    const VocabularyEntry& constant, int kind) {
+bool CompareControl(CompilerState& state, std::string_view /*keyword*/, const DeclaredElement& element,
+                    std::string_view op, const VocabularyEntry& constant, int kind) {
   const std::int32_t group = constant.group;
   const std::int32_t number = element.number;
   const bool current = kind == kCompareValue;
@@ -175,8 +176,8 @@ bool DeviceStateCompare(CompilerState& state, DeviceQuery query, std::string_vie
     return false;
   }
   if (twoNumbers && second >= row.secondLimit) {
-    ReportError(state,
-                FormatText("в команде %s параметр №2 превышает максимально допустимое значение", Cp1251ToUtf8(keyword).c_str()));
+    ReportError(state, FormatText("в команде %s параметр №2 превышает максимально допустимое значение",
+                                  Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (constant.group != row.group) {
@@ -222,14 +223,14 @@ bool ParameterTypeCompare(CompilerState& state, std::string_view keyword, const 
 
 }  // namespace
 
-bool KeyTypeCompare(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter, std::string_view op,
-                    const VocabularyEntry& constant) {
+bool KeyTypeCompare(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter,
+                    std::string_view op, const VocabularyEntry& constant) {
   return ParameterTypeCompare(state, keyword, parameter, op, constant, kKey, kGroupKeyType, Opcode::KeyTypeConst,
                               Opcode::KeyType);
 }
 
-bool OutTypeCompare(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter, std::string_view op,
-                    const VocabularyEntry& constant) {
+bool OutTypeCompare(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter,
+                    std::string_view op, const VocabularyEntry& constant) {
   return ParameterTypeCompare(state, keyword, parameter, op, constant, kOutput, kGroupOutputType, Opcode::OutTypeConst,
                               Opcode::OutType);
 }
@@ -250,8 +251,8 @@ bool GetCurrentRayFlagStateCompare(CompilerState& state, std::string_view keywor
 bool GetDirectRayFlagState(CompilerState& state, std::string_view keyword, std::uint32_t ray,
                            const VocabularyEntry& flag, std::string_view op, const VocabularyEntry& value) {
   if (ray >= kRayCount) {
-    ReportError(state,
-                FormatText("в команде %s параметр №1 превышает максимально допустимое значение", Cp1251ToUtf8(keyword).c_str()));
+    ReportError(state, FormatText("в команде %s параметр №1 превышает максимально допустимое значение",
+                                  Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (flag.group != kGroupRayFlag) {

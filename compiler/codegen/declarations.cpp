@@ -85,7 +85,8 @@ void SetConfigVersion(CompilerState& state, std::uint32_t major, std::uint32_t m
 
 void CheckConfigNameLength(CompilerState& state, std::string_view text) {
   if (text.size() > kConfigNameLimit)
-    ReportError(state, FormatText("ИМЯ конфигурации по длине превышает %d символов", static_cast<int>(kConfigNameLimit)));
+    ReportError(state,
+                FormatText("ИМЯ конфигурации по длине превышает %d символов", static_cast<int>(kConfigNameLimit)));
 }
 
 void CheckRayTypeNameLength(CompilerState& state, std::string_view text) {
@@ -96,30 +97,33 @@ void CheckRayTypeNameLength(CompilerState& state, std::string_view text) {
 
 void CheckMessageText1Length(CompilerState& state, std::string_view name, std::string_view text) {
   if (text.size() > kMessageText1Limit)
-    ReportError(state, FormatText("в сообщении %s параметр №1 по длине превышает %d символов", Cp1251ToUtf8(name).c_str(),
-                                  static_cast<int>(kMessageText1Limit)));
+    ReportError(state, FormatText("в сообщении %s параметр №1 по длине превышает %d символов",
+                                  Cp1251ToUtf8(name).c_str(), static_cast<int>(kMessageText1Limit)));
 }
 
 void CheckMessageText2Length(CompilerState& state, std::string_view name, std::string_view text) {
   if (text.size() > kMessageText2Limit)
-    ReportError(state, FormatText("в сообщении %s параметр №2 по длине превышает 13 символов", Cp1251ToUtf8(name).c_str()));
+    ReportError(state,
+                FormatText("в сообщении %s параметр №2 по длине превышает 13 символов", Cp1251ToUtf8(name).c_str()));
 }
 
 // The event's first text fits 60 bytes; its message has always named 59.
 void CheckEventText1Length(CompilerState& state, std::string_view name, std::string_view text) {
   if (text.size() > kEventText1Limit)
-    ReportError(state, FormatText("в событии %s параметр №1 по длине превышает 59 символов", Cp1251ToUtf8(name).c_str()));
+    ReportError(state,
+                FormatText("в событии %s параметр №1 по длине превышает 59 символов", Cp1251ToUtf8(name).c_str()));
 }
 
 void CheckEventText2Length(CompilerState& state, std::string_view name, std::string_view text) {
   if (text.size() > kEventText2Limit)
-    ReportError(state, FormatText("в событии %s параметр №2 по длине превышает 11 символов", Cp1251ToUtf8(name).c_str()));
+    ReportError(state,
+                FormatText("в событии %s параметр №2 по длине превышает 11 символов", Cp1251ToUtf8(name).c_str()));
 }
 
 void CheckParameterTitleLength(CompilerState& state, std::string_view text) {
   if (text.size() > kParameterTitleLimit)
-    ReportError(state,
-                FormatText("название параметра по длине превышает %d символов", static_cast<int>(kParameterTitleLimit)));
+    ReportError(
+        state, FormatText("название параметра по длине превышает %d символов", static_cast<int>(kParameterTitleLimit)));
 }
 
 void CheckParameterDescriptionLength(CompilerState& state, std::string_view text) {
@@ -226,8 +230,8 @@ void FinishProgram(CompilerState& state, std::string_view configName) {
   state.image.SetU16(GLOBAL_FLAG_COUNT_OFFSET, static_cast<std::uint16_t>(counts.flags));
 }
 
-void ShowMessageControl(CompilerState& state, std::string_view keyword, const DeclaredElement& element, std::uint32_t ray,
-                        std::uint32_t terminal) {
+void ShowMessageControl(CompilerState& state, std::string_view keyword, const DeclaredElement& element,
+                        std::uint32_t ray, std::uint32_t terminal) {
   // The mark belongs to this statement alone: a statement refused before it
   // was written must not pass its parameter terminal on to the next one.
   const bool fromParameter = state.parser.terminalFromParameter;
@@ -235,12 +239,14 @@ void ShowMessageControl(CompilerState& state, std::string_view keyword, const De
   if (element.type != kMessage) {
     ReportError(state, FormatText("неправильный тип параметра №1 в сообщении %s", Cp1251ToUtf8(keyword).c_str()));
   } else if (ray >= kRayCount && ray != kCurrentRay) {
-    ReportError(state, FormatText("параметр №2 в сообщении %s превышает допустимое значение %d", Cp1251ToUtf8(keyword).c_str(),
-                                  static_cast<int>(kRayCount - 1)));
+    ReportError(state, FormatText("параметр №2 в сообщении %s превышает допустимое значение %d",
+                                  Cp1251ToUtf8(keyword).c_str(), static_cast<int>(kRayCount - 1)));
   } else if (ray == kCurrentRay && InBeforeOrAfter(state)) {
-    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча", Cp1251ToUtf8(keyword).c_str()));
+    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча",
+                                  Cp1251ToUtf8(keyword).c_str()));
   } else if (terminal >= kTerminalCount && terminal != kAllTerminals && !fromParameter) {
-    ReportError(state, FormatText("параметр №2 в команде %s вышел за допустимые пределы", Cp1251ToUtf8(keyword).c_str()));
+    ReportError(state,
+                FormatText("параметр №2 в команде %s вышел за допустимые пределы", Cp1251ToUtf8(keyword).c_str()));
   } else {
     CommandRecordRef record = BeginCommand(state, ShowMessage);
     record.SetA(static_cast<std::uint8_t>(element.number));
@@ -255,18 +261,21 @@ std::uint32_t TerminalFromParameter(CompilerState& state, std::string_view keywo
     state.parser.terminalFromParameter = true;
     return kKeyTerminalBase + static_cast<std::uint32_t>(parameter.number);
   }
-  ReportError(state, FormatText("параметр №2 '%s' в команде '%s' имеет неверный тип", Cp1251ToUtf8(parameter.name).c_str(),
-                                Cp1251ToUtf8(keyword).c_str()));
+  ReportError(state, FormatText("параметр №2 '%s' в команде '%s' имеет неверный тип",
+                                Cp1251ToUtf8(parameter.name).c_str(), Cp1251ToUtf8(keyword).c_str()));
   return kInvalidTerminal;
 }
 
-void ShowEventControl(CompilerState& state, std::string_view keyword, const DeclaredElement& element, std::uint32_t ray) {
+void ShowEventControl(CompilerState& state, std::string_view keyword, const DeclaredElement& element,
+                      std::uint32_t ray) {
   if (element.type != kEvent) {
     ReportError(state, FormatText("неправильный тип параметра №1 в команде %s", Cp1251ToUtf8(keyword).c_str()));
   } else if (ray >= kRayCount && ray != kCurrentRay && ray != kNotRay) {
-    ReportError(state, FormatText("параметр №2 в команде %s вышел за допустимые пределы", Cp1251ToUtf8(keyword).c_str()));
+    ReportError(state,
+                FormatText("параметр №2 в команде %s вышел за допустимые пределы", Cp1251ToUtf8(keyword).c_str()));
   } else if (ray == kCurrentRay && InBeforeOrAfter(state)) {
-    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча", Cp1251ToUtf8(keyword).c_str()));
+    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча",
+                                  Cp1251ToUtf8(keyword).c_str()));
   } else {
     CommandRecordRef record = BeginCommand(state, ShowEvent);
     record.SetA(static_cast<std::uint8_t>(element.number));

@@ -125,9 +125,8 @@ int Classify(CompilerState& state, TokenValue& value, std::string_view text) {
     case kLetter:
       return Name(state, value, text, spelling.constant);
     case kUnderscore:
-      if (!std::all_of(text.begin(), text.end(), [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); })) {
+      if (!std::all_of(text.begin(), text.end(), [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); }))
         return BadCharacter(state, value, text);
-      }
       return Name(state, value, text, spelling.constant);
     case kDigit:
       return Number(state, value, text);
@@ -246,7 +245,8 @@ Directive ReadDirectiveWord(std::string_view text, std::size_t& position) {
     std::string_view spelling;
     Directive directive;
   };
-  static constexpr Word kWords[] = {{"include", Directive::kInclude}, {"define", Directive::kDefine}, {"line", Directive::kLine}};
+  static constexpr Word kWords[] = {
+      {"include", Directive::kInclude}, {"define", Directive::kDefine}, {"line", Directive::kLine}};
   const std::string_view rest = text.substr(p);
   for (const Word& word : kWords) {
     const std::size_t n = word.spelling.size();

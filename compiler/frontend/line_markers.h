@@ -34,7 +34,8 @@ inline constexpr std::size_t kMaxMarkerNameLength = 254;
 // "line"); on success sets the current line and file of the state, stores
 // the name as written in markerName and leaves position after the closing
 // quote. On failure returns false with position where the reading stopped.
-bool ReadLineMarker(CompilerState& state, std::string_view text, std::size_t& position, std::string* markerName = nullptr);
+bool ReadLineMarker(CompilerState& state, std::string_view text, std::size_t& position,
+                    std::string* markerName = nullptr);
 
 // The marker without its "#": "line N \"NAME\"".
 std::string LineMarkerAfterHash(int line, std::string_view name);

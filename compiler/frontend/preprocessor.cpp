@@ -32,7 +32,9 @@ void SkipBlanks(std::string_view text, std::size_t& position) {
   while (position < text.size() && IsBlankOrTab(text[position])) ++position;
 }
 
-int NewlinesIn(std::string_view text, std::size_t from, std::size_t to) { return CountNewlines(text.substr(from, to - from)); }
+int NewlinesIn(std::string_view text, std::size_t from, std::size_t to) {
+  return CountNewlines(text.substr(from, to - from));
+}
 
 // A whole regular file as a text stream reads it (CR LF as one newline).
 // Directories, devices and pipes are refused before they are opened, so that
@@ -74,7 +76,7 @@ bool StripComments(CompilerState& state, const std::string& path, std::string& t
       const std::size_t close = text.find("*/", i + 2);
       if (close == std::string::npos) {
         const std::string includer = std::exchange(state.currentFileName, path);
-        ReportDiagnostic(state, Diagnostic{"не закрыт комментарий", kError, 1 + NewlinesIn(out, 0, out.size())});
+        ReportDiagnostic(state, Diagnostic{"не закрыт комментарий", kError, 1 + CountNewlines(out)});
         state.currentFileName = includer;
         return false;
       }
@@ -325,7 +327,8 @@ bool ReadDefineArguments(std::string_view text, std::size_t& position, DefineArg
       std::size_t next = position + 1;
       SkipBlanks(text, next);
       std::size_t afterHash = next + 1;
-      const bool markerFollows = next < n && text[next] == '#' && ReadDirectiveWord(text, afterHash) == Directive::kLine;
+      const bool markerFollows =
+          next < n && text[next] == '#' && ReadDirectiveWord(text, afterHash) == Directive::kLine;
       if (position < n && text[position] == '\n' && !markerFollows) {
         ++position;
         ++define.newlines;
@@ -457,7 +460,8 @@ PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePat
   }
   std::string source;
   if (!ReadTextFile(sourcePath, source)) {
-    ReportDiagnostic(state, Diagnostic{FormatText("Preprocessor: ошибка открытия файла \"%s\"", sourcePath.c_str()), kError, 0});
+    ReportDiagnostic(
+        state, Diagnostic{FormatText("Preprocessor: ошибка открытия файла \"%s\"", sourcePath.c_str()), kError, 0});
     result.failed = true;
     result.opened = false;
     return result;

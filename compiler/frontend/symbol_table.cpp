@@ -50,7 +50,8 @@ std::int32_t TakeSavedFlagNumber(CompilerState& state, std::string_view name) {
   if (context.savedFlagCounter < kMaxSavedFlagsPerRayFunction) return context.savedFlagCounter++;
   ReportError(state, FormatText("колличество объявленых переменных типа \"Сохраняемый флаг\" не должно превышать %d",
                                 kMaxSavedFlagsPerRayFunction));
-  ReportError(state, FormatText("объявление переменной '%s' типа \"Сохраняемый флаг\" не уместно", Cp1251ToUtf8(name).c_str()));
+  ReportError(
+      state, FormatText("объявление переменной '%s' типа \"Сохраняемый флаг\" не уместно", Cp1251ToUtf8(name).c_str()));
   return 0;
 }
 
@@ -71,7 +72,8 @@ std::int32_t TakeNumber(CompilerState& state, const DeclaredElement& element) {
     case kTime:
       return context.parameterCounter;
     case kMessage:
-      if (!global) ReportError(state, FormatText("ошибка объявления сообщения <%s>", Cp1251ToUtf8(element.name).c_str()));
+      if (!global)
+        ReportError(state, FormatText("ошибка объявления сообщения <%s>", Cp1251ToUtf8(element.name).c_str()));
       return context.messageCounter;
     case kEvent:
       if (!global) ReportError(state, FormatText("ошибка объявления события <%s>", Cp1251ToUtf8(element.name).c_str()));

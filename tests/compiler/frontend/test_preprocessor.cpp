@@ -203,6 +203,32 @@ TEST_F(PreprocessorTest, NestedIncludesNameTheirOwnFiles) {
   EXPECT_EQ(Positions(out), "main.t16:1:m1 b.t16:1:b1 b.t16:2:b2 sub/c.t16:1:c1 b.t16:4:b4 main.t16:3:m3 ");
 }
 
+// The project's files, as the tools that must not overwrite any of them see
+// them: the source, then each included file once, in the order of the
+// includes, also when the preprocessing fails further on.
+TEST_F(PreprocessorTest, ProjectFilesAreTheSourceThenEachIncludeInOrder) {
+  Write("b.t16", "#include \"sub/c.t16\"\n");
+  Write("sub/c.t16", "c");
+  Write("d.t16", "d");
+  struct Case {
+    const char* source;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"m", {"main.t16"}},
+      {"#include \"b.t16\"\n#include \"d.t16\"", {"main.t16", "b.t16", "sub/c.t16", "d.t16"}},
+      {"#include \"d.t16\"\n#include \"sub\\c.t16\"\n#include \"d.t16\"", {"main.t16", "d.t16", "sub/c.t16"}},
+      {"#include \"d.t16\"\n#include \"missing.t16\"\n#include \"b.t16\"", {"main.t16", "d.t16"}},
+  };
+  for (const Case& c : cases) {
+    Write("main.t16", c.source);
+    Run();
+    std::vector<std::string> files;
+    for (const std::string& path : state.projectFiles) files.push_back(Short(path));
+    EXPECT_EQ(files, c.files) << c.source;
+  }
+}
+
 TEST_F(PreprocessorTest, IncludeNamesOnThisPlatform) {
   Write("sub/b.t16", "b");
   Write("модуль.t16", "м");
