@@ -6,7 +6,7 @@
 // earlier versions wrote:
 //
 //   - A marker is "#line N \"NAME\"", the "#" at the start of a line or after
-//     white space, N of one to five digits followed by a blank or a tab.
+//     white space, N of one to nine digits followed by a blank or a tab.
 //   - NAME is the file's path in Windows-1251, at most 254 bytes, with no
 //     double quote, tab or newline. A path that cannot be written so travels
 //     under a stand-in name "?file K", K the number of names known before it;

@@ -23,9 +23,9 @@ EXAMPLES = os.path.normpath(os.path.join(HERE, "..", "..", "..", "examples"))
 RU_WORDS = ["ФЛАГ", "ТАЙМЕР", "функция", "Зона", "вход", "ЕСЛИ", "ИНАЧЕ", "ВКЛ", "шлейф"]
 
 # Marker line numbers; WIDE_LINE_NUMBERS only where both builds report lines
-# past 65 535 as they are (older builds wrapped them).
-LINE_NUMBERS = [0, 1, 7, 123456, 9, 12, 65000]
-WIDE_LINE_NUMBERS = [65535, 65536, 99999]
+# past 65 535 as they are (older builds wrapped them and read five digits).
+LINE_NUMBERS = [0, 1, 7, 9, 12, 65000]
+WIDE_LINE_NUMBERS = [65535, 65536, 99999, 123456, 1234567890]
 
 INCLUDE_NAMES = ["inc0.t16", "inc1.t16", "sub/inc2.t16", "sub\\inc3.t16", "Файл.t16",
                  "missing.t16", "inc0.t16", "/nonexistent/abs.t16", "dir", "a\"b.t16"]

@@ -556,6 +556,9 @@ TEST_F(PreprocessorTest, LinesPastSixtyFiveThousandKeepTheirNumbers) {
       // A marker sets the line of the bytes after it.
       {"marker", "#line 99999 \"main.t16\" #include \"missing.t16\"\n", "main.t16|99999(error): не найден файл \"missing.t16\""},
       {"marker through the parser", "#line 99999 \"m.t16\" ! ;", "m.t16|99999(error): элемент '!' не уместен"},
+      // The markers the preprocessor writes past line 99 999 are read back.
+      {"include past a marker", "#line 99999 \"main.t16\"\n#include \"inc.t16\"\n123456789\n",
+       "main.t16|100001(error): размер числа '123456789' превышает 8 цыфр"},
   };
   for (const Case& c : cases) {
     WriteBytes("main.t16", c.source);
@@ -678,6 +681,9 @@ TEST_F(PreprocessorTest, IncludesAreReadOneDescriptorShortOfTheLimit) {
     main += "#include \"f" + std::to_string(i) + ".t16\"\n";
   }
   Write("main.t16", main);
+  // Once without a limit: UBSan's runtime checks the type of a file stream
+  // the first time it sees one, and needs a descriptor of its own to do it.
+  ASSERT_FALSE(Run().failed);
   rlimit limit{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
   const rlimit saved = limit;
