@@ -63,9 +63,6 @@ struct CompileBox {
 constexpr CompileBox kCompileBoxes[] = {
     {kCompiledOk, "Ошибок нет", "Сообщение"},
     {kSourceNotOpened, "Не открылся основной файл", "Ошибка !!!"},
-    {6, "Не открылся отладочный файл кода", "Ошибка !!!"},
-    {7, "Не открылся отладочный файл результатов", "Ошибка !!!"},
-    {9, "Не открылся отладочный файл информации", "Ошибка !!!"},
 };
 
 const CompileBox* FindCompileBox(int code) {

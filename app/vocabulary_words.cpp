@@ -10,10 +10,10 @@ namespace t16 {
 
 namespace {
 
-QSet<QString> Spellings(std::span<const ValuesEndCodeWords> table, bool wordsOnly) {
+QSet<QString> Spellings(std::span<const VocabularyEntry> table, bool wordsOnly) {
   QSet<QString> words;
   // The last row is the terminator: it is never matched.
-  for (const ValuesEndCodeWords& row : table.first(table.size() - 1)) {
+  for (const VocabularyEntry& row : table.first(table.size() - 1)) {
     const QString spelling = QString::fromStdString(Cp1251ToUtf8(row.code));
     if (spelling.isEmpty()) continue;
     if (wordsOnly && !(IsSourceLetter(spelling.at(0)) || spelling.at(0) == u'_')) continue;

@@ -195,8 +195,8 @@ void CompileInProcess(benchmark::State& bench, const fs::path& source, bool full
     bench.SkipWithError(("compile status " + std::to_string(status)).c_str());
     return;
   }
-  if (full && state->CurrentCommandNumber != t16::layout::LAST_COMMAND_INDEX + 1) {
-    bench.SkipWithError(("command area not full: next command " + std::to_string(state->CurrentCommandNumber)).c_str());
+  if (full && state->currentCommandNumber != t16::layout::LAST_COMMAND_INDEX + 1) {
+    bench.SkipWithError(("command area not full: next command " + std::to_string(state->currentCommandNumber)).c_str());
     return;
   }
   for (auto _ : bench) {

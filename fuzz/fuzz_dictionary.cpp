@@ -19,8 +19,8 @@ void PrintEntry(std::string_view spelling) {
   std::fputs("\"\n", stdout);
 }
 
-void PrintTable(std::span<const t16::ValuesEndCodeWords> table) {
-  for (const t16::ValuesEndCodeWords& row : table) {
+void PrintTable(std::span<const t16::VocabularyEntry> table) {
+  for (const t16::VocabularyEntry& row : table) {
     if (std::string_view(row.code) == "end") break;
     PrintEntry(row.code);
   }

@@ -36,7 +36,7 @@ void Declare(SimVariable& variable, const std::string& name) {
   variable.name.assign(name);
 }
 
-void DeclareParameter(SimParameter& parameter, const DatasType& element) {
+void DeclareParameter(SimParameter& parameter, const DeclaredElement& element) {
   parameter = SimParameter{};
   parameter.used = 1;
   parameter.type = static_cast<std::uint8_t>(element.type);
@@ -50,15 +50,15 @@ SimVariable* Slot(std::array<SimVariable, N>& variables, std::int32_t number) {
   return number >= 0 && static_cast<std::size_t>(number) < N ? &variables[static_cast<std::size_t>(number)] : nullptr;
 }
 
-void DeclareGlobal(SimModel& model, const DatasType& element) {
+void DeclareGlobal(SimModel& model, const DeclaredElement& element) {
   SimVariable* variable = nullptr;
   if (element.type == kVariableFlag) variable = Slot(model.globalFlags, element.number);
   if (element.type == kVariableTimer) variable = Slot(model.globalTimers, element.number);
   if (variable) Declare(*variable, element.name);
 }
 
-void DeclareInFunction(RayFunctionTemplate& function, const DatasType& element) {
-  if (element.fItIsParameter) {
+void DeclareInFunction(RayFunctionTemplate& function, const DeclaredElement& element) {
+  if (element.isParameter) {
     if (element.number >= 0 && element.number < static_cast<std::int32_t>(kParameterCount)) {
       DeclareParameter(function.parameters[static_cast<std::size_t>(element.number)], element);
     }
@@ -71,24 +71,24 @@ void DeclareInFunction(RayFunctionTemplate& function, const DatasType& element) 
   if (variable) Declare(*variable, element.name);
 }
 
-RayFunctionTemplate* TemplateOf(SimModel& model, std::int32_t fnumber) {
-  return fnumber >= 0 && fnumber < static_cast<std::int32_t>(kFunctionCount)
-             ? &model.templates[static_cast<std::size_t>(fnumber)]
+RayFunctionTemplate* TemplateOf(SimModel& model, std::int32_t rayFunctionIndex) {
+  return rayFunctionIndex >= 0 && rayFunctionIndex < static_cast<std::int32_t>(kFunctionCount)
+             ? &model.templates[static_cast<std::size_t>(rayFunctionIndex)]
              : nullptr;
 }
 
 void DeclareElements(SimModel& model, const SymbolTables& symbols) {
-  for (const DatasType& element : symbols.elements) {
+  for (const DeclaredElement& element : symbols.elements) {
     if (element.name == "end") break;
-    if (element.local == 0 && (element.type == kVariableFlag || element.type == kVariableTimer)) {
+    if (element.functionNumber == 0 && (element.type == kVariableFlag || element.type == kVariableTimer)) {
       DeclareGlobal(model, element);
-    } else if (RayFunctionTemplate* function = TemplateOf(model, element.fnumber)) {
+    } else if (RayFunctionTemplate* function = TemplateOf(model, element.rayFunctionIndex)) {
       DeclareInFunction(*function, element);
     }
   }
-  for (const DatasType& element : symbols.functions) {
+  for (const DeclaredElement& element : symbols.functions) {
     if (element.name == "end") break;
-    if (RayFunctionTemplate* function = TemplateOf(model, element.fnumber)) function->name.assign(element.name);
+    if (RayFunctionTemplate* function = TemplateOf(model, element.rayFunctionIndex)) function->name.assign(element.name);
   }
 }
 

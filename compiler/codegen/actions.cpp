@@ -13,10 +13,9 @@ namespace t16::codegen {
 
 namespace {
 
-std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
 std::uint8_t Byte(std::uint32_t v) { return static_cast<std::uint8_t>(v); }
-std::uint8_t Byte(const ValuesEndCodeWords& constant) { return static_cast<std::uint8_t>(constant.value); }
+std::uint8_t Byte(const VocabularyEntry& constant) { return static_cast<std::uint8_t>(constant.value); }
 
 // The checks of the table, one each; true when the argument passes. The
 // first one that fails reports and the statement writes nothing.
@@ -27,7 +26,7 @@ bool BelowWithLimit(CompilerState& state, std::string_view keyword, int position
                     std::uint32_t limit) {
   if (value < limit) return true;
   ReportError(state, FormatText("в команде %s параметр №%d превышает максимально допустимое значение %d",
-                                Utf8(keyword).c_str(), position, static_cast<int>(limit - 1)));
+                                Cp1251ToUtf8(keyword).c_str(), position, static_cast<int>(limit - 1)));
   return false;
 }
 
@@ -35,40 +34,43 @@ bool BelowWithLimit(CompilerState& state, std::string_view keyword, int position
 bool Below(CompilerState& state, std::string_view keyword, int position, std::uint32_t value, std::uint32_t limit) {
   if (value < limit) return true;
   ReportError(state, FormatText("в команде %s параметр №%d превышает максимально допустимое значение",
-                                Utf8(keyword).c_str(), position));
+                                Cp1251ToUtf8(keyword).c_str(), position));
   return false;
 }
 
 bool ValidFirstValue(CompilerState& state, std::string_view keyword, bool valid) {
-  if (!valid) ReportError(state, FormatText("неверное значение параметра №1 в команде %s", Utf8(keyword).c_str()));
+  if (!valid)
+    ReportError(state, FormatText("неверное значение параметра №1 в команде %s", Cp1251ToUtf8(keyword).c_str()));
   return valid;
 }
 
 void ReportWrongType(CompilerState& state, std::string_view keyword, std::string_view what) {
-  ReportError(state, FormatText("неверный тип параметра %s в команде %s", Utf8(what).c_str(), Utf8(keyword).c_str()));
+  ReportError(state, FormatText("неверный тип параметра %s в команде %s", Cp1251ToUtf8(what).c_str(),
+                                Cp1251ToUtf8(keyword).c_str()));
 }
 
-bool OfGroup(CompilerState& state, std::string_view keyword, const ValuesEndCodeWords& constant, std::int32_t group) {
+bool OfGroup(CompilerState& state, std::string_view keyword, const VocabularyEntry& constant, std::int32_t group) {
   if (constant.group == group) return true;
   ReportWrongType(state, keyword, constant.code);
   return false;
 }
 
-bool OfType(CompilerState& state, std::string_view keyword, const DatasType& element, std::int32_t type) {
+bool OfType(CompilerState& state, std::string_view keyword, const DeclaredElement& element, std::int32_t type) {
   if (element.type == type) return true;
   ReportWrongType(state, keyword, element.name);
   return false;
 }
 
 // A ray flag that may be set: of group 35 and not FLAG_RAY_USED.
-bool SettableRayFlag(CompilerState& state, std::string_view keyword, int position, const ValuesEndCodeWords& flag) {
+bool SettableRayFlag(CompilerState& state, std::string_view keyword, int position, const VocabularyEntry& flag) {
   if (flag.group != kGroupRayFlag) {
-    ReportError(state, FormatText("неверное имя флага в параметре №%d команды %s", position, Utf8(keyword).c_str()));
+    ReportError(state,
+                FormatText("неверное имя флага в параметре №%d команды %s", position, Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (flag.value == kRayFlagRayUsed) {
     ReportError(state, FormatText("флаг состояния луча %s в параметре №%d команды %s для изменения не доступен",
-                                  Utf8(flag.code).c_str(), position, Utf8(keyword).c_str()));
+                                  Cp1251ToUtf8(flag.code).c_str(), position, Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   return true;
@@ -84,8 +86,8 @@ bool Write(CompilerState& state, Opcode opcode, Fill fill) {
 
 }  // namespace
 
-bool SetParamVkSoundState(CompilerState& state, std::string_view keyword, const DatasType& parameter,
-                          const ValuesEndCodeWords& sound) {
+bool SetParamVkSoundState(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter,
+                          const VocabularyEntry& sound) {
   if (!OfType(state, keyword, parameter, kOutput) || !OfGroup(state, keyword, sound, kGroupSound)) return false;
   return Write(state, Opcode::SetParamVkSound, [&](CommandRecordRef& r) {
     r.SetA(Byte(static_cast<std::uint32_t>(parameter.number)));
@@ -94,7 +96,7 @@ bool SetParamVkSoundState(CompilerState& state, std::string_view keyword, const 
 }
 
 bool SetDirectZrState(CompilerState& state, std::string_view keyword, std::uint32_t unit,
-                      const ValuesEndCodeWords& command) {
+                      const VocabularyEntry& command) {
   WarnNotSimulatable(state, keyword);
   if (!BelowWithLimit(state, keyword, 1, unit, 128) || !OfGroup(state, keyword, command, kGroupOutputCommand))
     return false;
@@ -105,7 +107,7 @@ bool SetDirectZrState(CompilerState& state, std::string_view keyword, std::uint3
 }
 
 bool SetDirectOutKm2State(CompilerState& state, std::string_view keyword, std::uint32_t unit,
-                          const ValuesEndCodeWords& command) {
+                          const VocabularyEntry& command) {
   WarnNotSimulatable(state, keyword);
   if (!BelowWithLimit(state, keyword, 1, unit, 64) || !OfGroup(state, keyword, command, kGroupOutputCommand))
     return false;
@@ -116,7 +118,7 @@ bool SetDirectOutKm2State(CompilerState& state, std::string_view keyword, std::u
 }
 
 bool SetDirectOutKm6State(CompilerState& state, std::string_view keyword, std::uint32_t unit, std::uint32_t output,
-                          const ValuesEndCodeWords& command) {
+                          const VocabularyEntry& command) {
   WarnNotSimulatable(state, keyword);
   if (!BelowWithLimit(state, keyword, 1, unit, 64) || !BelowWithLimit(state, keyword, 2, output, 2) ||
       !OfGroup(state, keyword, command, kGroupOutputCommand))
@@ -129,12 +131,12 @@ bool SetDirectOutKm6State(CompilerState& state, std::string_view keyword, std::u
 }
 
 bool SetDirectCeppState(CompilerState& state, std::string_view keyword, std::uint32_t group, std::uint32_t line,
-                        const ValuesEndCodeWords& outState, std::uint32_t p4, std::uint32_t p5) {
+                        const VocabularyEntry& outState, std::uint32_t p4, std::uint32_t p5) {
   WarnNotSimulatable(state, keyword);
   if (!Below(state, keyword, 1, group, 32) || !Below(state, keyword, 2, line, 4)) return false;
   if (outState.group != kGroupOutputState) {
-    ReportError(state, FormatText("неверный тип параметра '%s' в команде %s", Utf8(outState.code).c_str(),
-                                  Utf8(keyword).c_str()));
+    ReportError(state, FormatText("неверный тип параметра '%s' в команде %s", Cp1251ToUtf8(outState.code).c_str(),
+                                  Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (!BelowWithLimit(state, keyword, 4, p4, 256) || !BelowWithLimit(state, keyword, 5, p5, 256)) return false;
@@ -147,7 +149,7 @@ bool SetDirectCeppState(CompilerState& state, std::string_view keyword, std::uin
 }
 
 bool SetDirectVkLedState(CompilerState& state, std::string_view keyword, std::uint32_t panel, std::uint32_t led,
-                         const ValuesEndCodeWords& command) {
+                         const VocabularyEntry& command) {
   WarnNotSimulatable(state, keyword);
   if (!BelowWithLimit(state, keyword, 1, panel, 8) || !BelowWithLimit(state, keyword, 2, led, 32) ||
       !OfGroup(state, keyword, command, kGroupOutputCommand))
@@ -160,7 +162,7 @@ bool SetDirectVkLedState(CompilerState& state, std::string_view keyword, std::ui
 }
 
 bool SetDirectVkSoundState(CompilerState& state, std::string_view keyword, std::uint32_t panel,
-                           const ValuesEndCodeWords& sound) {
+                           const VocabularyEntry& sound) {
   WarnNotSimulatable(state, keyword);
   if (!ValidFirstValue(state, keyword, panel < 8) || !OfGroup(state, keyword, sound, kGroupSound)) return false;
   return Write(state, Opcode::SetDirectVkSoundState, [&](CommandRecordRef& r) {
@@ -170,7 +172,7 @@ bool SetDirectVkSoundState(CompilerState& state, std::string_view keyword, std::
 }
 
 bool SetTermLedState(CompilerState& state, std::string_view keyword, std::uint32_t terminal,
-                     const ValuesEndCodeWords& ledType, const ValuesEndCodeWords& ledState) {
+                     const VocabularyEntry& ledType, const VocabularyEntry& ledState) {
   constexpr std::uint32_t kAllTerminals = 255;
   WarnNotSimulatable(state, keyword);
   if (!ValidFirstValue(state, keyword, terminal < 8 || terminal == kAllTerminals) ||
@@ -183,22 +185,23 @@ bool SetTermLedState(CompilerState& state, std::string_view keyword, std::uint32
   });
 }
 
-bool SetTimerParam(CompilerState& state, std::string_view keyword, const DatasType& timer, const DatasType& parameter) {
+bool SetTimerParam(CompilerState& state, std::string_view keyword, const DeclaredElement& timer,
+                   const DeclaredElement& parameter) {
   if (!OfType(state, keyword, timer, kTimer) || !OfType(state, keyword, parameter, kTime)) return false;
-  return Write(state, timer.local == 0 ? Opcode::SetGlobalTimerParam : Opcode::SetLocalTimerParam,
+  return Write(state, timer.functionNumber == 0 ? Opcode::SetGlobalTimerParam : Opcode::SetLocalTimerParam,
                [&](CommandRecordRef& r) {
                  r.SetW1(static_cast<std::uint16_t>(timer.number));
                  r.SetW2(static_cast<std::uint16_t>(parameter.number));
                });
 }
 
-bool SaveEventShlChangeParam(CompilerState& state, std::string_view keyword, const DatasType& parameter) {
+bool SaveEventShlChangeParam(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter) {
   if (!OfType(state, keyword, parameter, kLoop)) return false;
   return Write(state, Opcode::SaveEventShlChangeParam,
                [&](CommandRecordRef& r) { r.SetA(Byte(static_cast<std::uint32_t>(parameter.number))); });
 }
 
-bool SaveEventKeyChangeParam(CompilerState& state, std::string_view keyword, const DatasType& parameter) {
+bool SaveEventKeyChangeParam(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter) {
   if (!OfType(state, keyword, parameter, kKey)) return false;
   return Write(state, Opcode::SaveEventKeyChangeParam,
                [&](CommandRecordRef& r) { r.SetA(Byte(static_cast<std::uint32_t>(parameter.number))); });
@@ -218,16 +221,18 @@ bool SaveEventLoopChangeDirect(CompilerState& state, std::string_view keyword, s
 
 }  // namespace
 
-bool SaveEventShlKm2ChangeDirect(CompilerState& state, std::string_view keyword, std::uint32_t unit, std::uint32_t loop) {
+bool SaveEventShlKm2ChangeDirect(CompilerState& state, std::string_view keyword, std::uint32_t unit,
+                                 std::uint32_t loop) {
   return SaveEventLoopChangeDirect(state, keyword, unit, loop, 2, Opcode::SaveEventShlKm2ChangeDirect);
 }
 
-bool SaveEventShlKm6ChangeDirect(CompilerState& state, std::string_view keyword, std::uint32_t unit, std::uint32_t loop) {
+bool SaveEventShlKm6ChangeDirect(CompilerState& state, std::string_view keyword, std::uint32_t unit,
+                                 std::uint32_t loop) {
   return SaveEventLoopChangeDirect(state, keyword, unit, loop, 6, Opcode::SaveEventShlKm6ChangeDirect);
 }
 
-bool SetCurrentRayFlagState(CompilerState& state, std::string_view keyword, const ValuesEndCodeWords& flag,
-                            const ValuesEndCodeWords& value) {
+bool SetCurrentRayFlagState(CompilerState& state, std::string_view keyword, const VocabularyEntry& flag,
+                            const VocabularyEntry& value) {
   if (!SettableRayFlag(state, keyword, 1, flag) || !OfGroup(state, keyword, value, kGroupFlagValue)) return false;
   return Write(state, Opcode::SetCurrentRayFlagState, [&](CommandRecordRef& r) {
     r.SetW1(static_cast<std::uint16_t>(flag.value));
@@ -236,7 +241,7 @@ bool SetCurrentRayFlagState(CompilerState& state, std::string_view keyword, cons
 }
 
 bool SetDirectRayFlagState(CompilerState& state, std::string_view keyword, std::uint32_t ray,
-                           const ValuesEndCodeWords& flag, const ValuesEndCodeWords& value) {
+                           const VocabularyEntry& flag, const VocabularyEntry& value) {
   if (!BelowWithLimit(state, keyword, 1, ray, kRayCount) || !SettableRayFlag(state, keyword, 2, flag) ||
       !OfGroup(state, keyword, value, kGroupFlagValue))
     return false;
@@ -247,8 +252,8 @@ bool SetDirectRayFlagState(CompilerState& state, std::string_view keyword, std::
   });
 }
 
-bool SetPcnFlagState(CompilerState& state, std::string_view keyword, const ValuesEndCodeWords& lineType,
-                     const ValuesEndCodeWords& lineState) {
+bool SetPcnFlagState(CompilerState& state, std::string_view keyword, const VocabularyEntry& lineType,
+                     const VocabularyEntry& lineState) {
   if (!OfGroup(state, keyword, lineType, kGroupPcnLineType) || !OfGroup(state, keyword, lineState, kGroupPcnLineState))
     return false;
   return Write(state, Opcode::SetPcnState, [&](CommandRecordRef& r) {
@@ -257,17 +262,19 @@ bool SetPcnFlagState(CompilerState& state, std::string_view keyword, const Value
   });
 }
 
-bool TimerSettingControl(CompilerState& state, std::string_view keyword, const DatasType& timer, std::uint32_t seconds) {
+bool TimerSettingControl(CompilerState& state, std::string_view keyword, const DeclaredElement& timer,
+                         std::uint32_t seconds) {
   if (!BelowWithLimit(state, keyword, 2, seconds, 65536)) return false;
   if (timer.type != kTimer) {
-    ReportError(state, FormatText("неправильный тип параметра %s в команде %s", Utf8(timer.name).c_str(),
-                                  Utf8(keyword).c_str()));
+    ReportError(state, FormatText("неправильный тип параметра %s в команде %s", Cp1251ToUtf8(timer.name).c_str(),
+                                  Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
-  return Write(state, timer.local == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer, [&](CommandRecordRef& r) {
-    r.SetW1(static_cast<std::uint16_t>(timer.number));
-    r.SetW2(static_cast<std::uint16_t>(seconds));
-  });
+  return Write(state, timer.functionNumber == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer,
+               [&](CommandRecordRef& r) {
+                 r.SetW1(static_cast<std::uint16_t>(timer.number));
+                 r.SetW2(static_cast<std::uint16_t>(seconds));
+               });
 }
 
 }  // namespace t16::codegen

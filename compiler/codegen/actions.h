@@ -17,56 +17,56 @@
 
 namespace t16 {
 
-struct ValuesEndCodeWords;
-struct DatasType;
+struct VocabularyEntry;
+struct DeclaredElement;
 
 namespace codegen {
 
 // SetParamVkSound(parameter, sound);
-bool SetParamVkSoundState(CompilerState& state, std::string_view keyword, const DatasType& parameter,
-                          const ValuesEndCodeWords& sound);
+bool SetParamVkSoundState(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter,
+                          const VocabularyEntry& sound);
 // SetDirectZrState(n, command);
 bool SetDirectZrState(CompilerState& state, std::string_view keyword, std::uint32_t unit,
-                      const ValuesEndCodeWords& command);
+                      const VocabularyEntry& command);
 // SetDirectOutKM2State(n, command);
 bool SetDirectOutKm2State(CompilerState& state, std::string_view keyword, std::uint32_t unit,
-                          const ValuesEndCodeWords& command);
+                          const VocabularyEntry& command);
 // SetDirectOutKM6State(u.o, command);
 bool SetDirectOutKm6State(CompilerState& state, std::string_view keyword, std::uint32_t unit, std::uint32_t output,
-                          const ValuesEndCodeWords& command);
+                          const VocabularyEntry& command);
 // SetDirectCeppState(g.l, state, p4, p5);
 bool SetDirectCeppState(CompilerState& state, std::string_view keyword, std::uint32_t group, std::uint32_t line,
-                        const ValuesEndCodeWords& outState, std::uint32_t p4, std::uint32_t p5);
+                        const VocabularyEntry& outState, std::uint32_t p4, std::uint32_t p5);
 // SetDirectVkLedState(p.l, command);
 bool SetDirectVkLedState(CompilerState& state, std::string_view keyword, std::uint32_t panel, std::uint32_t led,
-                         const ValuesEndCodeWords& command);
+                         const VocabularyEntry& command);
 // SetDirectVkSoundState(p, sound);
 bool SetDirectVkSoundState(CompilerState& state, std::string_view keyword, std::uint32_t panel,
-                           const ValuesEndCodeWords& sound);
+                           const VocabularyEntry& sound);
 // SetTermLedState(t, type, state); t = 255 for ALL_TERMINALS.
 bool SetTermLedState(CompilerState& state, std::string_view keyword, std::uint32_t terminal,
-                     const ValuesEndCodeWords& ledType, const ValuesEndCodeWords& ledState);
+                     const VocabularyEntry& ledType, const VocabularyEntry& ledState);
 // SetTimerParam(timer, time parameter);
-bool SetTimerParam(CompilerState& state, std::string_view keyword, const DatasType& timer, const DatasType& parameter);
+bool SetTimerParam(CompilerState& state, std::string_view keyword, const DeclaredElement& timer, const DeclaredElement& parameter);
 // SaveEventShlChangeParam(loop parameter);
-bool SaveEventShlChangeParam(CompilerState& state, std::string_view keyword, const DatasType& parameter);
+bool SaveEventShlChangeParam(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter);
 // SaveEventKeyChangeParam(key parameter);
-bool SaveEventKeyChangeParam(CompilerState& state, std::string_view keyword, const DatasType& parameter);
+bool SaveEventKeyChangeParam(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter);
 // SaveEventShlKm2ChangeDirect(u.l);
 bool SaveEventShlKm2ChangeDirect(CompilerState& state, std::string_view keyword, std::uint32_t unit, std::uint32_t loop);
 // SaveEventShlKm6ChangeDirect(u.l);
 bool SaveEventShlKm6ChangeDirect(CompilerState& state, std::string_view keyword, std::uint32_t unit, std::uint32_t loop);
 // SetCurrentRayFlagState(flag, value);
-bool SetCurrentRayFlagState(CompilerState& state, std::string_view keyword, const ValuesEndCodeWords& flag,
-                            const ValuesEndCodeWords& value);
+bool SetCurrentRayFlagState(CompilerState& state, std::string_view keyword, const VocabularyEntry& flag,
+                            const VocabularyEntry& value);
 // SetDirectRayFlagState(ray, flag, value);
 bool SetDirectRayFlagState(CompilerState& state, std::string_view keyword, std::uint32_t ray,
-                           const ValuesEndCodeWords& flag, const ValuesEndCodeWords& value);
+                           const VocabularyEntry& flag, const VocabularyEntry& value);
 // SetPcnState(type, state);
-bool SetPcnFlagState(CompilerState& state, std::string_view keyword, const ValuesEndCodeWords& lineType,
-                     const ValuesEndCodeWords& lineState);
+bool SetPcnFlagState(CompilerState& state, std::string_view keyword, const VocabularyEntry& lineType,
+                     const VocabularyEntry& lineState);
 // SetTmr(timer, seconds);
-bool TimerSettingControl(CompilerState& state, std::string_view keyword, const DatasType& timer, std::uint32_t seconds);
+bool TimerSettingControl(CompilerState& state, std::string_view keyword, const DeclaredElement& timer, std::uint32_t seconds);
 
 }  // namespace codegen
 }  // namespace t16

@@ -41,23 +41,23 @@ inline CommandRecordRef CommandAt(CompilerState& state, std::uint16_t n) {
   return CommandRecordRef(&state.image.bytes[layout::CommandRecordOffset(n)]);
 }
 
-// Writes the opcode at CurrentCommandNumber and returns the record for its
+// Writes the opcode at currentCommandNumber and returns the record for its
 // operands; the caller then calls AdvanceCommand.
 inline CommandRecordRef BeginCommand(CompilerState& state, std::uint32_t opcode) {
-  CommandRecordRef record = CommandAt(state, state.CurrentCommandNumber);
+  CommandRecordRef record = CommandAt(state, state.currentCommandNumber);
   record.SetOpcode(opcode);
   return record;
 }
 
-// Accepts the command just written at CurrentCommandNumber if it fits in the
+// Accepts the command just written at currentCommandNumber if it fits in the
 // command area (records 1..3277) and moves on; otherwise reports the size
 // error, sets the lexer's stop flag and keeps the cursor where it is.
 bool RefuseCommand(CompilerState& state);
 inline bool AdvanceCommand(CompilerState& state) {
-  const std::uint16_t n = state.CurrentCommandNumber;
+  const std::uint16_t n = state.currentCommandNumber;
   if (n > layout::LAST_COMMAND_INDEX) [[unlikely]]
     return RefuseCommand(state);
-  state.CurrentCommandNumber = static_cast<std::uint16_t>(n + 1);
+  state.currentCommandNumber = static_cast<std::uint16_t>(n + 1);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "conditions.h"
 
 #include "command_writer.h"
+#include "control_flow.h"
 #include "check_codes.h"
 #include "cp1251.h"
 #include "diagnostics.h"
@@ -29,11 +30,10 @@ constexpr DeviceQueryRow kDeviceQueries[] = {
 #include "device_queries.def"
 };
 
-std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
 // Pushes the constant, then what fills the second record, then the operator.
 template <typename FillQuery>
-bool EncodeComparison(CompilerState& state, Opcode push, const ValuesEndCodeWords& constant, Opcode query,
+bool EncodeComparison(CompilerState& state, Opcode push, const VocabularyEntry& constant, Opcode query,
                       FillQuery fillQuery, std::string_view op) {
   BeginCommand(state, push).SetA(static_cast<std::uint8_t>(constant.value));
   if (!AdvanceCommand(state)) return false;
@@ -41,32 +41,32 @@ bool EncodeComparison(CompilerState& state, Opcode push, const ValuesEndCodeWord
   fillQuery(record);
   if (!AdvanceCommand(state)) return false;
   if (!EncodeCompareOperator(state, op)) {
-    ReportError(state, FormatText("непонятный оператор %s в логическом выражении", Utf8(op).c_str()));
+    ReportError(state, FormatText("непонятный оператор %s в логическом выражении", Cp1251ToUtf8(op).c_str()));
     return false;
   }
   return true;
 }
 
-bool EncodeParameterComparison(CompilerState& state, Opcode push, const ValuesEndCodeWords& constant, Opcode query,
+bool EncodeParameterComparison(CompilerState& state, Opcode push, const VocabularyEntry& constant, Opcode query,
                                std::int32_t number, std::string_view op) {
   return EncodeComparison(
       state, push, constant, query, [&](CommandRecordRef& r) { r.SetA(static_cast<std::uint8_t>(number)); }, op);
 }
 
-bool EncodeVariableComparison(CompilerState& state, Opcode push, const ValuesEndCodeWords& constant, Opcode query,
+bool EncodeVariableComparison(CompilerState& state, Opcode push, const VocabularyEntry& constant, Opcode query,
                               std::int32_t number, std::string_view op) {
   return EncodeComparison(
       state, push, constant, query, [&](CommandRecordRef& r) { r.SetW1(static_cast<std::uint16_t>(number)); }, op);
 }
 
-void ReportIncompatibleConstant(CompilerState& state, const ValuesEndCodeWords& constant, std::string_view keyword) {
-  ReportError(state, FormatText("не совместимые тип операнда %s и команды %s", Utf8(constant.code).c_str(),
-                                Utf8(keyword).c_str()));
+void ReportIncompatibleConstant(CompilerState& state, const VocabularyEntry& constant, std::string_view keyword) {
+  ReportError(state, FormatText("не совместимые тип операнда %s и команды %s", Cp1251ToUtf8(constant.code).c_str(),
+                                Cp1251ToUtf8(keyword).c_str()));
 }
 
 }  // namespace
 
-bool ControlPrivate(CompilerState& state, const DatasType& element, const ValuesEndCodeWords& constant) {
+bool ControlPrivate(CompilerState& state, const DeclaredElement& element, const VocabularyEntry& constant) {
   const auto number = static_cast<std::uint16_t>(element.number);
   const auto value = static_cast<std::uint8_t>(constant.value);
   auto set = [&](Opcode opcode) {
@@ -82,12 +82,13 @@ bool ControlPrivate(CompilerState& state, const DatasType& element, const Values
     case kFlag:
       // No command sets a flag parameter: SetLocalFlag with its number would
       // change whichever local flag happens to share it.
-      if (constant.group == kGroupFlagValue && !element.fItIsParameter)
-        return set(element.local == 0 ? Opcode::SetGlobalFlag : Opcode::SetLocalFlag);
+      if (constant.group == kGroupFlagValue && !element.isParameter)
+        return set(element.functionNumber == 0 ? Opcode::SetGlobalFlag : Opcode::SetLocalFlag);
       break;
     case kTimer:
       if (constant.group == kGroupTimerOff) {
-        CommandRecordRef r = BeginCommand(state, element.local == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer);
+        CommandRecordRef r =
+            BeginCommand(state, element.functionNumber == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer);
         r.SetW1(number);
         r.SetW2(0);
         return AdvanceCommand(state);
@@ -104,13 +105,13 @@ bool ControlPrivate(CompilerState& state, const DatasType& element, const Values
     default:
       break;
   }
-  ReportError(state,
-              FormatText("не допустимая операция <%s = %s;>", Utf8(element.name).c_str(), Utf8(constant.code).c_str()));
+  ReportError(state, FormatText("не допустимая операция <%s = %s;>", Cp1251ToUtf8(element.name).c_str(),
+                                Cp1251ToUtf8(constant.code).c_str()));
   return false;
 }
 
-bool CompareControl(CompilerState& state, std::string_view /*keyword*/, const DatasType& element, std::string_view op,
-                    const ValuesEndCodeWords& constant, int kind) {
+bool CompareControl(CompilerState& state, std::string_view /*keyword*/, const DeclaredElement& element,
+                    std::string_view op, const VocabularyEntry& constant, int kind) {
   const std::int32_t group = constant.group;
   const std::int32_t number = element.number;
   const bool current = kind == kCompareValue;
@@ -122,15 +123,15 @@ bool CompareControl(CompilerState& state, std::string_view /*keyword*/, const Da
       break;
     case kFlag:
       if (current && group == kGroupFlagValue) {
-        const Opcode query = element.fItIsParameter ? Opcode::ParamFlagValue
-                             : element.local == 0   ? Opcode::GlobalFlagValue
+        const Opcode query = element.isParameter ? Opcode::ParamFlagValue
+                             : element.functionNumber == 0   ? Opcode::GlobalFlagValue
                                                     : Opcode::LocalFlagValue;
         return EncodeVariableComparison(state, Opcode::FlagConst, constant, query, number, op);
       }
       break;
     case kTimer:
       if (current && (group == kGroupTimerOn || group == kGroupTimerOff)) {
-        const Opcode query = element.local == 0 ? Opcode::GlobalTimerState : Opcode::LocalTimerState;
+        const Opcode query = element.functionNumber == 0 ? Opcode::GlobalTimerState : Opcode::LocalTimerState;
         return EncodeVariableComparison(state, Opcode::TimerConst, constant, query, number, op);
       }
       break;
@@ -159,24 +160,24 @@ bool CompareControl(CompilerState& state, std::string_view /*keyword*/, const Da
       break;
   }
   ReportError(state, FormatText("не совместимые типы операндов %s и %s  в логическом выражении",
-                                Utf8(element.name).c_str(), Utf8(constant.code).c_str()));
+                                Cp1251ToUtf8(element.name).c_str(), Cp1251ToUtf8(constant.code).c_str()));
   return false;
 }
 
 bool DeviceStateCompare(CompilerState& state, DeviceQuery query, std::string_view keyword, std::uint32_t first,
-                        std::uint32_t second, std::string_view op, const ValuesEndCodeWords& constant) {
+                        std::uint32_t second, std::string_view op, const VocabularyEntry& constant) {
   const DeviceQueryRow& row = kDeviceQueries[static_cast<std::size_t>(query)];
   const bool twoNumbers = row.secondLimit != 0;
   WarnNotSimulatable(state, keyword);
   if (first >= row.firstLimit) {
     ReportError(state, FormatText(twoNumbers ? "в команде %s параметр №1 превышает максимально допустимое значение"
                                              : "в команде %s параметр превышает максимально допустимое значение",
-                                  Utf8(keyword).c_str()));
+                                  Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (twoNumbers && second >= row.secondLimit) {
-    ReportError(state,
-                FormatText("в команде %s параметр №2 превышает максимально допустимое значение", Utf8(keyword).c_str()));
+    ReportError(state, FormatText("в команде %s параметр №2 превышает максимально допустимое значение",
+                                  Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (constant.group != row.group) {
@@ -205,12 +206,12 @@ bool DeviceStateCompare(CompilerState& state, DeviceQuery query, std::string_vie
 
 namespace {
 
-bool ParameterTypeCompare(CompilerState& state, std::string_view keyword, const DatasType& parameter,
-                          std::string_view op, const ValuesEndCodeWords& constant, std::int32_t type,
+bool ParameterTypeCompare(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter,
+                          std::string_view op, const VocabularyEntry& constant, std::int32_t type,
                           std::int32_t group, Opcode push, Opcode query) {
   if (parameter.type != type) {
-    ReportError(state, FormatText("неверный тип параметра %s в команде %s", Utf8(parameter.name).c_str(),
-                                  Utf8(keyword).c_str()));
+    ReportError(state, FormatText("неверный тип параметра %s в команде %s", Cp1251ToUtf8(parameter.name).c_str(),
+                                  Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (constant.group != group) {
@@ -222,22 +223,22 @@ bool ParameterTypeCompare(CompilerState& state, std::string_view keyword, const 
 
 }  // namespace
 
-bool KeyTypeCompare(CompilerState& state, std::string_view keyword, const DatasType& parameter, std::string_view op,
-                    const ValuesEndCodeWords& constant) {
+bool KeyTypeCompare(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter,
+                    std::string_view op, const VocabularyEntry& constant) {
   return ParameterTypeCompare(state, keyword, parameter, op, constant, kKey, kGroupKeyType, Opcode::KeyTypeConst,
                               Opcode::KeyType);
 }
 
-bool OutTypeCompare(CompilerState& state, std::string_view keyword, const DatasType& parameter, std::string_view op,
-                    const ValuesEndCodeWords& constant) {
+bool OutTypeCompare(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter,
+                    std::string_view op, const VocabularyEntry& constant) {
   return ParameterTypeCompare(state, keyword, parameter, op, constant, kOutput, kGroupOutputType, Opcode::OutTypeConst,
                               Opcode::OutType);
 }
 
-bool GetCurrentRayFlagStateCompare(CompilerState& state, std::string_view keyword, const ValuesEndCodeWords& flag,
-                                   std::string_view op, const ValuesEndCodeWords& value) {
+bool GetCurrentRayFlagStateCompare(CompilerState& state, std::string_view keyword, const VocabularyEntry& flag,
+                                   std::string_view op, const VocabularyEntry& value) {
   if (flag.group != kGroupRayFlag) {
-    ReportError(state, FormatText("неверное имя флага в параметре команды %s", Utf8(keyword).c_str()));
+    ReportError(state, FormatText("неверное имя флага в параметре команды %s", Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (value.group != kGroupFlagValue) {
@@ -248,14 +249,14 @@ bool GetCurrentRayFlagStateCompare(CompilerState& state, std::string_view keywor
 }
 
 bool GetDirectRayFlagState(CompilerState& state, std::string_view keyword, std::uint32_t ray,
-                           const ValuesEndCodeWords& flag, std::string_view op, const ValuesEndCodeWords& value) {
+                           const VocabularyEntry& flag, std::string_view op, const VocabularyEntry& value) {
   if (ray >= kRayCount) {
-    ReportError(state,
-                FormatText("в команде %s параметр №1 превышает максимально допустимое значение", Utf8(keyword).c_str()));
+    ReportError(state, FormatText("в команде %s параметр №1 превышает максимально допустимое значение",
+                                  Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (flag.group != kGroupRayFlag) {
-    ReportError(state, FormatText("неверное имя флага в параметре №2 команды %s", Utf8(keyword).c_str()));
+    ReportError(state, FormatText("неверное имя флага в параметре №2 команды %s", Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
   if (value.group != kGroupFlagValue) {
@@ -270,6 +271,7 @@ bool GetDirectRayFlagState(CompilerState& state, std::string_view keyword, std::
 }
 
 bool EncodeCompareOperator(CompilerState& state, std::string_view op) {
+  NoteComparisonOperands(state);
   Opcode opcode;
   if (op == "==") {
     opcode = Opcode::EqualOperation;
@@ -286,7 +288,7 @@ bool EncodeCompareOperator(CompilerState& state, std::string_view op) {
 void WarnNotSimulatable(CompilerState& state, std::string_view keyword) {
   if (!state.forSimulation) return;
   state.simulatableFlag = false;
-  ReportWarning(state, FormatText("симуляция команды %s не возможна", Utf8(keyword).c_str()));
+  ReportWarning(state, FormatText("симуляция команды %s не возможна", Cp1251ToUtf8(keyword).c_str()));
 }
 
 }  // namespace t16::codegen

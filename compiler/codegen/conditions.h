@@ -17,8 +17,8 @@
 
 namespace t16 {
 
-struct ValuesEndCodeWords;
-struct DatasType;
+struct VocabularyEntry;
+struct DeclaredElement;
 
 namespace codegen {
 
@@ -31,12 +31,12 @@ enum CompareKind : int {
 };
 
 // element = constant;  (rules 17, 18)
-bool ControlPrivate(CompilerState& state, const DatasType& element, const ValuesEndCodeWords& constant);
+bool ControlPrivate(CompilerState& state, const DeclaredElement& element, const VocabularyEntry& constant);
 
 // element op constant, or Previous/Sound/Selected(parameter) op constant.
 // The keyword is not used; pass an empty text for rules 59..62.
-bool CompareControl(CompilerState& state, std::string_view keyword, const DatasType& element, std::string_view op,
-                    const ValuesEndCodeWords& constant, int kind);
+bool CompareControl(CompilerState& state, std::string_view keyword, const DeclaredElement& element, std::string_view op,
+                    const VocabularyEntry& constant, int kind);
 
 // The device-state queries, ShlKM2CurrentState(u.l) == constant and its 25
 // relatives. One table drives them (device_queries.def); the named wrappers
@@ -48,32 +48,32 @@ enum class DeviceQuery : std::uint8_t {
 };
 
 bool DeviceStateCompare(CompilerState& state, DeviceQuery query, std::string_view keyword, std::uint32_t first,
-                        std::uint32_t second, std::string_view op, const ValuesEndCodeWords& constant);
+                        std::uint32_t second, std::string_view op, const VocabularyEntry& constant);
 
 #define T16_QUERY_N_N(name, ...)                                                                          \
   inline bool name##Compare(CompilerState& state, std::string_view keyword, std::uint32_t first,          \
-                            std::uint32_t second, std::string_view op, const ValuesEndCodeWords& constant) { \
+                            std::uint32_t second, std::string_view op, const VocabularyEntry& constant) { \
     return DeviceStateCompare(state, DeviceQuery::name, keyword, first, second, op, constant);            \
   }
 #define T16_QUERY_N(name, ...)                                                                            \
   inline bool name##Compare(CompilerState& state, std::string_view keyword, std::uint32_t number,         \
-                            std::string_view op, const ValuesEndCodeWords& constant) {                    \
+                            std::string_view op, const VocabularyEntry& constant) {                    \
     return DeviceStateCompare(state, DeviceQuery::name, keyword, number, 0, op, constant);                \
   }
 #include "device_queries.def"
 
 // KeyType(parameter) op constant, OutType(parameter) op constant.
-bool KeyTypeCompare(CompilerState& state, std::string_view keyword, const DatasType& parameter, std::string_view op,
-                    const ValuesEndCodeWords& constant);
-bool OutTypeCompare(CompilerState& state, std::string_view keyword, const DatasType& parameter, std::string_view op,
-                    const ValuesEndCodeWords& constant);
+bool KeyTypeCompare(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter, std::string_view op,
+                    const VocabularyEntry& constant);
+bool OutTypeCompare(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter, std::string_view op,
+                    const VocabularyEntry& constant);
 
 // GetCurrentRayFlagState(flag) op value.
-bool GetCurrentRayFlagStateCompare(CompilerState& state, std::string_view keyword, const ValuesEndCodeWords& flag,
-                                   std::string_view op, const ValuesEndCodeWords& value);
+bool GetCurrentRayFlagStateCompare(CompilerState& state, std::string_view keyword, const VocabularyEntry& flag,
+                                   std::string_view op, const VocabularyEntry& value);
 // GetDirectRayFlagState(ray, flag) op value.
 bool GetDirectRayFlagState(CompilerState& state, std::string_view keyword, std::uint32_t ray,
-                           const ValuesEndCodeWords& flag, std::string_view op, const ValuesEndCodeWords& value);
+                           const VocabularyEntry& flag, std::string_view op, const VocabularyEntry& value);
 
 // "==" writes EqualOperation, "!=" NotEqualOperation; anything else writes
 // nothing and returns false.

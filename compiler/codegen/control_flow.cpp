@@ -18,7 +18,7 @@ void PutPlainCommand(CompilerState& state, Opcode opcode) {
 
 // Writes a skip with a count of 0, to be patched when its branch is complete.
 std::uint16_t PutSkip(CompilerState& state, Opcode opcode) {
-  const std::uint16_t s = state.CurrentCommandNumber;
+  const std::uint16_t s = state.currentCommandNumber;
   BeginCommand(state, opcode).SetW1(0);
   AdvanceCommand(state);
   return s;
@@ -39,29 +39,44 @@ std::optional<std::uint16_t> CloseNestingLevel(CompilerState& state) {
     --e.refusedLevels;
     return std::nullopt;
   }
-  if (e.NestingDepth == 0) return std::nullopt;
-  --e.NestingDepth;
-  return e.CommandNumberSaver[e.NestingDepth];
+  if (e.nestingDepth == 0) return std::nullopt;
+  --e.nestingDepth;
+  return e.openSkips[e.nestingDepth];
 }
 
 // Records the skip s for the level about to be opened; a refused level
 // records nothing, so the entries of the levels below it stay intact.
 void SaveSkip(CompilerState& state, std::uint16_t s) {
   EncoderState& e = state.encoder;
-  if (e.refusedLevels == 0) e.CommandNumberSaver[e.NestingDepth] = s;
+  if (e.refusedLevels == 0) e.openSkips[e.nestingDepth] = s;
+}
+
+// OR and AND take two values and leave one.
+void CloseBinaryOperation(CompilerState& state, Opcode opcode) {
+  if (state.encoder.conditionStackDepth > 0) --state.encoder.conditionStackDepth;
+  PutPlainCommand(state, opcode);
 }
 
 }  // namespace
 
 void PutCmd_EndOfCommandSet(CompilerState& state) { PutPlainCommand(state, EndOfCommandSet); }
-void PutCmd_OrOperation(CompilerState& state) { PutPlainCommand(state, OrOperation); }
-void PutCmd_AndOperation(CompilerState& state) { PutPlainCommand(state, AndOperation); }
+void NoteComparisonOperands(CompilerState& state) {
+  EncoderState& e = state.encoder;
+  if (e.conditionStackDepth + 2 > kEvaluationStackCapacity && !e.conditionTooDeep) {
+    ReportError(state, FormatText("условие требует более %d ячеек стека вычислений", kEvaluationStackCapacity));
+    e.conditionTooDeep = true;
+  }
+  ++e.conditionStackDepth;  // the comparison's result
+}
+
+void PutCmd_OrOperation(CompilerState& state) { CloseBinaryOperation(state, OrOperation); }
+void PutCmd_AndOperation(CompilerState& state) { CloseBinaryOperation(state, AndOperation); }
 void PutCmd_NotOperation(CompilerState& state) { PutPlainCommand(state, NotOperation); }
 
 void EnterNestingLevel(CompilerState& state) {
   EncoderState& e = state.encoder;
-  if (e.refusedLevels == 0 && e.NestingDepth < kMaxNestingDepth) {
-    ++e.NestingDepth;
+  if (e.refusedLevels == 0 && e.nestingDepth < kMaxNestingDepth) {
+    ++e.nestingDepth;
     return;
   }
   ReportError(state, FormatText("Уровень вложенности превышает максимально допустимую величину %d",
@@ -70,6 +85,9 @@ void EnterNestingLevel(CompilerState& state) {
 }
 
 void PutCmd_SkipIfFalse(CompilerState& state) {
+  // The skip takes the condition's value: the stack is empty again.
+  state.encoder.conditionStackDepth = 0;
+  state.encoder.conditionTooDeep = false;
   const std::uint16_t s = PutSkip(state, SkipIfFalse);
   SaveSkip(state, s);
   EnterNestingLevel(state);
@@ -79,7 +97,7 @@ void PutCmd_SkipCommands(CompilerState& state) {
   const bool refused = state.encoder.refusedLevels > 0;
   if (const auto s = CloseNestingLevel(state)) {
     // A false condition lands past the THEN branch and the skip written next.
-    PatchSkipCount(state, *s, state.CurrentCommandNumber - *s);
+    PatchSkipCount(state, *s, state.currentCommandNumber - *s);
   }
   const std::uint16_t e = PutSkip(state, SkipCommands);
   if (refused) {
@@ -93,7 +111,7 @@ void PutCmd_SkipCommands(CompilerState& state) {
 
 void PutJumpedCommandsCount(CompilerState& state) {
   if (const auto s = CloseNestingLevel(state)) {
-    PatchSkipCount(state, *s, state.CurrentCommandNumber - *s - 1);
+    PatchSkipCount(state, *s, state.currentCommandNumber - *s - 1);
   }
 }
 

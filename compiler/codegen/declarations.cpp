@@ -15,7 +15,6 @@ using namespace layout;
 
 namespace {
 
-std::string Utf8(std::string_view cp1251) { return Cp1251ToUtf8(cp1251); }
 
 // The limits of the texts, in bytes of the source's code page.
 constexpr std::size_t kConfigNameLimit = CONFIG_NAME_SIZE;
@@ -46,15 +45,15 @@ struct ScopeCounts {
   int flags = 0;
 };
 
-void Count(ScopeCounts& counts, const DatasType& element) {
+void Count(ScopeCounts& counts, const DeclaredElement& element) {
   if (element.type == kTimer) ++counts.timers;
-  if (element.type == kFlag && !element.fItIsParameter) ++counts.flags;
+  if (element.type == kFlag && !element.isParameter) ++counts.flags;
 }
 
 ScopeCounts CountScope(const CompilerState& state, std::int32_t local) {
   ScopeCounts counts;
-  for (const DatasType& element : state.symbols.elements) {
-    if (element.local == local) Count(counts, element);
+  for (const DeclaredElement& element : state.symbols.elements) {
+    if (element.functionNumber == local) Count(counts, element);
   }
   return counts;
 }
@@ -65,7 +64,7 @@ ScopeCounts CountScope(const CompilerState& state, std::int32_t local) {
 ScopeCounts CountClosingScope(const CompilerState& state, std::int32_t local) {
   ScopeCounts counts;
   const auto& elements = state.symbols.elements;
-  for (auto element = elements.rbegin(); element != elements.rend() && element->local == local; ++element) {
+  for (auto element = elements.rbegin(); element != elements.rend() && element->functionNumber == local; ++element) {
     Count(counts, *element);
   }
   return counts;
@@ -86,7 +85,8 @@ void SetConfigVersion(CompilerState& state, std::uint32_t major, std::uint32_t m
 
 void CheckConfigNameLength(CompilerState& state, std::string_view text) {
   if (text.size() > kConfigNameLimit)
-    ReportError(state, FormatText("ИМЯ конфигурации по длине превышает %d символов", static_cast<int>(kConfigNameLimit)));
+    ReportError(state,
+                FormatText("ИМЯ конфигурации по длине превышает %d символов", static_cast<int>(kConfigNameLimit)));
 }
 
 void CheckRayTypeNameLength(CompilerState& state, std::string_view text) {
@@ -97,30 +97,33 @@ void CheckRayTypeNameLength(CompilerState& state, std::string_view text) {
 
 void CheckMessageText1Length(CompilerState& state, std::string_view name, std::string_view text) {
   if (text.size() > kMessageText1Limit)
-    ReportError(state, FormatText("в сообщении %s параметр №1 по длине превышает %d символов", Utf8(name).c_str(),
-                                  static_cast<int>(kMessageText1Limit)));
+    ReportError(state, FormatText("в сообщении %s параметр №1 по длине превышает %d символов",
+                                  Cp1251ToUtf8(name).c_str(), static_cast<int>(kMessageText1Limit)));
 }
 
 void CheckMessageText2Length(CompilerState& state, std::string_view name, std::string_view text) {
   if (text.size() > kMessageText2Limit)
-    ReportError(state, FormatText("в сообщении %s параметр №2 по длине превышает 13 символов", Utf8(name).c_str()));
+    ReportError(state,
+                FormatText("в сообщении %s параметр №2 по длине превышает 13 символов", Cp1251ToUtf8(name).c_str()));
 }
 
 // The event's first text fits 60 bytes; its message has always named 59.
 void CheckEventText1Length(CompilerState& state, std::string_view name, std::string_view text) {
   if (text.size() > kEventText1Limit)
-    ReportError(state, FormatText("в событии %s параметр №1 по длине превышает 59 символов", Utf8(name).c_str()));
+    ReportError(state,
+                FormatText("в событии %s параметр №1 по длине превышает 59 символов", Cp1251ToUtf8(name).c_str()));
 }
 
 void CheckEventText2Length(CompilerState& state, std::string_view name, std::string_view text) {
   if (text.size() > kEventText2Limit)
-    ReportError(state, FormatText("в событии %s параметр №2 по длине превышает 11 символов", Utf8(name).c_str()));
+    ReportError(state,
+                FormatText("в событии %s параметр №2 по длине превышает 11 символов", Cp1251ToUtf8(name).c_str()));
 }
 
 void CheckParameterTitleLength(CompilerState& state, std::string_view text) {
   if (text.size() > kParameterTitleLimit)
-    ReportError(state,
-                FormatText("название параметра по длине превышает %d символов", static_cast<int>(kParameterTitleLimit)));
+    ReportError(
+        state, FormatText("название параметра по длине превышает %d символов", static_cast<int>(kParameterTitleLimit)));
 }
 
 void CheckParameterDescriptionLength(CompilerState& state, std::string_view text) {
@@ -130,20 +133,20 @@ void CheckParameterDescriptionLength(CompilerState& state, std::string_view text
 }
 
 void DeclareSystemMessage(CompilerState& state, std::string_view name, std::string_view text1, std::string_view text2,
-                          std::uint32_t number, const ValuesEndCodeWords& sound, const ValuesEndCodeWords& type) {
+                          std::uint32_t number, const VocabularyEntry& sound, const VocabularyEntry& type) {
   auto& context = state.symbols.context;
   const std::size_t k = context.messageCounter;
   if (k >= MESSAGE_COUNT) {
     ReportError(state, "превышено максимально допустимое количество системных сообщений");
   } else if (number > kMaxMessageNumber) {
     ReportError(state, FormatText("в сообщении '%s' параметр №3 превышает максимально допустимое значение %d",
-                                  Utf8(name).c_str(), static_cast<int>(kMaxMessageNumber)));
+                                  Cp1251ToUtf8(name).c_str(), static_cast<int>(kMaxMessageNumber)));
   } else if (sound.group != kSoundGroup) {
-    ReportError(state, FormatText("в сообщении '%s' параметр '%s' имеет неверный тип", Utf8(name).c_str(),
-                                  Utf8(sound.code).c_str()));
+    ReportError(state, FormatText("в сообщении '%s' параметр '%s' имеет неверный тип", Cp1251ToUtf8(name).c_str(),
+                                  Cp1251ToUtf8(sound.code).c_str()));
   } else if (type.group != kMessageTypeGroup) {
-    ReportError(state, FormatText("в сообщении %s параметр '%s' имеет неверный тип", Utf8(name).c_str(),
-                                  Utf8(type.code).c_str()));
+    ReportError(state, FormatText("в сообщении %s параметр '%s' имеет неверный тип", Cp1251ToUtf8(name).c_str(),
+                                  Cp1251ToUtf8(type.code).c_str()));
   } else {
     PutElementToTable(state, SymbolList::kElements, name, 0);
     const std::size_t record = MessageRecordOffset(k);
@@ -160,7 +163,7 @@ void DeclareEvent(CompilerState& state, std::string_view name, std::string_view 
   auto& context = state.symbols.context;
   const std::size_t k = context.eventCounter;
   if (k >= EVENT_COUNT) {
-    ReportError(state, FormatText("объявление события %s не уместно", Utf8(name).c_str()));
+    ReportError(state, FormatText("объявление события %s не уместно", Cp1251ToUtf8(name).c_str()));
     return;
   }
   PutElementToTable(state, SymbolList::kElements, name, 0);
@@ -202,7 +205,7 @@ void CloseRayFunction(CompilerState& state, std::string_view typeName) {
   state.image.SetU8(block + LOCAL_TIMER_COUNT_OFFSET, static_cast<std::uint8_t>(counts.timers));
   state.image.SetU8(block + LOCAL_FLAG_COUNT_OFFSET, static_cast<std::uint8_t>(counts.flags));
   state.image.SetU16(block + RAY_START_OFFSET, state.currentListStart);
-  state.currentListStart = state.CurrentCommandNumber;
+  state.currentListStart = state.currentCommandNumber;
   context.rayFunctionCount = static_cast<std::uint8_t>(f + 1);
 }
 
@@ -211,7 +214,7 @@ namespace {
 void CloseListAt(CompilerState& state, std::size_t startOffset) {
   if (state.errorFlag) return;
   state.image.SetU16(startOffset, state.currentListStart);
-  state.currentListStart = state.CurrentCommandNumber;
+  state.currentListStart = state.currentCommandNumber;
 }
 
 }  // namespace
@@ -227,21 +230,23 @@ void FinishProgram(CompilerState& state, std::string_view configName) {
   state.image.SetU16(GLOBAL_FLAG_COUNT_OFFSET, static_cast<std::uint16_t>(counts.flags));
 }
 
-void ShowMessageControl(CompilerState& state, std::string_view keyword, const DatasType& element, std::uint32_t ray,
-                        std::uint32_t terminal) {
+void ShowMessageControl(CompilerState& state, std::string_view keyword, const DeclaredElement& element,
+                        std::uint32_t ray, std::uint32_t terminal) {
   // The mark belongs to this statement alone: a statement refused before it
   // was written must not pass its parameter terminal on to the next one.
   const bool fromParameter = state.parser.terminalFromParameter;
   state.parser.terminalFromParameter = false;
   if (element.type != kMessage) {
-    ReportError(state, FormatText("неправильный тип параметра №1 в сообщении %s", Utf8(keyword).c_str()));
+    ReportError(state, FormatText("неправильный тип параметра №1 в сообщении %s", Cp1251ToUtf8(keyword).c_str()));
   } else if (ray >= kRayCount && ray != kCurrentRay) {
-    ReportError(state, FormatText("параметр №2 в сообщении %s превышает допустимое значение %d", Utf8(keyword).c_str(),
-                                  static_cast<int>(kRayCount - 1)));
+    ReportError(state, FormatText("параметр №2 в сообщении %s превышает допустимое значение %d",
+                                  Cp1251ToUtf8(keyword).c_str(), static_cast<int>(kRayCount - 1)));
   } else if (ray == kCurrentRay && InBeforeOrAfter(state)) {
-    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча", Utf8(keyword).c_str()));
+    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча",
+                                  Cp1251ToUtf8(keyword).c_str()));
   } else if (terminal >= kTerminalCount && terminal != kAllTerminals && !fromParameter) {
-    ReportError(state, FormatText("параметр №2 в команде %s вышел за допустимые пределы", Utf8(keyword).c_str()));
+    ReportError(state,
+                FormatText("параметр №2 в команде %s вышел за допустимые пределы", Cp1251ToUtf8(keyword).c_str()));
   } else {
     CommandRecordRef record = BeginCommand(state, ShowMessage);
     record.SetA(static_cast<std::uint8_t>(element.number));
@@ -251,23 +256,26 @@ void ShowMessageControl(CompilerState& state, std::string_view keyword, const Da
   }
 }
 
-std::uint32_t TerminalFromParameter(CompilerState& state, std::string_view keyword, const DatasType& parameter) {
+std::uint32_t TerminalFromParameter(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter) {
   if (parameter.type == kKey) {
     state.parser.terminalFromParameter = true;
     return kKeyTerminalBase + static_cast<std::uint32_t>(parameter.number);
   }
-  ReportError(state, FormatText("параметр №2 '%s' в команде '%s' имеет неверный тип", Utf8(parameter.name).c_str(),
-                                Utf8(keyword).c_str()));
+  ReportError(state, FormatText("параметр №2 '%s' в команде '%s' имеет неверный тип",
+                                Cp1251ToUtf8(parameter.name).c_str(), Cp1251ToUtf8(keyword).c_str()));
   return kInvalidTerminal;
 }
 
-void ShowEventControl(CompilerState& state, std::string_view keyword, const DatasType& element, std::uint32_t ray) {
+void ShowEventControl(CompilerState& state, std::string_view keyword, const DeclaredElement& element,
+                      std::uint32_t ray) {
   if (element.type != kEvent) {
-    ReportError(state, FormatText("неправильный тип параметра №1 в команде %s", Utf8(keyword).c_str()));
+    ReportError(state, FormatText("неправильный тип параметра №1 в команде %s", Cp1251ToUtf8(keyword).c_str()));
   } else if (ray >= kRayCount && ray != kCurrentRay && ray != kNotRay) {
-    ReportError(state, FormatText("параметр №2 в команде %s вышел за допустимые пределы", Utf8(keyword).c_str()));
+    ReportError(state,
+                FormatText("параметр №2 в команде %s вышел за допустимые пределы", Cp1251ToUtf8(keyword).c_str()));
   } else if (ray == kCurrentRay && InBeforeOrAfter(state)) {
-    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча", Utf8(keyword).c_str()));
+    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча",
+                                  Cp1251ToUtf8(keyword).c_str()));
   } else {
     CommandRecordRef record = BeginCommand(state, ShowEvent);
     record.SetA(static_cast<std::uint8_t>(element.number));

@@ -14,8 +14,8 @@
 
 namespace t16 {
 
-struct ValuesEndCodeWords;
-struct DatasType;
+struct VocabularyEntry;
+struct DeclaredElement;
 
 namespace codegen {
 
@@ -41,7 +41,7 @@ void CheckParameterDescriptionLength(CompilerState& state, std::string_view text
 
 // name ( text1 , text2 , number , sound , type ) in a MESSAGE declaration.
 void DeclareSystemMessage(CompilerState& state, std::string_view name, std::string_view text1, std::string_view text2,
-                          std::uint32_t number, const ValuesEndCodeWords& sound, const ValuesEndCodeWords& type);
+                          std::uint32_t number, const VocabularyEntry& sound, const VocabularyEntry& type);
 
 // name ( text1 , text2 ) in an EVENT declaration.
 void DeclareEvent(CompilerState& state, std::string_view name, std::string_view text1, std::string_view text2);
@@ -60,13 +60,13 @@ void CloseAfterFunction(CompilerState& state);
 void FinishProgram(CompilerState& state, std::string_view configName);
 
 // Message ( message , ray , terminal ) ;
-void ShowMessageControl(CompilerState& state, std::string_view keyword, const DatasType& element, std::uint32_t ray,
+void ShowMessageControl(CompilerState& state, std::string_view keyword, const DeclaredElement& element, std::uint32_t ray,
                         std::uint32_t terminal);
 // The terminal of a key parameter (128 + its number), or kInvalidTerminal
 // after reporting a parameter of another kind.
-std::uint32_t TerminalFromParameter(CompilerState& state, std::string_view keyword, const DatasType& parameter);
+std::uint32_t TerminalFromParameter(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter);
 // Event ( event , ray ) ;
-void ShowEventControl(CompilerState& state, std::string_view keyword, const DatasType& element, std::uint32_t ray);
+void ShowEventControl(CompilerState& state, std::string_view keyword, const DeclaredElement& element, std::uint32_t ray);
 
 }  // namespace codegen
 }  // namespace t16

@@ -17,17 +17,21 @@ namespace t16 {
 
 // The bookkeeping of the IF levels open in the current function body.
 struct EncoderState {
-  std::uint8_t NestingDepth = 0;  // 0..24
+  std::uint8_t nestingDepth = 0;  // 0..24
   // Entry d: the skip command that the open level at depth d patches.
-  std::array<std::uint16_t, 25> CommandNumberSaver{};
+  std::array<std::uint16_t, 25> openSkips{};
   // Levels opened past the 24th: reported, never recorded, closed unpatched.
   std::uint8_t refusedLevels = 0;
+  // The values the condition being encoded leaves on the panel's evaluation
+  // stack so far, and whether it has been refused for needing too many.
+  int conditionStackDepth = 0;
+  bool conditionTooDeep = false;
 };
 
 // Every member's initialiser is its value after the reset that starts each
 // compilation (ResetCompilerState), except where ResetCompilerState says.
 struct CompilerState {
-  std::uint16_t currentLine = 1;
+  int currentLine = 1;
   std::string currentFileName;  // UTF-8, as the file system names it; the file line of a diagnostic
   bool errorFlag = false;
   bool warningFlag = false;
@@ -35,13 +39,13 @@ struct CompilerState {
   bool forSimulation = false;
   std::string workingDirectory;  // with its trailing separator
   // The paths as the preprocessor opened them: the source first, then each
-  // included file once, in include order.
+  // included file once, in the order of their includes.
   std::vector<std::string> projectFiles;
   MessageList messages;
   std::uint16_t lastChecksum = 0;  // kept from the last good compilation
 
   ConfigImage image;  // the image the code generator writes (MyConfig)
-  std::uint16_t CurrentCommandNumber = 1;
+  std::uint16_t currentCommandNumber = 1;
   std::uint16_t currentListStart = 1;
   EncoderState encoder;
   std::array<std::uint8_t, 8> overflowRecord{};  // where a refused command goes

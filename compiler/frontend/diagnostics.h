@@ -19,7 +19,7 @@ enum DiagnosticKind : std::uint8_t { kWarning = 0, kError = 1 };
 struct Diagnostic {
   std::string text;  // UTF-8, already formatted
   std::uint8_t kind = kError;
-  std::uint16_t line = 0;
+  int line = 0;
 };
 
 // 1 000 slots of UTF-8 text; slot 0 is empty, an unused slot holds "FFFF".

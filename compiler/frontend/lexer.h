@@ -14,7 +14,7 @@
 namespace t16 {
 
 struct CompilerState;
-struct DatasType;
+struct DeclaredElement;
 
 // The value handed to the parser with a token. Trivially copyable: the
 // parser's stacks move it with memcpy. text is set for every token but the
@@ -25,14 +25,13 @@ struct DatasType;
 struct TokenValue {
   const char* text;
   std::int32_t number;
-  const ValuesEndCodeWords* constant;
-  const DatasType* element;
+  const VocabularyEntry* constant;
+  const DeclaredElement* element;
 };
 static_assert(std::is_trivially_copyable_v<TokenValue>);
 
 inline constexpr std::size_t kMaxTokenLength = 90;
 inline constexpr std::size_t kMaxNumberDigits = 8;
-inline constexpr std::size_t kMaxMarkerNameLength = 254;
 
 // Starts the lexer on a new text (the preprocessor's output); keeps the rest
 // of the lexer state as the reset left it.
@@ -56,17 +55,11 @@ bool IsNameCharacter(unsigned char c);
 enum class Directive { kNone, kInclude, kDefine, kLine };
 Directive ReadDirectiveWord(std::string_view text, std::size_t& position);
 
-// Reads the arguments of a #line marker from position; on success sets the
-// current line and file of the state, stores the name as written in
-// markerName and leaves position after the closing quote. On failure returns
-// false with position where the reading stopped.
-bool ReadLineMarker(CompilerState& state, std::string_view text, std::size_t& position, std::string* markerName = nullptr);
+// The newlines in text: the one way the front end counts lines it skips.
+int CountNewlines(std::string_view text);
 
 // The bytes as a text stream reads them: every CR LF pair becomes one newline
 // (a lone CR stays an ordinary character).
 std::string CollapseCrLf(std::string_view bytes);
-
-// The file-system name (UTF-8) of a name carried by a #line marker.
-std::string MarkerFileName(const CompilerState& state, const std::string& markerName);
 
 }  // namespace t16

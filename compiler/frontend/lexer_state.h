@@ -35,9 +35,6 @@ class TokenTextStore {
   const char* Keep(std::string_view text);
 
  private:
-  // Kept out of Keep, which the lexer calls for every name, number and text.
-  [[gnu::noinline]] void StartBlock(std::size_t need);
-
   static constexpr std::size_t kBlockSize = 16 * 1024;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* free_ = nullptr;
@@ -54,10 +51,9 @@ struct LexerState {
 
   TokenTextStore texts;
 
-  // File names as #line markers carry them (Windows-1251) to the names the
-  // file system uses (UTF-8), for names that do not survive the round trip
-  // through the code page. Filled by the preprocessor; looked up by a view
-  // of the marker, without a copy of its name.
+  // Each name a #line marker of the preprocessor carries (Windows-1251) to
+  // the path it stands for (UTF-8): a stand-in name or a path the code page
+  // cannot hold finds its path here. Filled by the preprocessor (MarkerNames).
   std::map<std::string, std::string, std::less<>> markerFileNames;
 };
 

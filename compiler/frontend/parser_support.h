@@ -23,8 +23,8 @@ using codegen::kNotRay;
 
 inline std::string_view Text(const TokenValue& value) { return value.text ? std::string_view(value.text) : std::string_view(); }
 inline std::uint32_t Number(const TokenValue& value) { return static_cast<std::uint32_t>(value.number); }
-inline const DatasType& Element(const TokenValue& value) { return *value.element; }
-inline const ValuesEndCodeWords& Constant(const TokenValue& value) { return *value.constant; }
+inline const DeclaredElement& Element(const TokenValue& value) { return *value.element; }
+inline const VocabularyEntry& Constant(const TokenValue& value) { return *value.constant; }
 
 // The current declaration type that the next declared names take.
 void SetDeclarationType(CompilerState& state, std::int32_t type);

@@ -406,14 +406,14 @@ constexpr EncodedSpellings<kRows, kBytes> EncodeSpellings(const Row (&rows)[kRow
   return out;
 }
 
-constexpr ValuesEndCodeWords RowOf(const KeywordRow& row, const char* code) { return {0, code, row.token}; }
-constexpr ValuesEndCodeWords RowOf(const ConstantRow& row, const char* code) { return {row.group, code, row.value}; }
+constexpr VocabularyEntry RowOf(const KeywordRow& row, const char* code) { return {0, code, row.token}; }
+constexpr VocabularyEntry RowOf(const ConstantRow& row, const char* code) { return {row.group, code, row.value}; }
 
 // The rows as the lexer and the checks see them, the terminator row last.
 template <typename Row, std::size_t kRows, std::size_t kBytes>
-constexpr std::array<ValuesEndCodeWords, kRows + 1> MakeRows(const Row (&rows)[kRows],
+constexpr std::array<VocabularyEntry, kRows + 1> MakeRows(const Row (&rows)[kRows],
                                                              const EncodedSpellings<kRows, kBytes>& spellings) {
-  std::array<ValuesEndCodeWords, kRows + 1> out{};
+  std::array<VocabularyEntry, kRows + 1> out{};
   for (std::size_t i = 0; i < kRows; ++i) out[i] = RowOf(rows[i], spellings.bytes.data() + spellings.offsets[i]);
   out[kRows] = {0, spellings.bytes.data() + spellings.offsets[kRows], -1};
   return out;
@@ -427,7 +427,7 @@ static_assert(kKeywordSpellings.encodable && kNamedConstantSpellings.encodable,
 constexpr auto kKeywordTable = MakeRows(kKeywords, kKeywordSpellings);
 constexpr auto kNamedConstantTable = MakeRows(kNamedConstants, kNamedConstantSpellings);
 
-const ValuesEndCodeWords* FirstRowOf(std::int32_t group, std::int32_t value, std::size_t parity) {
+const VocabularyEntry* FirstRowOf(std::int32_t group, std::int32_t value, std::size_t parity) {
   const auto table = NamedConstantTable();
   for (std::size_t i = parity; i + 1 < table.size(); i += 2) {
     if (table[i].group == group && table[i].value == value) return &table[i];
@@ -435,59 +435,69 @@ const ValuesEndCodeWords* FirstRowOf(std::int32_t group, std::int32_t value, std
   return nullptr;
 }
 
-}  // namespace
-
-constexpr SpellingIndex::SpellingIndex(std::span<const ValuesEndCodeWords> keywords,
-                                       std::span<const ValuesEndCodeWords> constants) {
-  Add(keywords, &Spelling::keyword);
-  Add(constants, &Spelling::constant);
-}
-
-// The rows ahead of the terminator; a spelling seen before keeps its first
-// row.
-constexpr void SpellingIndex::Add(std::span<const ValuesEndCodeWords> rows, const ValuesEndCodeWords* Spelling::*table) {
-  for (std::size_t i = 0; i < rows.size() && rows[i].code != kTerminator; ++i) {
-    const ValuesEndCodeWords*& first = EntryFor(rows[i].code).rows.*table;
-    if (!first) first = &rows[i];
+// Every spelling of both tables with its first row in each, in an
+// open-addressed table that the compiler builds: the lexer looks up every
+// token here instead of walking both tables in their order, which finds the
+// same rows.
+class SpellingIndex {
+ public:
+  constexpr SpellingIndex(std::span<const VocabularyEntry> keywords, std::span<const VocabularyEntry> constants) {
+    Add(keywords, &Spelling::keyword);
+    Add(constants, &Spelling::constant);
   }
-}
 
-// The entry of a spelling, made for it if it has none yet.
-constexpr SpellingIndex::Entry& SpellingIndex::EntryFor(std::string_view spelling) {
-  if (spelling.size() == 1) {
-    std::uint16_t& single = singles_[static_cast<unsigned char>(spelling[0])];
-    if (single == 0) single = NewEntry(spelling);
-    return entries_[single];
+  constexpr Spelling Find(std::string_view text) const {
+    for (std::size_t slot = SlotOf(text); slots_[slot].spelling.data() != nullptr; slot = (slot + 1) % kSlots) {
+      if (slots_[slot].spelling == text) return slots_[slot].rows;
+    }
+    return {};
   }
-  longest_ = std::max(longest_, spelling.size());
-  const NameKey key = KeyOfName(spelling);
-  std::size_t slot = SlotOf(key.hash);
-  for (; slots_[slot] != 0; slot = (slot + 1) % kSlots) {
-    Entry& held = entries_[slots_[slot] & kEntryMask];
-    if (held.spelling == spelling) return held;
-  }
-  const std::uint16_t entry = NewEntry(spelling);
-  entries_[entry].tail = key.tail;
-  slots_[slot] = HashAndLength(key) | entry;
-  return entries_[entry];
-}
 
-constexpr std::uint16_t SpellingIndex::NewEntry(std::string_view spelling) {
-  entries_[entryCount_].spelling = spelling.data();
-  return static_cast<std::uint16_t>(entryCount_++);
-}
+ private:
+  struct Entry {
+    std::string_view spelling;  // no data in a free slot
+    Spelling rows;
+  };
+  static constexpr std::size_t kSlots = 1024;  // over three times the spellings of both tables
+  static_assert(kSlots > 3 * (kKeywordRows + kNamedConstantRows));
+
+  // FNV-1a.
+  static constexpr std::size_t SlotOf(std::string_view text) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash % kSlots;
+  }
+
+  // The rows ahead of the terminator; a spelling seen before keeps its first row.
+  constexpr void Add(std::span<const VocabularyEntry> rows, const VocabularyEntry* Spelling::*table) {
+    for (std::size_t i = 0; i < rows.size() && rows[i].code != kTerminator; ++i) {
+      const std::string_view spelling = rows[i].code;
+      std::size_t slot = SlotOf(spelling);
+      while (slots_[slot].spelling.data() != nullptr && slots_[slot].spelling != spelling) slot = (slot + 1) % kSlots;
+      slots_[slot].spelling = spelling;
+      const VocabularyEntry*& first = slots_[slot].rows.*table;
+      if (!first) first = &rows[i];
+    }
+  }
+
+  std::array<Entry, kSlots> slots_{};
+};
 
 constexpr SpellingIndex kSpellingIndex{kKeywordTable, kNamedConstantTable};
 
-std::span<const ValuesEndCodeWords> KeywordTable() { return kKeywordTable; }
+}  // namespace
 
-std::span<const ValuesEndCodeWords> NamedConstantTable() { return kNamedConstantTable; }
+Spelling FindSpelling(std::string_view text) { return kSpellingIndex.Find(text); }
 
-int GetValuesIndex(std::span<const ValuesEndCodeWords> table, std::string_view text) {
-  const auto is = [table](std::span<const ValuesEndCodeWords> indexed) {
+std::span<const VocabularyEntry> KeywordTable() { return kKeywordTable; }
+
+std::span<const VocabularyEntry> NamedConstantTable() { return kNamedConstantTable; }
+
+int GetValuesIndex(std::span<const VocabularyEntry> table, std::string_view text) {
+  const auto is = [table](std::span<const VocabularyEntry> indexed) {
     return table.data() == indexed.data() && table.size() == indexed.size();
   };
-  const auto indexOf = [table](const ValuesEndCodeWords* row) { return row ? static_cast<int>(row - table.data()) : -1; };
+  const auto indexOf = [table](const VocabularyEntry* row) { return row ? static_cast<int>(row - table.data()) : -1; };
   if (is(kKeywordTable)) return indexOf(FindKeyword(text));
   if (is(kNamedConstantTable)) return indexOf(FindNamedConstant(text));
   // Any other table is searched as the tables always were.
@@ -499,20 +509,20 @@ int GetValuesIndex(std::span<const ValuesEndCodeWords> table, std::string_view t
   return -1;
 }
 
-const ValuesEndCodeWords* FindKeyword(std::string_view text) { return FindSpelling(text).keyword; }
+const VocabularyEntry* FindKeyword(std::string_view text) { return FindSpelling(text).keyword; }
 
-const ValuesEndCodeWords* FindNamedConstant(std::string_view spelling) { return FindSpelling(spelling).constant; }
+const VocabularyEntry* FindNamedConstant(std::string_view spelling) { return FindSpelling(spelling).constant; }
 
-const ValuesEndCodeWords* FindNamedConstantUtf8(std::string_view spelling) {
+const VocabularyEntry* FindNamedConstantUtf8(std::string_view spelling) {
   if (FirstUnencodableUtf8(spelling)) return nullptr;
   return FindNamedConstant(Utf8ToCp1251(spelling));
 }
 
-const ValuesEndCodeWords* EnglishNamedConstant(std::int32_t group, std::int32_t value) {
+const VocabularyEntry* EnglishNamedConstant(std::int32_t group, std::int32_t value) {
   return FirstRowOf(group, value, 0);
 }
 
-const ValuesEndCodeWords* RussianNamedConstant(std::int32_t group, std::int32_t value) {
+const VocabularyEntry* RussianNamedConstant(std::int32_t group, std::int32_t value) {
   return FirstRowOf(group, value, 1);
 }
 

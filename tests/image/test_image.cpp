@@ -208,7 +208,7 @@ class CommandArea : public ::testing::Test {
 
 TEST_F(CommandArea, HoldsRecords1To3277AndRefusesThe3278th) {
   for (int n = 1; n <= 3277; ++n) PutCommand();
-  EXPECT_EQ(state.CurrentCommandNumber, 3278);
+  EXPECT_EQ(state.currentCommandNumber, 3278);
   EXPECT_EQ(state.messages.counter(), 0);
   EXPECT_EQ(state.image.Opcode(3277), FlagConst);
   EXPECT_EQ(state.image.A(3277), 1);
@@ -218,7 +218,7 @@ TEST_F(CommandArea, HoldsRecords1To3277AndRefusesThe3278th) {
   state.currentLine = 412;
   BeginCommand(state, FlagConst).SetA(1);
   EXPECT_FALSE(AdvanceCommand(state));
-  EXPECT_EQ(state.CurrentCommandNumber, 3278);
+  EXPECT_EQ(state.currentCommandNumber, 3278);
   EXPECT_TRUE(state.lexer.stopFlag);
   EXPECT_TRUE(state.errorFlag);
   EXPECT_EQ(state.messages[1], "/home/user/zone.t16");
@@ -234,12 +234,12 @@ TEST_F(CommandArea, HoldsRecords1To3277AndRefusesThe3278th) {
 }
 
 TEST_F(CommandArea, FirstCommandIsRecord1) {
-  EXPECT_EQ(state.CurrentCommandNumber, 1);
+  EXPECT_EQ(state.currentCommandNumber, 1);
   PutCommand();
   EXPECT_EQ(state.image.Opcode(0), EndOfCommandSet);
   EXPECT_EQ(state.image.Opcode(1), FlagConst);
   EXPECT_EQ(state.image.B(1), 0xFF) << "unused operand bytes keep the fill";
-  EXPECT_EQ(state.CurrentCommandNumber, 2);
+  EXPECT_EQ(state.currentCommandNumber, 2);
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ namespace {
 
 using namespace layout;
 
-DatasType Element(std::int32_t local, std::int32_t type, std::uint8_t isParameter, std::string name,
-                  std::int32_t number, std::int32_t fnumber) {
-  return DatasType{local, type, isParameter, std::move(name), number, fnumber};
+DeclaredElement Element(std::int32_t local, std::int32_t type, std::uint8_t isParameter, std::string name,
+                  std::int32_t number, std::int32_t rayFunctionIndex) {
+  return DeclaredElement{local, type, isParameter, std::move(name), number, rayFunctionIndex};
 }
 
 class Loader : public ::testing::Test {
@@ -32,7 +32,7 @@ class Loader : public ::testing::Test {
     image.SetU16(RayBlockOffset(0) + RAY_START_OFFSET, 1);
     image.SetU16(RayBlockOffset(1) + RAY_START_OFFSET, 4);
     SealImage(image);
-    symbols.elements = {
+    for (DeclaredElement element : {
         Element(0, 4, 0, "alarm", 0, -1),       Element(0, 10, 0, "delay", 3, -1),
         Element(0, 11, 0, "msg", 0, -1),        Element(1, 1, 1, "loop", 0, 0),
         Element(1, 2, 1, "key", 1, 0),          Element(1, 3, 1, "out", 2, 0),
@@ -40,8 +40,11 @@ class Loader : public ::testing::Test {
         Element(1, 4, 0, "lflag", 0, 0),        Element(1, 10, 0, "ltimer", 1, 0),
         Element(1, 13, 0, "saved", 1, 0),       Element(2, 1, 1, std::string(90, 'x'), 0, 1),
         Element(0, 0, 0, "end", 0, 0),          Element(0, 4, 0, "after the end", 5, -1),
-    };
-    symbols.functions = {Element(1, 0, 0, "first", 0, 0), Element(2, 0, 0, "second", 0, 1)};
+    }) {
+      symbols.elements.Add(element);
+    }
+    symbols.functions.Add(Element(1, 0, 0, "first", 0, 0));
+    symbols.functions.Add(Element(2, 0, 0, "second", 0, 1));
   }
 
   void Load() { LoadSimulatorModel(*model, image, symbols); }
@@ -147,10 +150,11 @@ TEST_F(Loader, AnImageWithTheSameChecksumButOtherBytesReloads) {
 }
 
 TEST_F(Loader, FewerFunctionsLeaveNoStaleNames) {
-  symbols.functions.push_back(Element(3, 0, 0, "third", 0, 2));
+  SymbolTables twoFunctions = symbols;
+  symbols.functions.Add(Element(3, 0, 0, "third", 0, 2));
   Load();
   ASSERT_EQ(model->templates[2].name.view(), "third");
-  symbols.functions.pop_back();
+  symbols = twoFunctions;
   image.SetU8(0, 1);
   SealImage(image);
   Load();
@@ -159,8 +163,14 @@ TEST_F(Loader, FewerFunctionsLeaveNoStaleNames) {
 }
 
 TEST_F(Loader, IgnoresNumbersOutsideTheModel) {
-  symbols.elements.insert(symbols.elements.begin(), {Element(0, 4, 0, "g", 20, -1), Element(1, 1, 1, "p", 40, 0),
-                                                     Element(9, 4, 0, "l", 0, 10), Element(1, 13, 0, "s", -1, 0)});
+  SymbolTables outside;
+  for (DeclaredElement element : {Element(0, 4, 0, "g", 20, -1), Element(1, 1, 1, "p", 40, 0), Element(9, 4, 0, "l", 0, 10),
+                            Element(1, 13, 0, "s", -1, 0)}) {
+    outside.elements.Add(element);
+  }
+  for (const DeclaredElement& element : symbols.elements) outside.elements.Add(element);
+  outside.functions = symbols.functions;
+  symbols = outside;
   Load();
   EXPECT_TRUE(model->templates[0].parameters[0].used);
 }

@@ -26,28 +26,28 @@ namespace t16::checktest {
 // Spelled as in the source, UTF-8 here; the checks get Windows-1251.
 inline std::string Cp(const char* utf8) { return Utf8ToCp1251(utf8); }
 
-inline const ValuesEndCodeWords& Constant(const char* utf8) {
-  const ValuesEndCodeWords* row = FindNamedConstantUtf8(utf8);
+inline const VocabularyEntry& Constant(const char* utf8) {
+  const VocabularyEntry* row = FindNamedConstantUtf8(utf8);
   if (!row) {
     ADD_FAILURE() << "no named constant " << utf8;
-    static const ValuesEndCodeWords kNone{0, "?", 0};
+    static const VocabularyEntry kNone{0, "?", 0};
     return kNone;
   }
   return *row;
 }
 
 // local 0 is a global; a parameter's local is its function.
-inline DatasType Element(ElementType type, std::int32_t number, const char* utf8Name, std::int32_t local = 0,
+inline DeclaredElement Element(ElementType type, std::int32_t number, const char* utf8Name, std::int32_t local = 0,
                          bool parameter = false) {
-  DatasType e;
+  DeclaredElement e;
   e.type = type;
   e.number = number;
   e.name = Cp(utf8Name);
-  e.local = local;
-  e.fItIsParameter = parameter ? 1 : 0;
+  e.functionNumber = local;
+  e.isParameter = parameter ? 1 : 0;
   return e;
 }
-inline DatasType Parameter(ElementType type, std::int32_t number, const char* utf8Name) {
+inline DeclaredElement Parameter(ElementType type, std::int32_t number, const char* utf8Name) {
   return Element(type, number, utf8Name, 1, true);
 }
 
@@ -94,7 +94,7 @@ class CheckTest : public ::testing::Test {
   }
 
   std::string Commands(std::uint16_t first = 1) const {
-    return CommandListing(state.image, first, state.CurrentCommandNumber);
+    return CommandListing(state.image, first, state.currentCommandNumber);
   }
   std::vector<std::string> Diagnostics() const { return DiagnosticLines(state.messages); }
 
@@ -167,7 +167,7 @@ class SnippetTest : public ::testing::Test {
     auto state = std::make_unique<CompilerState>();
     SnippetResult result;
     result.status = Compile(*state, path, forSimulation);
-    std::uint16_t end = state->CurrentCommandNumber;
+    std::uint16_t end = state->currentCommandNumber;
     if (end > 1 && state->image.Opcode(end - 1) == EndOfCommandSet) --end;
     result.commands = CommandListing(state->image, 1, end);
     result.messages = DiagnosticLines(state->messages);

@@ -21,15 +21,15 @@ using Case = checktest::CheckCase;
 
 class Actions : public checktest::CheckTest {};
 
-const DatasType gTimer2 = Element(kTimer, 2, "t");
-const DatasType lTimer4 = Element(kTimer, 4, "lt", 1);
-const DatasType flag1 = Element(kFlag, 1, "f");
-const DatasType loop5 = Parameter(kLoop, 5, "shl");
-const DatasType key2 = Parameter(kKey, 2, "k");
-const DatasType out4 = Parameter(kOutput, 4, "o");
-const DatasType time6 = Parameter(kTime, 6, "tm");
+const DeclaredElement gTimer2 = Element(kTimer, 2, "t");
+const DeclaredElement lTimer4 = Element(kTimer, 4, "lt", 1);
+const DeclaredElement flag1 = Element(kFlag, 1, "f");
+const DeclaredElement loop5 = Parameter(kLoop, 5, "shl");
+const DeclaredElement key2 = Parameter(kKey, 2, "k");
+const DeclaredElement out4 = Parameter(kOutput, 4, "o");
+const DeclaredElement time6 = Parameter(kTime, 6, "tm");
 
-const ValuesEndCodeWords& K(const char* spelling) { return Constant(spelling); }
+const VocabularyEntry& K(const char* spelling) { return Constant(spelling); }
 
 // The statements that address devices by their numbers, which the simulator
 // cannot run.

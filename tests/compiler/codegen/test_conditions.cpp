@@ -22,20 +22,20 @@ using Case = checktest::CheckCase;
 
 class Conditions : public checktest::CheckTest {};
 
-const DatasType gFlag3 = Element(kFlag, 3, "a");
-const DatasType lFlag3 = Element(kFlag, 3, "b", 1);
-const DatasType pFlag3 = Parameter(kFlag, 3, "pf");
-const DatasType sFlag1 = Element(kSavedFlag, 1, "sf", 1);
-const DatasType gTimer2 = Element(kTimer, 2, "t");
-const DatasType lTimer4 = Element(kTimer, 4, "lt", 1);
-const DatasType loop5 = Parameter(kLoop, 5, "shl");
-const DatasType key2 = Parameter(kKey, 2, "k");
-const DatasType out4 = Parameter(kOutput, 4, "o");
-const DatasType time6 = Parameter(kTime, 6, "tm");
-const DatasType russianTimer = Element(kTimer, 0, "таймер");
+const DeclaredElement gFlag3 = Element(kFlag, 3, "a");
+const DeclaredElement lFlag3 = Element(kFlag, 3, "b", 1);
+const DeclaredElement pFlag3 = Parameter(kFlag, 3, "pf");
+const DeclaredElement sFlag1 = Element(kSavedFlag, 1, "sf", 1);
+const DeclaredElement gTimer2 = Element(kTimer, 2, "t");
+const DeclaredElement lTimer4 = Element(kTimer, 4, "lt", 1);
+const DeclaredElement loop5 = Parameter(kLoop, 5, "shl");
+const DeclaredElement key2 = Parameter(kKey, 2, "k");
+const DeclaredElement out4 = Parameter(kOutput, 4, "o");
+const DeclaredElement time6 = Parameter(kTime, 6, "tm");
+const DeclaredElement russianTimer = Element(kTimer, 0, "таймер");
 
 TEST_F(Conditions, Assignments) {
-  auto assign = [](const DatasType& e, const char* constant) {
+  auto assign = [](const DeclaredElement& e, const char* constant) {
     return [&e, constant](CompilerState& s) { return codegen::ControlPrivate(s, e, Constant(constant)); };
   };
   RunCases({
@@ -61,7 +61,7 @@ TEST_F(Conditions, Assignments) {
 }
 
 TEST_F(Conditions, ElementComparisons) {
-  auto compare = [](const DatasType& e, const char* op, const char* constant, int kind) {
+  auto compare = [](const DeclaredElement& e, const char* op, const char* constant, int kind) {
     return [&e, op, constant, kind](CompilerState& s) {
       return codegen::CompareControl(s, "", e, op, Constant(constant), kind);
     };
@@ -179,7 +179,7 @@ TEST_F(Conditions, DeviceStateQueries) {
 }
 
 TEST_F(Conditions, DeviceQueriesWarnOnlyWhenCompilingForTheSimulator) {
-  const ValuesEndCodeWords& obryv = Constant("SHL_OBRYV");
+  const VocabularyEntry& obryv = Constant("SHL_OBRYV");
   codegen::ShlKm2CurrentStateCompare(state, Cp("ТекСостШлейфаКМ2"), 1, 0, "==", obryv);
   EXPECT_EQ(Diagnostics(), std::vector<std::string>{});
   EXPECT_TRUE(state.simulatableFlag);
@@ -203,10 +203,10 @@ TEST_F(Conditions, DeviceQueriesWarnOnlyWhenCompilingForTheSimulator) {
 
 TEST_F(Conditions, ParameterAndRayFlagQueries) {
   using codegen::GetCurrentRayFlagStateCompare, codegen::GetDirectRayFlagState;
-  auto keyType = [](const DatasType& p, const char* constant) {
+  auto keyType = [](const DeclaredElement& p, const char* constant) {
     return [&p, constant](CompilerState& s) { return codegen::KeyTypeCompare(s, "KeyType", p, "==", Constant(constant)); };
   };
-  auto outType = [](const DatasType& p, const char* constant) {
+  auto outType = [](const DeclaredElement& p, const char* constant) {
     return [&p, constant](CompilerState& s) { return codegen::OutTypeCompare(s, "OutType", p, "!=", Constant(constant)); };
   };
   auto current = [](const char* flag, const char* value) {
@@ -263,7 +263,7 @@ TEST_F(Conditions, EncodeCompareOperator) {
 // A comparison that meets the end of the command area stops at the first
 // refused command: one size error, nothing written past the area.
 TEST_F(Conditions, FullCommandAreaStopsTheComparison) {
-  state.CurrentCommandNumber = layout::LAST_COMMAND_INDEX;
+  state.currentCommandNumber = layout::LAST_COMMAND_INDEX;
   const ConfigImage before = state.image;
   EXPECT_FALSE(codegen::CompareControl(state, "", gFlag3, "==", Constant("FLAG_ON"), codegen::kCompareValue));
   EXPECT_EQ(Commands(layout::LAST_COMMAND_INDEX), "52:01 ff ff ff");
@@ -389,6 +389,45 @@ TEST_F(ConditionSources, EveryQueryInBothOrders) {
       });
     }
   }
+}
+
+// The panel evaluates a condition on a stack of 200 values. Each comparison
+// needs two, above the results still waiting for an operator: the results
+// wait only where a parenthesised operand stands on the right. A condition
+// of n comparisons, each on a line of its own starting at line 14, nested to
+// the right or written flat.
+std::string Condition(int comparisons, bool nested) {
+  std::string text = "if (";
+  for (int i = 0; i < comparisons; ++i) {
+    if (i > 0) text += nested ? " OR (\n" : " OR\n";
+    text += "a == FLAG_ON";
+  }
+  if (nested) text += std::string(comparisons - 1, ')');
+  return text + ") { }";
+}
+
+TEST_F(ConditionSources, AConditionNeedingMoreThanTheEvaluationStackIsRefused) {
+  struct Case {
+    int comparisons;
+    bool nested;
+    int status;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {199, true, 0, {}},  // 198 waiting results and two operands: the whole stack
+      {200, true, 3, {"213(error): условие требует более 200 ячеек стека вычислений"}},
+      {260, true, 3, {"213(error): условие требует более 200 ячеек стека вычислений"}},  // reported once
+      {260, false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    const checktest::SnippetResult r = CompileSnippet(Condition(c.comparisons, c.nested));
+    EXPECT_EQ(r.status, c.status) << c.comparisons << (c.nested ? " nested" : " flat");
+    EXPECT_EQ(r.messages, c.messages) << c.comparisons << (c.nested ? " nested" : " flat");
+  }
+  // The stack is empty again after each condition.
+  const checktest::SnippetResult two = CompileSnippet(Condition(199, true) + "\n" + Condition(199, true));
+  EXPECT_EQ(two.status, 0);
+  EXPECT_EQ(two.messages, std::vector<std::string>{});
 }
 
 }  // namespace

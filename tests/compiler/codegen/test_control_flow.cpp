@@ -40,7 +40,7 @@ class ControlFlow : public ::testing::Test {
   // The commands written so far, from `first`: names, with the count of skips.
   std::string Listing(std::uint16_t first = 1) const {
     std::string out;
-    for (std::uint16_t n = first; n < state.CurrentCommandNumber; ++n) {
+    for (std::uint16_t n = first; n < state.currentCommandNumber; ++n) {
       if (!out.empty()) out += ' ';
       const std::uint32_t op = state.image.Opcode(n);
       out += OpcodeName(op);
@@ -85,7 +85,7 @@ TEST_F(ControlFlow, SkipLayouts) {
     ResetCompilerState(state, "/p/main.t16");
     Run(c.script);
     EXPECT_EQ(Listing(), c.listing) << c.source;
-    EXPECT_EQ(state.encoder.NestingDepth, 0) << c.source;
+    EXPECT_EQ(state.encoder.nestingDepth, 0) << c.source;
     EXPECT_EQ(state.messages.counter(), 0) << c.source;
   }
 }
@@ -95,7 +95,7 @@ TEST_F(ControlFlow, SkipLayouts) {
 // write them.
 TEST_F(ControlFlow, WorkedExample) {
   Run("tttt");
-  ASSERT_EQ(state.CurrentCommandNumber, 5);
+  ASSERT_EQ(state.currentCommandNumber, 5);
   auto put = [&](Opcode op) { return BeginCommand(state, op); };
   put(FlagConst).SetA(1), AdvanceCommand(state);
   put(GlobalFlagValue).SetW1(0), AdvanceCommand(state);
@@ -119,7 +119,7 @@ TEST_F(ControlFlow, WorkedExample) {
     AdvanceCommand(state);
   }
   PutJumpedCommandsCount(state);
-  EXPECT_EQ(state.CurrentCommandNumber, 16);
+  EXPECT_EQ(state.currentCommandNumber, 16);
 
   struct Row {
     std::uint16_t index;
@@ -141,7 +141,7 @@ TEST_F(ControlFlow, TwentyFourLevelsNestAndTheTwentyFifthIsRefused) {
   std::string script;
   for (int level = 0; level < 24; ++level) script += "c(";
   Run(script);
-  EXPECT_EQ(state.encoder.NestingDepth, 24);
+  EXPECT_EQ(state.encoder.nestingDepth, 24);
   EXPECT_EQ(state.messages.counter(), 0);
 
   state.currentLine = 30;
@@ -149,7 +149,7 @@ TEST_F(ControlFlow, TwentyFourLevelsNestAndTheTwentyFifthIsRefused) {
   EXPECT_TRUE(state.errorFlag);
   ASSERT_EQ(state.messages.counter(), 3);
   EXPECT_EQ(state.messages[2], "30(error): Уровень вложенности превышает максимально допустимую величину 25");
-  EXPECT_EQ(state.encoder.NestingDepth, 24);
+  EXPECT_EQ(state.encoder.nestingDepth, 24);
   EXPECT_EQ(state.image.Opcode(50), SkipIfFalse) << "the refused level's skip is still written";
 
   // Its ELSE is not reported again, and the 24 levels below it close with
@@ -157,11 +157,11 @@ TEST_F(ControlFlow, TwentyFourLevelsNestAndTheTwentyFifthIsRefused) {
   Run("t|t)");
   EXPECT_EQ(state.messages.counter(), 3);
   for (int level = 0; level < 24; ++level) Run(")");
-  EXPECT_EQ(state.encoder.NestingDepth, 0);
+  EXPECT_EQ(state.encoder.nestingDepth, 0);
   EXPECT_EQ(state.encoder.refusedLevels, 0);
   // Level k (0-based) has its push at 2k + 1 and its skip at 2k + 2; the
   // refused level is 49..53, so every skip runs to command 53.
-  EXPECT_EQ(state.CurrentCommandNumber, 54);
+  EXPECT_EQ(state.currentCommandNumber, 54);
   EXPECT_EQ(state.image.W1(2), 53 - 2);
   EXPECT_EQ(state.image.W1(48), 53 - 48);
 }
@@ -172,7 +172,7 @@ TEST_F(ControlFlow, UnbalancedCloseChangesNothing) {
   Run("t");
   const ConfigImage before = state.image;
   PutJumpedCommandsCount(state);
-  EXPECT_EQ(state.encoder.NestingDepth, 0);
+  EXPECT_EQ(state.encoder.nestingDepth, 0);
   EXPECT_TRUE(before.bytes == state.image.bytes);
 }
 

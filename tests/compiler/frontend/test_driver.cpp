@@ -149,19 +149,19 @@ TEST_F(Driver, EveryCompilationStartsAfresh) {
   const std::uint16_t goodCrc = state.lastChecksum;
 
   stages.parse = [](CompilerState& state) {
-    EXPECT_EQ(state.CurrentCommandNumber, 1);
+    EXPECT_EQ(state.currentCommandNumber, 1);
     EXPECT_EQ(state.image.U32(31116 + 8), 0xFFFFFFFFu) << "the image is initialised again";
     EXPECT_FALSE(state.errorFlag);
     EXPECT_EQ(state.currentLine, 1);
     EXPECT_EQ(state.currentFileName, "/tmp/other.t16");
-    state.encoder.NestingDepth = 3;
+    state.encoder.nestingDepth = 3;
     ReportError(state, "ошибка");
   };
   ASSERT_EQ(Compile(state, "/tmp/other.t16", false, stages.Get()), 3);
   EXPECT_EQ(state.lastChecksum, goodCrc);
   EXPECT_EQ(state.workingDirectory, "/tmp/");
 
-  stages.parse = [](CompilerState& state) { EXPECT_EQ(state.encoder.NestingDepth, 0); };
+  stages.parse = [](CompilerState& state) { EXPECT_EQ(state.encoder.nestingDepth, 0); };
   EXPECT_EQ(Compile(state, kSource, false, stages.Get()), 0);
   EXPECT_EQ(Lines(state).size(), 4u) << "the previous lines are gone";
 }

@@ -197,8 +197,9 @@ TEST_F(LexerTest, LineMarkersSetFileAndLine) {
       {"a#line 5 \"x\"\n", "/proj/main.t16:1:a /proj/main.t16:1:# /proj/main.t16:1:line /proj/main.t16:1:5 "
                            "/proj/main.t16:1:\" /proj/main.t16:1:x /proj/main.t16:1:\" "},
       // The "#" of a malformed marker goes on from where the reading stopped.
-      {"#line 123456 \"x\"\nz", "/proj/main.t16:1:# /proj/main.t16:1:6 /proj/main.t16:1:\" /proj/main.t16:1:x "
-                                 "/proj/main.t16:1:\" /proj/main.t16:2:z "},
+      {"#line 1234567890 \"x\"\nz", "/proj/main.t16:1:# /proj/main.t16:1:0 /proj/main.t16:1:\" /proj/main.t16:1:x "
+                                     "/proj/main.t16:1:\" /proj/main.t16:2:z "},
+      {"#line 123456 \"x\"\nz", "x:123457:z "},
       {"\"a\nb\"\nc", "/proj/main.t16:1:\" /proj/main.t16:2:a\nb /proj/main.t16:2:\" /proj/main.t16:3:c "},
       // A run of markers, each of which sets its line again, however alike.
       {"#line 3 \"a\"\n#line 3 \"a\"\n\n#line 3 \"a\"\nz", "a:4:z "},

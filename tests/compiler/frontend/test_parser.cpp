@@ -104,7 +104,7 @@ TEST_P(EncodingTest, Commands) {
   const auto compiled = CompileText(RayProgram(c.body, c.globals));
   ASSERT_EQ(compiled.status, kCompiledOk) << (compiled.diagnostics.empty() ? "" : compiled.diagnostics[0]);
   EXPECT_EQ(Records(compiled.image(), 1, c.records.size()), c.records);
-  EXPECT_EQ(compiled.state->CurrentCommandNumber, c.records.size() + 1);
+  EXPECT_EQ(compiled.state->currentCommandNumber, c.records.size() + 1);
 }
 
 const EncodingCase kEncodingCases[] = {

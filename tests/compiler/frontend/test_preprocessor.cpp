@@ -203,6 +203,32 @@ TEST_F(PreprocessorTest, NestedIncludesNameTheirOwnFiles) {
   EXPECT_EQ(Positions(out), "main.t16:1:m1 b.t16:1:b1 b.t16:2:b2 sub/c.t16:1:c1 b.t16:4:b4 main.t16:3:m3 ");
 }
 
+// The project's files, as the tools that must not overwrite any of them see
+// them: the source, then each included file once, in the order of the
+// includes, also when the preprocessing fails further on.
+TEST_F(PreprocessorTest, ProjectFilesAreTheSourceThenEachIncludeInOrder) {
+  Write("b.t16", "#include \"sub/c.t16\"\n");
+  Write("sub/c.t16", "c");
+  Write("d.t16", "d");
+  struct Case {
+    const char* source;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"m", {"main.t16"}},
+      {"#include \"b.t16\"\n#include \"d.t16\"", {"main.t16", "b.t16", "sub/c.t16", "d.t16"}},
+      {"#include \"d.t16\"\n#include \"sub\\c.t16\"\n#include \"d.t16\"", {"main.t16", "d.t16", "sub/c.t16"}},
+      {"#include \"d.t16\"\n#include \"missing.t16\"\n#include \"b.t16\"", {"main.t16", "d.t16"}},
+  };
+  for (const Case& c : cases) {
+    Write("main.t16", c.source);
+    Run();
+    std::vector<std::string> files;
+    for (const std::string& path : state.projectFiles) files.push_back(Short(path));
+    EXPECT_EQ(files, c.files) << c.source;
+  }
+}
+
 TEST_F(PreprocessorTest, IncludeNamesOnThisPlatform) {
   Write("sub/b.t16", "b");
   Write("модуль.t16", "м");
@@ -449,7 +475,7 @@ TEST_F(PreprocessorTest, MarkersInTheSourceComeOutInOneForm) {
   ExpectBodies({
       {"#line  040\t\"x.t16\"\na", "#line 40 \"x.t16\"\na"},
       {"#  line 8 \"y\"\nb", "#line 8 \"y\"\nb"},
-      {"#line 99999 \"q\"\nc", "#line 34463 \"q\"\nc"},
+      {"#line 99999 \"q\"\nc", "#line 99999 \"q\"\nc"},
       {"#line 7 \"z\"\nd", "#line 7 \"z\"\nd"},
       {"#line  9 \"z\"\n#define D 1\nD", "#line 9 \"z\"\n\n1"},
       {"#include \"b.t16\"\n#line 09 \"z\"\ne", "#line 0 \"@b.t16\"\nb\n#line 1 \"@main.t16\"\n#line 9 \"z\"\ne"},
@@ -512,6 +538,42 @@ TEST_F(PreprocessorTest, HostileInputEndsInADiagnostic) {
 
 // The whole front end on hostile sources: every one ends in a reported
 // error, in bounded time.
+// Lines past 65 535 keep their numbers, in the preprocessor's own
+// diagnostics, in the markers and in the lexer's and the parser's.
+TEST_F(PreprocessorTest, LinesPastSixtyFiveThousandKeepTheirNumbers) {
+  const std::string blankLines(69'999, '\n');
+  WriteBytes("inc.t16", "VERSION = 1.0;");
+  struct Case {
+    const char* name;
+    std::string source;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"include", blankLines + "#include \"missing.t16\"\n", "main.t16|70000(error): не найден файл \"missing.t16\""},
+      {"parser", "VERSION = 1.0;" + blankLines + "NAME = ;\n", "main.t16|70000(error): элемент ';' не уместен"},
+      {"lexer after an include", "#include \"inc.t16\"" + blankLines + "123456789\n",
+       "main.t16|70000(error): размер числа '123456789' превышает 8 цыфр"},
+      // A marker sets the line of the bytes after it.
+      {"marker", "#line 99999 \"main.t16\" #include \"missing.t16\"\n", "main.t16|99999(error): не найден файл \"missing.t16\""},
+      {"marker through the parser", "#line 99999 \"m.t16\" ! ;", "m.t16|99999(error): элемент '!' не уместен"},
+      // The markers the preprocessor writes past line 99 999 are read back.
+      {"include past a marker", "#line 99999 \"main.t16\"\n#include \"inc.t16\"\n123456789\n",
+       "main.t16|100001(error): размер числа '123456789' превышает 8 цыфр"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes("main.t16", c.source);
+    ResetCompilerState(state, dir + "main.t16");
+    Compile(state, dir + "main.t16", false);
+    std::string firstError;  // with the file line before it
+    for (std::size_t slot = 2; slot < state.messages.FirstUnusedSlot() && firstError.empty(); ++slot) {
+      if (state.messages[slot].find("(error): ") != std::string::npos) {
+        firstError = Short(state.messages[slot - 1] + "|" + state.messages[slot]);
+      }
+    }
+    EXPECT_EQ(firstError, c.message) << c.name;
+  }
+}
+
 TEST_F(PreprocessorTest, HostileSourcesEndInAnErrorThroughTheWholeFrontEnd) {
   std::mt19937 random(16);
   std::string noise(1 << 20, '\0');
@@ -619,6 +681,9 @@ TEST_F(PreprocessorTest, IncludesAreReadOneDescriptorShortOfTheLimit) {
     main += "#include \"f" + std::to_string(i) + ".t16\"\n";
   }
   Write("main.t16", main);
+  // Once without a limit: UBSan's runtime checks the type of a file stream
+  // the first time it sees one, and needs a descriptor of its own to do it.
+  ASSERT_FALSE(Run().failed);
   rlimit limit{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
   const rlimit saved = limit;

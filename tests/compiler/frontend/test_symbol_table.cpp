@@ -16,9 +16,9 @@ class SymbolTableTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetCompilerState(state, "/proj/main.t16"); }
 
-  const DatasType* Declare(ElementType type, const std::string& name, std::uint8_t isParameter = 0) {
+  const DeclaredElement* Declare(ElementType type, const std::string& name, std::uint8_t isParameter = 0) {
     state.symbols.context.currentDeclarationType = type;
-    const DatasType* element = PutElementToTable(state, SymbolList::kElements, name, isParameter);
+    const DeclaredElement* element = PutElementToTable(state, SymbolList::kElements, name, isParameter);
     state.symbols.context.currentDeclarationType = 0;
     return element;
   }
@@ -33,8 +33,8 @@ TEST_F(SymbolTableTest, FlagsAndTimersAreNumberedPerScopeUpToTwenty) {
     EXPECT_EQ(Declare(kTimer, "t" + std::to_string(i))->number, i);
   }
   EXPECT_TRUE(Messages().empty());
-  const DatasType* flag21 = Declare(kFlag, "f20");
-  const DatasType* timer21 = Declare(kTimer, "t20");
+  const DeclaredElement* flag21 = Declare(kFlag, "f20");
+  const DeclaredElement* timer21 = Declare(kTimer, "t20");
   ASSERT_NE(flag21, nullptr);
   ASSERT_NE(timer21, nullptr);
   EXPECT_EQ(Messages(), (std::vector<std::string>{
@@ -44,29 +44,29 @@ TEST_F(SymbolTableTest, FlagsAndTimersAreNumberedPerScopeUpToTwenty) {
   EXPECT_EQ(FindElement(state, SymbolList::kElements, "f20"), flag21);  // stored despite the error
 
   FunctionControl(state, "ray", kRayFunction);
-  const DatasType* local = Declare(kFlag, "local");
+  const DeclaredElement* local = Declare(kFlag, "local");
   EXPECT_EQ(local->number, 0);
-  EXPECT_EQ(local->local, 1);
-  EXPECT_EQ(local->fnumber, 0);
+  EXPECT_EQ(local->functionNumber, 1);
+  EXPECT_EQ(local->rayFunctionIndex, 0);
   EXPECT_EQ(Declare(kTimer, "localTimer")->number, 0);
-  EXPECT_EQ(state.symbols.elements.front().fnumber, -1);
-  EXPECT_EQ(state.symbols.elements.front().local, 0);
+  EXPECT_EQ(state.symbols.elements.front().rayFunctionIndex, -1);
+  EXPECT_EQ(state.symbols.elements.front().functionNumber, 0);
 }
 
 TEST_F(SymbolTableTest, ScopingOwnFunctionThenGlobal) {
-  const DatasType* global = Declare(kFlag, "a");
+  const DeclaredElement* global = Declare(kFlag, "a");
   FunctionControl(state, "first", kRayFunction);
-  const DatasType* firstB = Declare(kFlag, "b");
-  const DatasType* ownA = Declare(kFlag, "a");  // the parser stops this; the table itself allows a local a
+  const DeclaredElement* firstB = Declare(kFlag, "b");
+  const DeclaredElement* ownA = Declare(kFlag, "a");  // the parser stops this; the table itself allows a local a
   EXPECT_EQ(FindElement(state, SymbolList::kElements, "a"), ownA);
   EXPECT_EQ(FindElement(state, SymbolList::kElements, "b"), firstB);
   state.symbols.context.rayFunctionCount = 1;
   FunctionControl(state, "second", kRayFunction);
   EXPECT_EQ(FindElement(state, SymbolList::kElements, "a"), global);
   EXPECT_EQ(FindElement(state, SymbolList::kElements, "b"), nullptr);
-  const DatasType* secondB = Declare(kFlag, "b");
+  const DeclaredElement* secondB = Declare(kFlag, "b");
   ASSERT_NE(secondB, nullptr);
-  EXPECT_EQ(secondB->fnumber, 1);
+  EXPECT_EQ(secondB->rayFunctionIndex, 1);
   EXPECT_EQ(FindElement(state, SymbolList::kElements, "b"), secondB);
   EXPECT_EQ(FindElement(state, SymbolList::kFunctions, "first")->name, "first");
   EXPECT_EQ(FindElement(state, SymbolList::kElements, "first"), nullptr);
@@ -86,8 +86,8 @@ TEST_F(SymbolTableTest, RedefinitionStoresNothing) {
 }
 
 TEST_F(SymbolTableTest, AnElementNamedEndHidesNothing) {
-  const DatasType* before = Declare(kFlag, "before");
-  const DatasType* end = Declare(kFlag, "end");
+  const DeclaredElement* before = Declare(kFlag, "before");
+  const DeclaredElement* end = Declare(kFlag, "end");
   EXPECT_EQ(FindElement(state, SymbolList::kElements, "before"), before);
   EXPECT_EQ(FindElement(state, SymbolList::kElements, "end"), end);
   EXPECT_EQ(Declare(kFlag, "before"), nullptr);
@@ -127,9 +127,9 @@ TEST_F(SymbolTableTest, ParametersTakeTheParameterCounter) {
   FunctionControl(state, "ray", kRayFunction);
   const ElementType kinds[] = {kLoop, kKey, kOutput, kFlag, kTime};
   for (int i = 0; i < 5; ++i) {
-    const DatasType* parameter = Declare(kinds[i], "p" + std::to_string(i), 1);
+    const DeclaredElement* parameter = Declare(kinds[i], "p" + std::to_string(i), 1);
     EXPECT_EQ(parameter->number, i);
-    EXPECT_EQ(parameter->fItIsParameter, 1);
+    EXPECT_EQ(parameter->isParameter, 1);
     ++state.symbols.context.parameterCounter;  // as PutParameterData does
   }
   EXPECT_EQ(state.symbols.context.flagCounter, 0);  // a flag parameter is no local flag
@@ -169,7 +169,7 @@ TEST_F(SymbolTableTest, TenRayFunctionsAndNoMore) {
   FunctionControl(state, "ray10", kRayFunction);
   EXPECT_EQ(Messages(), std::vector<std::string>{"1(error): количество объявленных функций луча превышает допустимое"});
   EXPECT_EQ(state.symbols.functions.size(), 11u);
-  EXPECT_EQ(state.symbols.functions.back().fnumber, 10);
+  EXPECT_EQ(state.symbols.functions.back().rayFunctionIndex, 10);
 }
 
 // Names the lookup hashes and compares a word at a time: of one length with
@@ -183,7 +183,7 @@ TEST_F(SymbolTableTest, EveryNameFindsOnlyItself) {
       "a",     "b",        "ab",        "ba",        "aba",       "abb",       "abcd",    "abcdabcd",
       "abce",  "abcdabce", "abcdefgh",  "abcdefghi", "abcdefgha", "abcdXfgha", "abcXefgh", std::string("a\0b", 3),
       std::string("a\0c", 3), std::string(1, '\0'), Utf8ToCp1251("ключ"), Utf8ToCp1251("ключи"), limit, limitMiddle};
-  std::vector<const DatasType*> declared;
+  std::vector<const DeclaredElement*> declared;
   for (const std::string& name : names) declared.push_back(Declare(kMessage, name));
   for (std::size_t i = 0; i < names.size(); ++i) {
     ASSERT_NE(declared[i], nullptr) << i;
@@ -204,43 +204,44 @@ TEST_F(SymbolTableTest, ManyNamesInManyFunctions) {
     for (int i = 0; i < 300; ++i) Declare(kMessage, "l" + std::to_string(i));
   }
   for (int i = 0; i < 600; ++i) {
-    const DatasType* global = FindElement(state, SymbolList::kElements, "g" + std::to_string(i));
+    const DeclaredElement* global = FindElement(state, SymbolList::kElements, "g" + std::to_string(i));
     ASSERT_NE(global, nullptr) << i;
-    EXPECT_EQ(global->local, 0);
+    EXPECT_EQ(global->functionNumber, 0);
   }
   for (int i = 0; i < 300; ++i) {
-    const DatasType* local = FindElement(state, SymbolList::kElements, "l" + std::to_string(i));
+    const DeclaredElement* local = FindElement(state, SymbolList::kElements, "l" + std::to_string(i));
     ASSERT_NE(local, nullptr) << i;
-    EXPECT_EQ(local->local, 3);
+    EXPECT_EQ(local->functionNumber, 3);
   }
   EXPECT_EQ(FindElement(state, SymbolList::kElements, "l300"), nullptr);
   EXPECT_EQ(FindElement(state, SymbolList::kFunctions, "ray2")->name, "ray2");
 }
 
-DatasType Listed(const std::string& name, std::int32_t local, std::int32_t number = 0) {
-  DatasType element;
+DeclaredElement Listed(const std::string& name, std::int32_t local, std::int32_t number = 0) {
+  DeclaredElement element;
   element.name = name;
-  element.local = local;
+  element.functionNumber = local;
   element.type = kFlag;
   element.number = number;
   return element;
 }
 
-// Elements listed without PutElementToTable are seen, in any order of their
-// functions: own first, newest first, then the newest global.
-TEST_F(SymbolTableTest, ElementsListedDirectlyAreFound) {
+// Elements added to a list directly (as the simulator's tests make their
+// lists) are seen, in any order of their functions: own first, newest first,
+// then the newest global.
+TEST_F(SymbolTableTest, ElementsAddedInAnyOrderOfFunctionsAreFound) {
   Declare(kFlag, "declared");
   auto& elements = state.symbols.elements;
   EXPECT_EQ(FindElement(state, SymbolList::kElements, "a"), nullptr);
-  elements.push_back(Listed("a", 2, 1));
-  elements.push_back(Listed("a", 0, 2));
-  elements.push_back(Listed("a", 1, 3));
-  elements.push_back(Listed("a", 0, 4));
-  elements.push_back(Listed("a", 2, 5));
-  elements.push_back(Listed("a", 1, 6));
-  elements.push_back(Listed("b", 3, 7));
+  elements.Add(Listed("a", 2, 1));
+  elements.Add(Listed("a", 0, 2));
+  elements.Add(Listed("a", 1, 3));
+  elements.Add(Listed("a", 0, 4));
+  elements.Add(Listed("a", 2, 5));
+  elements.Add(Listed("a", 1, 6));
+  elements.Add(Listed("b", 3, 7));
   const auto numberOf = [&](const char* name) {
-    const DatasType* element = FindElement(state, SymbolList::kElements, name);
+    const DeclaredElement* element = FindElement(state, SymbolList::kElements, name);
     return element == nullptr ? -1 : element->number;
   };
   struct Case {
@@ -261,34 +262,17 @@ TEST_F(SymbolTableTest, ElementsListedDirectlyAreFound) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"1(error): элемент 'a' переопределен"});
 }
 
-// A list shortened or replaced behind the table's back is looked up as it now is.
-TEST_F(SymbolTableTest, AListShortenedOrReplacedIsLookedUpAsItIs) {
-  auto& elements = state.symbols.elements;
-  const DatasType* kept = Declare(kFlag, "kept");
-  Declare(kFlag, "dropped");
-  elements.pop_back();
-  EXPECT_EQ(FindElement(state, SymbolList::kElements, "dropped"), nullptr);
-  EXPECT_EQ(FindElement(state, SymbolList::kElements, "kept"), kept);
-  ASSERT_NE(Declare(kFlag, "dropped"), nullptr);
-
-  elements = {Listed("first", 0, 1), Listed("second", 0, 2)};  // the same length, other names
-  EXPECT_EQ(FindElement(state, SymbolList::kElements, "kept"), nullptr);
-  EXPECT_EQ(FindElement(state, SymbolList::kElements, "first"), &elements[0]);
-  EXPECT_EQ(FindElement(state, SymbolList::kElements, "second"), &elements[1]);
-
-  elements.clear();
-  EXPECT_EQ(FindElement(state, SymbolList::kElements, "first"), nullptr);
-  for (int i = 0; i < 40; ++i) elements.push_back(Listed("n" + std::to_string(i), 0, i));
-  for (int i = 0; i < 40; ++i) EXPECT_EQ(FindElement(state, SymbolList::kElements, "n" + std::to_string(i)), &elements[i]);
-
-  state.symbols.functions.push_back(Listed("ray", 1));
-  EXPECT_EQ(FindElement(state, SymbolList::kFunctions, "ray"), &state.symbols.functions.back());
+// A function added to the list directly is found, and declaring it again
+// is a redefinition.
+TEST_F(SymbolTableTest, FunctionsAddedDirectlyAreFound) {
+  const DeclaredElement& ray = state.symbols.functions.Add(Listed("ray", 1));
+  EXPECT_EQ(FindElement(state, SymbolList::kFunctions, "ray"), &ray);
   FunctionControl(state, "ray", kRayFunction);
   EXPECT_EQ(Messages(), std::vector<std::string>{"1(error): элемент 'ray' переопределен"});
 }
 
 TEST_F(SymbolTableTest, ElementsStayWhereTheyAreWhileTheListGrows) {
-  const DatasType* first = Declare(kFlag, "first");
+  const DeclaredElement* first = Declare(kFlag, "first");
   for (int i = 0; i < 2000; ++i) Declare(kMessage, "m" + std::to_string(i));
   EXPECT_EQ(first, &state.symbols.elements.front());
   EXPECT_EQ(first->name, "first");
