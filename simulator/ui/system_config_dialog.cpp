@@ -1,5 +1,7 @@
 #include "system_config_dialog.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -244,6 +246,11 @@ void SystemConfigDialog::ShowRayParameters(int ray) {
     item->setData(0, kRayRole, ray);
     item->setData(0, kNumberRole, k);
   }
+  // Parameter names are up to 31 characters: the column grows to show them
+  // whole rather than eliding the one part that tells them apart.
+  const int nameWidth = parameterList_->columnWidth(0);
+  parameterList_->resizeColumnToContents(0);
+  parameterList_->setColumnWidth(0, std::max(nameWidth, parameterList_->columnWidth(0)));
 }
 
 BindingDialog& SystemConfigDialog::BindingDialogFor(std::uint8_t paramType) {
