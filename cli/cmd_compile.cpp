@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "safe_write.h"
 #include "driver.h"
+#include "utf8_path.h"
 
 namespace t16::cli {
 namespace {
@@ -69,7 +70,7 @@ std::optional<CompileOptions> ParseCompileArgs(const Args& args, bool& help, int
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
+  return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec);
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ int RunCompile(const Args& args) {
   }
   if (!options) return status;
 
-  const std::string sourcePath = std::filesystem::absolute(options->source).lexically_normal().string();
+  const std::string sourcePath = AbsolutePathUtf8(options->source);
   // The image would replace the program it came from.
   if (options->output && SameFile(*options->output, sourcePath)) {
     return UsageError("-o names the source file '" + options->source + "'");

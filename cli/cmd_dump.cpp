@@ -13,6 +13,7 @@
 #include "image.h"
 #include "image_layout.h"
 #include "opcodes.h"
+#include "utf8_path.h"
 
 namespace t16::cli {
 namespace {
@@ -259,7 +260,7 @@ int RunDump(const Args& args) {
   if (args.size() != 1) return UsageError(args.empty() ? "no CODEFILE given" : "more than one CODEFILE");
   const std::string& path = args[0];
 
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "t16c: cannot read '%s'\n", path.c_str());
     return kExitNoInput;

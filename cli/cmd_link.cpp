@@ -1,6 +1,4 @@
 // t16c ports | write | read: transfers to and from the panel over a serial port.
-#include <signal.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include <optional>
 
 #include "commands.h"
+#include "console.h"
 #include "safe_write.h"
 #include "crc16.h"
 #include "driver.h"
@@ -19,6 +18,7 @@
 #include "image.h"
 #include "serial_port.h"
 #include "transfer.h"
+#include "utf8_path.h"
 
 namespace t16::cli {
 namespace {
@@ -87,14 +87,6 @@ std::optional<LinkOptions> ParseLinkArgs(const Args& args, bool isWrite, int& st
   return options;
 }
 
-std::atomic<TransferWorker*> gWorker{nullptr};
-
-// Ctrl-C asks the worker to stop at its next cancel point; a second Ctrl-C
-// ends the program at once (the handler is reset after the first).
-void OnInterrupt(int) {
-  if (TransferWorker* worker = gWorker.load()) worker->cancel.store(true);
-}
-
 // Stage lines, a progress bar redrawn in place, and the worker's messages,
 // all on standard error.
 class Console {
@@ -139,15 +131,11 @@ int RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& imag
   SteadyClock clock;
   TransferWorker worker(*port, clock, request, callbacks);
 
-  struct sigaction action {}, previous {};
-  action.sa_handler = OnInterrupt;
-  action.sa_flags = SA_RESETHAND;
-  gWorker = &worker;
-  sigaction(SIGINT, &action, &previous);
+  // Ctrl-C asks the worker to stop at its next cancel point; a second Ctrl-C
+  // ends the program at once.
+  const InterruptRequest interrupt(worker.cancel);
   worker.started = true;
   const int result = worker.Run();
-  sigaction(SIGINT, &previous, nullptr);
-  gWorker = nullptr;
   console.EndBar();
   return result;
 }
@@ -155,7 +143,7 @@ int RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& imag
 // At most limit bytes: enough to tell a code file, and no more, whatever the
 // path names (a device, a pipe, a huge file).
 std::optional<std::vector<std::uint8_t>> ReadAtMost(const std::string& path, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<std::uint8_t> bytes(limit);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
@@ -178,7 +166,7 @@ std::optional<ConfigImage> ImageToWrite(const std::string& file, int& status) {
     std::copy(bytes->begin(), bytes->end(), image.bytes.begin());
     return image;
   }
-  const std::string sourcePath = std::filesystem::absolute(file).lexically_normal().string();
+  const std::string sourcePath = AbsolutePathUtf8(file);
   auto state = std::make_unique<CompilerState>();  // too large for the stack
   const int code = Compile(*state, sourcePath, false);
   PrintMessageList(state->messages, stdout);

@@ -14,6 +14,7 @@
 #include "interpreter.h"
 #include "sim_loader.h"
 #include "system_config.h"
+#include "utf8_path.h"
 
 namespace t16::cli {
 namespace {
@@ -138,7 +139,7 @@ std::optional<std::string> ToProgramName(const std::string& utf8) {
 }
 
 int ApplyConfig(sim::SimModel& model, const std::string& path) {
-  const sim::LoadResult result = sim::LoadUserConfiguration(model, path);
+  const sim::LoadResult result = sim::LoadUserConfiguration(model, PathFromUtf8(path));
   if (result.status != sim::ConfigFileStatus::kOk) {
     std::fprintf(stderr, "t16c: %s: %s\n", path.c_str(), std::string(sim::MessageOf(result.status)).c_str());
     return result.status == sim::ConfigFileStatus::kCannotOpen ? kExitNoInput : kExitDataError;
@@ -204,7 +205,7 @@ int RunSimulate(const Args& args) {
   auto model = std::make_unique<sim::SimModel>();
   CompileStages stages = DefaultCompileStages();
   stages.loadSimulatorModel = [&model](const CompilerState& compiled) { sim::LoadSimulatorModel(*model, compiled); };
-  const std::string sourcePath = std::filesystem::absolute(options->source).lexically_normal().string();
+  const std::string sourcePath = AbsolutePathUtf8(options->source);
   status = Compile(*state, sourcePath, true, stages);
   if (status != kCompiledOk) {
     for (std::size_t slot = 1; slot < state->messages.FirstUnusedSlot(); ++slot) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "commands.h"
+#include "console.h"
 
 namespace t16::cli {
 namespace {
@@ -45,8 +46,10 @@ int UsageError(const std::string& problem) {
 
 int main(int argc, char** argv) {
   using namespace t16::cli;
-  if (argc < 2) return UsageError("no command given");
-  const std::string_view command = argv[1];
+  t16::PrepareConsoleOutput();
+  const Args arguments = t16::CommandLineArguments(argc, argv);
+  if (arguments.empty()) return UsageError("no command given");
+  const std::string_view command = arguments[0];
   if (command == "--help" || command == "-h") {
     PrintUsage(stdout);
     return 0;
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const auto& sub : kSubcommands) {
-    if (sub.name == command) return sub.run(Args(argv + 2, argv + argc));
+    if (sub.name == command) return sub.run(Args(arguments.begin() + 1, arguments.end()));
   }
   return UsageError("unknown command '" + std::string(command) + "'");
 }

@@ -1,8 +1,13 @@
 #include "preprocessor.h"
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <filesystem>
+#include <fstream>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -97,6 +102,28 @@ void CountLines(CompilerState& state, std::string_view text, std::size_t& counte
   countedTo = position;
 }
 
+#if defined(_WIN32)
+// Windows has no directory descriptors: every file is opened by its path,
+// which arrives as UTF-8 and reaches the system as UTF-16.
+class FileDescriptors {
+ public:
+  explicit FileDescriptors(const std::string&) {}
+};
+
+// Reads a whole regular file as a text stream onto the end of text; anything
+// else is refused before reading. On failure text is as it was.
+bool ReadTextFile(FileDescriptors&, const std::string& path, std::size_t, std::string& text) {
+  const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  text += bytes.find("\r\n") == std::string::npos ? bytes : CollapseCrLf(bytes);
+  return true;
+}
+#else
 // The descriptors of one preprocessing run. A file in the working directory
 // is opened from a descriptor of that directory, taken at the first such
 // file, so that the kernel walks the directory's path only once. Files are
@@ -222,6 +249,7 @@ bool ReadTextFile(FileDescriptors& files, const std::string& path, std::size_t n
   if (read.find("\r\n") != std::string_view::npos) text.replace(start, size, CollapseCrLf(read));
   return true;
 }
+#endif
 
 // Most paths and names are ASCII, which both code pages spell alike.
 std::string Cp1251OfPath(const std::string& path) { return IsAscii(path) ? path : Utf8ToCp1251(path); }
@@ -393,7 +421,13 @@ int StripComments(CompilerState& state, const std::string& path, std::string& wh
 // path is written over the one given, whose room it reuses.
 void IncludePath(CompilerState& state, std::string_view name, std::size_t& nameStart, std::string& path) {
   const std::string& directory = state.workingDirectory;
-  const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
+#if defined(_WIN32)
+  // "C:\..." names a drive of its own.
+  const bool onDrive = name.size() >= 2 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z');
+#else
+  const bool onDrive = false;
+#endif
+  const bool absolute = onDrive || (!name.empty() && (name[0] == '/' || name[0] == '\\'));
   path.clear();
   if (!absolute) path.append(directory);
   if (IsAscii(name)) {

@@ -2,8 +2,12 @@
 // collect its exit status and output; a temporary directory per test.
 #pragma once
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +18,8 @@
 #include <vector>
 
 #include "cp1251.h"
+#include "temp_dir.h"
+#include "utf8_path.h"
 
 namespace t16::testing {
 
@@ -43,18 +49,70 @@ inline std::string ReadAll(std::FILE* file) {
   return text;
 }
 
-// Runs tool with args (no shell) in the directory cwd, or in the current one.
-inline ToolResult RunTool(const std::string& tool, const std::vector<std::string>& args,
-                          const std::string& cwd = "") {
-  ToolResult result;
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  if (!out || !err) return result;
+#if defined(_WIN32)
+// One argument as CommandLineToArgvW splits it back out: quoted, with the
+// backslashes before a quote doubled.
+inline std::wstring QuotedArgument(const std::wstring& arg) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+inline std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+// The exit status of tool run with its output going to out and err; -1 if
+// it could not be started.
+inline int RunChild(const std::string& tool, const std::vector<std::string>& args, const std::string& cwd,
+                    std::FILE* out, std::FILE* err) {
+  std::wstring commandLine = QuotedArgument(Widen(tool));
+  for (const std::string& arg : args) commandLine += L" " + QuotedArgument(Widen(arg));
+  const auto inheritable = [](std::FILE* file) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+    ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    return handle;
+  };
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = inheritable(out);
+  startup.hStdError = inheritable(err);
+  PROCESS_INFORMATION process{};
+  const std::wstring directory = Widen(cwd);
+  if (!::CreateProcessW(Widen(tool).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
+    return -1;
+  }
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  const int status = ::GetExitCodeProcess(process.hProcess, &code) ? static_cast<int>(code) : -1;
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return status;
+}
+#else
+inline int RunChild(const std::string& tool, const std::vector<std::string>& args, const std::string& cwd,
+                    std::FILE* out, std::FILE* err) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(tool.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(::fileno(out), STDOUT_FILENO);
@@ -64,7 +122,20 @@ inline ToolResult RunTool(const std::string& tool, const std::vector<std::string
     ::_exit(127);
   }
   int wstatus = 0;
-  if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  return -1;
+}
+#endif
+
+// Runs tool with args (no shell) in the directory cwd, or in the current one.
+inline ToolResult RunTool(const std::string& tool, const std::vector<std::string>& args,
+                          const std::string& cwd = "") {
+  ToolResult result;
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  if (!out || !err) return result;
+  std::fflush(nullptr);
+  result.status = RunChild(tool, args, cwd, out, err);
   result.out = ReadAll(out);
   result.err = ReadAll(err);
   std::fclose(out);
@@ -76,10 +147,7 @@ inline ToolResult RunTool(const std::string& tool, const std::vector<std::string
 // everything in it when the test ends.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "t16-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
+  TempDir() : path_(MakeTempDir("t16-test-")) {}
   ~TempDir() {
     std::error_code ec;
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
@@ -92,7 +160,7 @@ class TempDir {
   // Writes bytes to name inside the directory (creating its folders) and
   // returns the file's path.
   std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path file = path_ / name;
+    const std::filesystem::path file = path_ / PathFromUtf8(name);
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
     return file;

@@ -70,7 +70,7 @@ TEST_F(CompileCommand, GoodProgramPrintsProgressAndWritesTheImage) {
   EXPECT_EQ(bytes.substr(2, 5), Utf8ToCp1251("Зона") + '\0');
   // Nothing but the image was left beside the source.
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"code.dat", "zone.t16"}));
 }
@@ -93,9 +93,10 @@ TEST_F(CompileCommand, UsersFilesWithTheCompilersOldFileNamesSurvive) {
 // printed in UTF-8 as the file system has them.
 TEST_F(CompileCommand, RelativeSourceInACyrillicFolder) {
   dir.Write("объект/зона.t16", Program("    f = FLAG_ON;"));
-  const ToolResult r = RunTool(kT16c, {"compile", "./зона.t16"}, (dir.path() / "объект").string());
+  const std::filesystem::path folder = dir.path() / PathFromUtf8("объект");
+  const ToolResult r = RunTool(kT16c, {"compile", "./зона.t16"}, PathToUtf8(folder));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.OutLines(), Concat(Progress((dir.path() / "объект" / "зона.t16").string()), {kDone}));
+  EXPECT_EQ(r.OutLines(), Concat(Progress(PathToUtf8(folder / PathFromUtf8("зона.t16"))), {kDone}));
 }
 
 TEST_F(CompileCommand, ErrorFailsAndLeavesTheOutputAlone) {
@@ -204,7 +205,12 @@ TEST_F(CompileCommand, OutputIntoAMissingFolderIsReported) {
   const ToolResult r = RunTool(kT16c, {"compile", "-o", image, source});
   EXPECT_EQ(r.status, 73);
   EXPECT_EQ(r.OutLines().back(), kDone);
+#if defined(_WIN32)
+  // The system words the reason, and Windows and Wine word it differently.
+  EXPECT_EQ(r.err.rfind("t16c: cannot write '" + image + "': ", 0), 0u) << r.err;
+#else
   EXPECT_EQ(r.err, "t16c: cannot write '" + image + "': No such file or directory\n");
+#endif
 }
 
 // The command line itself, before anything is compiled.

@@ -1,8 +1,10 @@
 // Replacing a whole file: what a failed or refused write leaves on disk.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include "file_size_limit.h"
 #include "safe_write.h"
+#include "temp_dir.h"
 
 namespace t16 {
 namespace {
@@ -20,9 +23,8 @@ namespace fs = std::filesystem;
 class SafeWrite : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "t16-write-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = testing::MakeTempDir("t16-write-");
+    ASSERT_FALSE(dir.empty());
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -39,6 +41,8 @@ class SafeWrite : public ::testing::Test {
   fs::path dir;
 };
 
+// Permission bits and a file-size limit are POSIX matters.
+#if !defined(_WIN32)
 TEST_F(SafeWrite, ReplacesAndKeepsThePermissions) {
   const fs::path file = dir / "code.dat";
   Put(file, "old");
@@ -52,6 +56,10 @@ TEST_F(SafeWrite, ReplacesAndKeepsThePermissions) {
   EXPECT_EQ(Entries(), 1u) << "no temporary left";
 }
 
+#endif
+
+// Windows gives symbolic links to administrators only.
+#if !defined(_WIN32)
 TEST_F(SafeWrite, ALinkStaysALinkAndItsTargetGetsTheBytes) {
   const fs::path real = dir / "real.t16";
   const fs::path link = dir / "link.t16";
@@ -61,7 +69,9 @@ TEST_F(SafeWrite, ALinkStaysALinkAndItsTargetGetsTheBytes) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Read(real), "new");
 }
+#endif
 
+#if !defined(_WIN32)
 TEST_F(SafeWrite, AFullDiskLeavesTheOldFile) {
   const fs::path file = dir / "zone.t16";
   Put(file, "old");
@@ -78,6 +88,8 @@ TEST_F(SafeWrite, AFullDiskLeavesTheOldFile) {
   EXPECT_EQ(Entries(), 1u) << "no temporary left";
 }
 
+#endif
+
 TEST_F(SafeWrite, AFolderThatDoesNotExistIsNotCreated) {
   const WriteResult result = Write(dir / "missing" / "code.dat", "x");
   EXPECT_FALSE(result.ok);
@@ -85,14 +97,18 @@ TEST_F(SafeWrite, AFolderThatDoesNotExistIsNotCreated) {
 }
 
 TEST_F(SafeWrite, AReadOnlyFileIsRefusedNotReplaced) {
+#if !defined(_WIN32)
   if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
+#endif
   const fs::path file = dir / "code.dat";
   Put(file, "old");
-  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  // On Windows this sets the read-only attribute.
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const WriteResult result = Write(file, "new");
   EXPECT_FALSE(result.ok);
   EXPECT_FALSE(result.created);
   EXPECT_EQ(Read(file), "old");
+  fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);  // so that it can be removed
 }
 
 }  // namespace
