@@ -77,11 +77,33 @@ FileResult ReadSourceFile(const QString& path, SourceText& out) {
   return {true, true, QString()};
 }
 
+namespace {
+
+FileResult FromWriteResult(const WriteResult& written) {
+  // The platform's own words are English; the application speaks Russian.
+  const QString error = written.notRegularFile ? QStringLiteral("это не файл") : QString::fromLocal8Bit(written.error.c_str());
+  return {written.ok, written.created, error, written.notRegularFile};
+}
+
+}  // namespace
+
 FileResult WriteFileSafely(const QString& path, const QByteArray& bytes) {
   // Not QSaveFile: it reports success when the disk fills up half-way.
-  const WriteResult written =
-      WriteFileReplacing(QFile::encodeName(path).toStdString(), bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  return {written.ok, written.created, QString::fromLocal8Bit(written.error.c_str())};
+  return FromWriteResult(
+      WriteFileReplacing(QFile::encodeName(path).toStdString(), bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+bool CanOnlyOverwrite(const QString& path, const FileResult& failed) {
+  if (failed.ok || failed.opened || failed.notRegularFile) return false;
+  const QFileInfo file(path);
+  // Only a folder that refuses new files: a full disk also fails to create
+  // the temporary, and writing the file itself there could cut it short.
+  return file.isFile() && file.isWritable() && !QFileInfo(file.absolutePath()).isWritable();
+}
+
+FileResult OverwriteFile(const QString& path, const QByteArray& bytes) {
+  return FromWriteResult(
+      WriteFileInPlace(QFile::encodeName(path).toStdString(), bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 QString Document::Title() const {

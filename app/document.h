@@ -36,14 +36,21 @@ QByteArray EncodeSource(const QString& text, LineEnding ending);
 
 struct FileResult {
   bool ok = false;
-  bool opened = false;  // the file could be opened or created at all
-  QString error;        // the system's reason when not ok
+  bool opened = false;          // the file could be opened or created at all
+  QString error;                // the system's reason when not ok
+  bool notRegularFile = false;  // a folder, device or pipe: refused, left as it is
 };
 
 FileResult ReadSourceFile(const QString& path, SourceText& out);
 // Through a temporary file in the same folder and a rename: a failed save
 // leaves the file on disk as it was.
 FileResult WriteFileSafely(const QString& path, const QByteArray& bytes);
+// Whether a save that failed as `failed` may write into the file itself
+// instead: the folder allows no new file, and the file may be written.
+bool CanOnlyOverwrite(const QString& path, const FileResult& failed);
+// Into the file itself, flushed to disk; a failure part-way is reported but
+// leaves a mix of old and new, so the user is told before.
+FileResult OverwriteFile(const QString& path, const QByteArray& bytes);
 
 class Document {
  public:

@@ -417,7 +417,16 @@ bool MainWindow::SaveTo(const QString& path) {
     dialogs_.Message(this, QStringLiteral("Ошибка"), UnencodableMessage(*found), BoxIcon::Warning, BoxButtons::Ok);
     return false;
   }
-  const FileResult result = WriteFileSafely(path, EncodeSource(text, document_.lineEnding()));
+  const QByteArray bytes = EncodeSource(text, document_.lineEnding());
+  FileResult result = WriteFileSafely(path, bytes);
+  if (CanOnlyOverwrite(path, result)) {
+    dialogs_.Message(this, QString::fromUtf8(kApplicationTitle),
+                     QStringLiteral("В папке %1 нельзя создать временный файл.\n"
+                                    "Файл будет записан на место прежнего, без промежуточной копии.")
+                         .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
+                     BoxIcon::Information, BoxButtons::Ok);
+    result = OverwriteFile(path, bytes);
+  }
   if (!result.ok) {
     dialogs_.Message(this, QString::fromUtf8(kApplicationTitle),
                      QStringLiteral("Не удалось сохранить файл %1.\n%2").arg(QDir::toNativeSeparators(path), result.error),
@@ -521,14 +530,17 @@ void MainWindow::ClearMessages() {
 
 // ---- compiling commands
 
-int MainWindow::CompileDocument(bool forSimulation) {
+bool MainWindow::SaveDocumentForCommand() {
   if (document_.path().isEmpty()) {
     dialogs_.Message(editor_, QStringLiteral("Ошибка"), QStringLiteral("Файл текста\nне был сохранен"), BoxIcon::Stop,
                      BoxButtons::Ok);
-    return -1;
+    return false;
   }
-  // A failed save has been reported; the file on disk is compiled then.
-  SaveTo(document_.path());
+  return SaveTo(document_.path());  // a failure has been reported
+}
+
+int MainWindow::CompileDocument(bool forSimulation) {
+  if (!SaveDocumentForCommand()) return -1;
   ClearMessages();
   return Compile(*compiler_, document_.path().toStdString(), forSimulation, stages_);
 }
@@ -563,6 +575,16 @@ void MainWindow::SaveCodeFileAsCommand() {
   request.directory = QString::fromStdString(compiler_->workingDirectory);
   const QString path = dialogs_.SaveFileName(editor_, request);
   if (path.isEmpty()) return;
+  // The image must not replace the program it came from.
+  for (const std::string& file : compiler_->projectFiles) {
+    if (SameFile(path, QString::fromStdString(file))) {
+      dialogs_.Message(editor_, QStringLiteral("Ошибка"),
+                       QStringLiteral("Файл %1 входит в проект.\nЗапись не возможна.")
+                           .arg(QDir::toNativeSeparators(QString::fromStdString(file))),
+                       BoxIcon::Warning, BoxButtons::Ok);
+      return;
+    }
+  }
   const auto& bytes = compiler_->image.bytes;
   const FileResult result =
       WriteFileSafely(path, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));

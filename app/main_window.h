@@ -54,6 +54,12 @@ class MainWindow : public QMainWindow {
   // The first step of every compiling command: the driver's status code, or
   // -1 when nothing was compiled.
   int CompileDocument(bool forSimulation);
+  // Called by every command that goes on with the document's file (Compile,
+  // Simulate, Write to device, Save code file as) before it acts: saves the
+  // editor's text there. False, the reason shown, when the document has no
+  // file yet or the save failed: the command stops then, for the file on
+  // disk is not what the editor shows.
+  bool SaveDocumentForCommand();
 
   void ShowMessagePane();
   void HideMessagePane();

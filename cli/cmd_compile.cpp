@@ -104,6 +104,16 @@ int RunCompile(const Args& args) {
   PrintMessageList(state->messages, stdout);
   std::fflush(stdout);
 
+  // Nor may it replace a file the program includes; which ones it does is
+  // known only once they have been read.
+  if (options->output) {
+    for (std::size_t i = 1; i < state->projectFiles.size(); ++i) {
+      if (SameFile(*options->output, state->projectFiles[i])) {
+        return UsageError("-o names the included file '" + state->projectFiles[i] + "'");
+      }
+    }
+  }
+
   if (options->output && (status == kCompiledOk || status == kCompiledNotSimulatable)) {
     const WriteResult written = WriteFileReplacing(*options->output, state->image.bytes.data(), state->image.bytes.size());
     if (!written.ok) {

@@ -3,13 +3,12 @@
 // every command list, one command a line.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "commands.h"
 #include "cp1251.h"
+#include "file_read.h"
 #include "image.h"
 #include "image_layout.h"
 #include "opcodes.h"
@@ -21,7 +20,6 @@ namespace {
 using namespace layout;
 
 constexpr const char* kDumpUsage = "usage: t16c dump CODEFILE\n";
-constexpr int kExitNoInput = 66;  // sysexits.h EX_NOINPUT
 
 // Which data bytes an opcode uses, and how.
 enum class Operands {
@@ -260,24 +258,10 @@ int RunDump(const Args& args) {
   if (args.size() != 1) return UsageError(args.empty() ? "no CODEFILE given" : "more than one CODEFILE");
   const std::string& path = args[0];
 
-  std::ifstream in(PathFromUtf8(path), std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "t16c: cannot read '%s'\n", path.c_str());
-    return kExitNoInput;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() != CONFIG_IMAGE_SIZE) {
-    std::fprintf(stderr, "t16c: '%s' is %zu bytes long, a code file is %zu\n", path.c_str(), bytes.size(),
-                 CONFIG_IMAGE_SIZE);
-    return kExitDataError;
-  }
+  const ReadResult read = ReadFileWhole(path, CONFIG_IMAGE_SIZE);
+  if (read.status != ReadStatus::kOk && read.status != ReadStatus::kTooLarge) return InputError(path, read);
   auto image = std::make_unique<ConfigImage>();
-  std::copy(bytes.begin(), bytes.end(), image->bytes.begin());
-  if (!image->HasValidCrc()) {
-    std::fprintf(stderr, "t16c: '%s' holds checksum 0x%04X, its bytes give 0x%04X\n", path.c_str(),
-                 image->StoredCrc(), image->ComputedCrc());
-    return kExitDataError;
-  }
+  if (const int status = LoadCodeFile(path, read, *image)) return status;
 
   PrintHead(*image);
   PrintMessages(*image);

@@ -5,15 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 
 #include "commands.h"
 #include "console.h"
 #include "safe_write.h"
-#include "crc16.h"
 #include "driver.h"
+#include "file_read.h"
 #include "frames.h"
 #include "image.h"
 #include "serial_port.h"
@@ -28,7 +27,11 @@ constexpr const char* kReadUsage = "usage: t16c read --port PORT [--find-timeout
 constexpr const char* kNoPorts = "На компьютере не обнаружено ни одного COM-порта...";
 constexpr const char* kCompileRefused = "Компиляция не выполнена. Запись не возможна.";
 constexpr int kExitCompileFailed = 3;
-constexpr int kExitBadCrc = LINK_CRC_ERROR;
+constexpr int kExitBadCrc = LINK_CRC_ERROR;  // the image was saved, and its own CRC does not hold
+constexpr int kExitTransferCrc = 6;          // a frame failed its CRC: the transfer broke off
+constexpr const char* kPanelIncomplete =
+    "t16c: the transfer stopped after the erase: the panel holds an erased or partial configuration and must be "
+    "written again";
 constexpr int kDefaultFindTimeoutS = 10;
 
 struct LinkOptions {
@@ -92,6 +95,8 @@ std::optional<LinkOptions> ParseLinkArgs(const Args& args, bool isWrite, int& st
 class Console {
  public:
   void Stage(const std::string& text) {
+    if (text == kStageErase) erased = true;
+    if (text == kStageRead) written = true;  // the read-back of --verify comes after the last block
     EndBar();
     std::fprintf(stderr, "%s\n", text.c_str());
   }
@@ -111,6 +116,9 @@ class Console {
     if (barShown_) std::fputc('\n', stderr);
     barShown_ = false;
   }
+
+  bool erased = false;
+  bool written = false;
 
  private:
   bool barShown_ = false;
@@ -137,33 +145,26 @@ int RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& imag
   worker.started = true;
   const int result = worker.Run();
   console.EndBar();
-  return result;
+  if (mode == TransferMode::kWrite && result != LINK_OK && console.erased && !console.written) {
+    std::fprintf(stderr, "%s\n", kPanelIncomplete);
+  }
+  return result == LINK_CRC_ERROR ? kExitTransferCrc : result;
 }
 
-// At most limit bytes: enough to tell a code file, and no more, whatever the
-// path names (a device, a pipe, a huge file).
-std::optional<std::vector<std::uint8_t>> ReadAtMost(const std::string& path, std::size_t limit) {
-  std::ifstream in(PathFromUtf8(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes(limit);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
-
-// A code file: the whole image, its last two bytes the CRC of the rest.
-bool IsCodeFile(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() != layout::CONFIG_IMAGE_SIZE) return false;
-  const std::uint16_t stored = static_cast<std::uint16_t>(bytes[layout::CRC_OFFSET] | bytes[layout::CRC_OFFSET + 1] << 8);
-  return Crc16(bytes.data(), layout::CRC_OFFSET) == stored;
-}
-
-// The image to send: a code file as it is, a source compiled as Write to
-// device does. nullopt when there is nothing to send (status set).
+// The image to send: a file of a code file's size as it is, once its
+// checksum holds; anything else is a source, compiled as Write to device
+// does. nullopt when there is nothing to send (status set).
 std::optional<ConfigImage> ImageToWrite(const std::string& file, int& status) {
   ConfigImage image;
-  if (const auto bytes = ReadAtMost(file, layout::CONFIG_IMAGE_SIZE + 1); bytes && IsCodeFile(*bytes)) {
-    std::copy(bytes->begin(), bytes->end(), image.bytes.begin());
+  // Only as much is read as tells a code file from a source.
+  const ReadResult read = ReadFileWhole(file, layout::CONFIG_IMAGE_SIZE);
+  if (read.status != ReadStatus::kOk && read.status != ReadStatus::kTooLarge) {
+    status = InputError(file, read);
+    return std::nullopt;
+  }
+  if (read.status == ReadStatus::kOk && read.bytes.size() == layout::CONFIG_IMAGE_SIZE) {
+    status = LoadCodeFile(file, read, image);
+    if (status != 0) return std::nullopt;
     return image;
   }
   const std::string sourcePath = AbsolutePathUtf8(file);
@@ -223,6 +224,11 @@ int RunRead(const Args& args) {
   int status = kExitUsage;
   const auto options = ParseLinkArgs(args, false, status);
   if (!options) return status;
+  // Minutes of transfer are not spent on a file that cannot be saved.
+  if (const WriteResult target = CheckReplaceable(options->file); !target.ok) {
+    std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->file.c_str(), target.error.c_str());
+    return kExitCantCreate;
+  }
   ConfigImage image;
   const int result = RunTransfer(*options, TransferMode::kRead, image, nullptr);
   if (result != LINK_OK) return result;

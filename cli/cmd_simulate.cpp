@@ -2,6 +2,7 @@
 //                      [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS]
 // A headless run of the simulator: for installers trying a program without
 // the window, and for regression tests of their programs.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -11,10 +12,10 @@
 #include "commands.h"
 #include "cp1251.h"
 #include "driver.h"
+#include "file_read.h"
 #include "interpreter.h"
 #include "sim_loader.h"
 #include "system_config.h"
-#include "utf8_path.h"
 
 namespace t16::cli {
 namespace {
@@ -22,7 +23,6 @@ namespace {
 constexpr const char* kSimulateUsage =
     "usage: t16c simulate SOURCE [--config FILE] [--register RAY=FUNCTION]...\n"
     "                     [--set CYCLE:RAY:PARAM=STATE]... [--cycles N] [--cycle-ms MS]\n";
-constexpr int kExitNoInput = 66;
 
 struct Registration {
   std::string ray, function;
@@ -138,13 +138,32 @@ std::optional<std::string> ToProgramName(const std::string& utf8) {
   return Utf8ToCp1251(utf8);
 }
 
-int ApplyConfig(sim::SimModel& model, const std::string& path) {
-  const sim::LoadResult result = sim::LoadUserConfiguration(model, PathFromUtf8(path));
-  if (result.status != sim::ConfigFileStatus::kOk) {
-    std::fprintf(stderr, "t16c: %s: %s\n", path.c_str(), std::string(sim::MessageOf(result.status)).c_str());
-    return result.status == sim::ConfigFileStatus::kCannotOpen ? kExitNoInput : kExitDataError;
+// Read here rather than by the simulator's loader, so that a FIFO or a
+// device named by mistake is refused at once instead of waited on.
+int ApplyConfig(sim::SimModel& model, const std::string& path, bool cycleTimeGiven) {
+  const ReadResult read = ReadFileWhole(path, sim::kUserConfigurationSize);
+  auto fail = [&](sim::ConfigFileStatus status) {
+    std::fprintf(stderr, "t16c: %s: %s\n", path.c_str(), std::string(sim::MessageOf(status)).c_str());
+    return status == sim::ConfigFileStatus::kCannotOpen ? kExitNoInput : kExitDataError;
+  };
+  if (read.status == ReadStatus::kCannotOpen) return fail(sim::ConfigFileStatus::kCannotOpen);
+  if (read.status == ReadStatus::kNotRegularFile) return InputError(path, read);
+  // One byte more means a file of another layout; applying it would corrupt the configuration.
+  if (read.status != ReadStatus::kOk || read.bytes.size() != sim::kUserConfigurationSize) {
+    return fail(sim::ConfigFileStatus::kReadFailed);
   }
-  if (!result.complete) {
+  sim::UserConfigurationBytes bytes{};
+  std::copy(read.bytes.begin(), read.bytes.end(), bytes.begin());
+  const bool complete = sim::ApplyUserConfiguration(model, bytes);
+  // A cycle time of 0 would run every timer for ever. The display period
+  // means nothing here and is not looked at.
+  const std::uint32_t cycleTime = model.settings.cycleTime;
+  if (!cycleTimeGiven && (cycleTime < sim::kMinRunTime || cycleTime > sim::kMaxRunTime)) {
+    std::fprintf(stderr, "t16c: %s: the cycle time %u ms is outside %u to %u ms; --cycle-ms MS sets another\n",
+                 path.c_str(), cycleTime, sim::kMinRunTime, sim::kMaxRunTime);
+    return kExitDataError;
+  }
+  if (!complete) {
     std::fprintf(stderr, "t16c: %s: %s\n", path.c_str(), std::string(sim::kIncompleteLoadMessage).c_str());
   }
   return 0;
@@ -205,7 +224,7 @@ int RunSimulate(const Args& args) {
   auto model = std::make_unique<sim::SimModel>();
   CompileStages stages = DefaultCompileStages();
   stages.loadSimulatorModel = [&model](const CompilerState& compiled) { sim::LoadSimulatorModel(*model, compiled); };
-  const std::string sourcePath = AbsolutePathUtf8(options->source);
+  const std::string sourcePath = std::filesystem::absolute(options->source).lexically_normal().string();
   status = Compile(*state, sourcePath, true, stages);
   if (status != kCompiledOk) {
     for (std::size_t slot = 1; slot < state->messages.FirstUnusedSlot(); ++slot) {
@@ -216,7 +235,7 @@ int RunSimulate(const Args& args) {
   }
 
   if (options->config) {
-    if (const int failed = ApplyConfig(*model, *options->config)) return failed;
+    if (const int failed = ApplyConfig(*model, *options->config, options->cycleTime.has_value())) return failed;
   }
   if (options->cycleTime) model->settings.cycleTime = *options->cycleTime;
   for (const Registration& registration : options->registrations) {

@@ -10,15 +10,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "clock.h"
+#include "file_read.h"
 #include "panel_emulator.h"
 #include "posix_tty.h"
 #include "safe_write.h"
@@ -123,13 +124,14 @@ bool SaveImage(const std::string& path, const PanelEmulator::Memory& memory) {
 
 enum class ImageLoad { kMissing, kLoaded, kBad };
 
+// Read as any input of the tools: a FIFO or a device named by mistake is
+// refused at once, and no more than an image and one byte is read.
 ImageLoad LoadImage(const std::string& path, PanelEmulator::Memory& memory) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec) && !ec) return ImageLoad::kMissing;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ImageLoad::kBad;
-  in.read(reinterpret_cast<char*>(memory.data()), static_cast<std::streamsize>(memory.size()));
-  if (in.gcount() != static_cast<std::streamsize>(memory.size()) || in.peek() != EOF) return ImageLoad::kBad;
+  const t16::ReadResult read = t16::ReadFileWhole(path, memory.size());
+  if (read.status != t16::ReadStatus::kOk || read.bytes.size() != memory.size()) return ImageLoad::kBad;
+  std::copy(read.bytes.begin(), read.bytes.end(), memory.begin());
   return ImageLoad::kLoaded;
 }
 

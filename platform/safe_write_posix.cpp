@@ -1,6 +1,9 @@
 #include "safe_write.h"
+#include "write_results.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 namespace t16 {
 namespace {
+
+constexpr const char* kTempMarker = ".t16tmp-";
 
 // The mode a new file gets from open(2) with 0666: the umask applied.
 mode_t NewFileMode() {
@@ -31,43 +37,197 @@ int WriteAll(int fd, const char* bytes, std::size_t size) {
   return 0;
 }
 
-// The file a write through path would reach: a link is followed, so that it
-// stays a link and its target gets the bytes.
-std::string ResolveTarget(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return path;  // a new file
-  std::string target(real);
-  std::free(real);
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a write through path would reach. Links are followed one by one
+// rather than by realpath(3), which fails on a dangling link: its target is
+// the file to create, and the link must stay.
+struct Target {
+  std::string path;
+  int error = 0;
+};
+
+Target ResolveTarget(const std::string& requested) {
+  Target target{requested};
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(target.path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(target.path.c_str(), link.data(), link.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= link.size()) {
+      target.error = n < 0 ? errno : ENAMETOOLONG;
+      return target;
+    }
+    link.resize(static_cast<std::size_t>(n));
+    target.path = link.front() == '/' ? link : DirectoryOf(target.path) + "/" + link;
+  }
+  target.error = ELOOP;
   return target;
+}
+
+WriteResult Refused(int err) {
+  WriteResult result;
+  result.error = std::strerror(err);
+  return result;
+}
+
+WriteResult Accepted() { return AcceptedWrite(); }
+WriteResult RefusedNotRegular() { return RefusedNotRegularFile(); }
+
+// The refusals common to every kind of write. `exists` tells whether there
+// is a file to keep the mode of.
+WriteResult CheckTarget(const std::string& path, struct stat& existing, bool& exists) {
+  exists = ::stat(path.c_str(), &existing) == 0;
+  if (!exists) {
+    if (errno != ENOENT) return Refused(errno);
+    return Accepted();
+  }
+  if (!S_ISREG(existing.st_mode)) return RefusedNotRegular();
+  // The rename would replace a file its owner made read-only: refuse, as a
+  // write into the file itself would be refused.
+  if (::access(path.c_str(), W_OK) != 0) return Refused(errno);
+  return Accepted();
+}
+
+std::string TempPrefix(const std::string& path) { return "." + NameOf(path) + kTempMarker; }
+
+// Removes the temporaries of target that no running process owns.
+void RemoveStaleTemporaries(const std::string& path) {
+  const std::string directory = DirectoryOf(path);
+  const std::string prefix = TempPrefix(path);
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
+    if (end == name.c_str() + prefix.size() || *end != '-' || pid <= 0) continue;
+    if (pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      ::unlink((directory + "/" + name).c_str());
+    }
+  }
+  ::closedir(dir);
+}
+
+std::string TempName(const std::string& path) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::string name = DirectoryOf(path) + "/" + TempPrefix(path) + std::to_string(::getpid()) + "-";
+  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  return name;
+}
+
+// A new temporary beside path: unnamed (named later by NameTemporary) where
+// the file system allows, else under a fresh name. -1 with errno set.
+int CreateTemporary(const std::string& path, std::string& temp, bool& unnamed) {
+#ifdef O_TMPFILE
+  const int fd = ::open(DirectoryOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    unnamed = true;
+    return fd;
+  }
+  // Not every file system supports it; a missing folder is final.
+  if (errno == ENOENT || errno == EACCES || errno == EROFS || errno == ENOSPC || errno == EDQUOT) return -1;
+#endif
+  unnamed = false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = TempName(path);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Gives an unnamed temporary the name the rename moves. 0 or an errno.
+int NameTemporary(int fd, const std::string& path, std::string& temp) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = TempName(path);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
 }
 
 }  // namespace
 
 WriteResult WriteFileReplacing(const std::string& requestedPath, const void* data, std::size_t size) {
-  WriteResult result;
-  const std::string path = ResolveTarget(requestedPath);
-  // The rename would replace a file its owner made read-only: refuse, as a
-  // write into the file itself would be refused.
-  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
-    result.error = std::strerror(errno);
-    return result;
-  }
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    result.error = std::strerror(errno);
-    return result;
-  }
-  result.created = true;
+  const Target target = ResolveTarget(requestedPath);
+  if (target.error != 0) return Refused(target.error);
+  const std::string& path = target.path;
   struct stat existing {};
-  const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode();
+  bool exists = false;
+  if (WriteResult check = CheckTarget(path, existing, exists); !check.ok) return check;
+
+  RemoveStaleTemporaries(path);
+  std::string temp;
+  bool unnamed = false;
+  const int fd = CreateTemporary(path, temp, unnamed);
+  if (fd < 0) return Refused(errno);
+  WriteResult result;
+  result.created = true;
+  const mode_t mode = exists ? (existing.st_mode & 07777) : NewFileMode();
   int err = ::fchmod(fd, mode) == 0 ? 0 : errno;
   if (err == 0) err = WriteAll(fd, static_cast<const char*>(data), size);
   if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (err == 0 && unnamed) err = NameTemporary(fd, path, temp);
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {
-    ::unlink(temp.c_str());
+    if (!temp.empty()) ::unlink(temp.c_str());
+    result.error = std::strerror(err);
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+WriteResult CheckReplaceable(const std::string& requestedPath) {
+  const Target target = ResolveTarget(requestedPath);
+  if (target.error != 0) return Refused(target.error);
+  struct stat existing {};
+  bool exists = false;
+  if (WriteResult check = CheckTarget(target.path, existing, exists); !check.ok) return check;
+  const std::string directory = DirectoryOf(target.path);
+  struct stat dir {};
+  if (::stat(directory.c_str(), &dir) != 0) return Refused(errno);
+  if (!S_ISDIR(dir.st_mode)) return Refused(ENOTDIR);
+  if (::access(directory.c_str(), W_OK | X_OK) != 0) return Refused(errno);
+  return Accepted();
+}
+
+WriteResult WriteFileInPlace(const std::string& path, const void* data, std::size_t size) {
+  struct stat existing {};
+  bool exists = false;
+  if (WriteResult check = CheckTarget(path, existing, exists); !check.ok) return check;
+  // O_NONBLOCK: a FIFO put there since the check must not hang the write.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return Refused(errno);
+  WriteResult result;
+  result.created = true;
+  struct stat st {};
+  int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (err == 0 && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return RefusedNotRegular();
+  }
+  // Written first and cut after: a full disk part-way keeps the old tail
+  // rather than leaving a file shorter than either version.
+  if (err == 0) err = WriteAll(fd, static_cast<const char*>(data), size);
+  if (err == 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0) err = errno;
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
     result.error = std::strerror(err);
     return result;
   }

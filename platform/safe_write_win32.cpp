@@ -3,14 +3,18 @@
 // any step leaves the target as it was.
 #include <windows.h>
 
-#include <atomic>
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "safe_write.h"
+#include "write_results.h"
 #include "win32_text.h"
 
 namespace t16 {
 namespace {
+
+constexpr const wchar_t* kTempMarker = L".t16tmp-";
 
 class Handle {
  public:
@@ -30,6 +34,15 @@ class Handle {
  private:
   HANDLE h_;
 };
+
+WriteResult Refused(DWORD error) {
+  WriteResult result;
+  result.error = SystemErrorText(error);
+  return result;
+}
+
+WriteResult Accepted() { return AcceptedWrite(); }
+WriteResult RefusedNotRegular() { return RefusedNotRegularFile(); }
 
 // The file a write through path would reach: a symbolic link or junction is
 // followed, so that it stays a link and its target gets the bytes. A path
@@ -51,21 +64,68 @@ std::wstring ResolveTarget(const std::wstring& path) {
   }
 }
 
-// The target must be missing or a plain file its user may write: a
-// read-only file would be replaced by the move although a write into it is
-// refused, and a folder or device cannot be replaced at all.
-DWORD CheckTarget(const std::wstring& path) {
+// The refusals common to every kind of write: the target must be missing or
+// a plain file its user may write. A read-only file would be replaced by the
+// move although a write into it is refused; a folder or a device cannot be
+// replaced at all.
+WriteResult CheckTarget(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
+    return error == ERROR_FILE_NOT_FOUND ? Accepted() : Refused(error);
   }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;  // what Windows answers a write into a folder
-  if (attributes & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
-  return ERROR_SUCCESS;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return RefusedNotRegular();
+  if (attributes & FILE_ATTRIBUTE_READONLY) return Refused(ERROR_ACCESS_DENIED);
+  return Accepted();
 }
 
-DWORD WriteAll(HANDLE file, const char* bytes, std::size_t size) {
+std::wstring::size_type NameStart(const std::wstring& path) {
+  const auto slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? 0 : slash + 1;
+}
+
+std::wstring TempPrefix(const std::wstring& path) {
+  const auto start = NameStart(path);
+  return path.substr(0, start) + L"." + path.substr(start) + kTempMarker;
+}
+
+bool ProcessIsGone(DWORD pid) {
+  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!process) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+  const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  ::CloseHandle(process);
+  return ended;
+}
+
+// Removes the temporaries of target whose process has ended.
+void RemoveStaleTemporaries(const std::wstring& path) {
+  const std::wstring prefix = TempPrefix(path);
+  const std::wstring folder = path.substr(0, NameStart(path));
+  const std::wstring namePrefix = prefix.substr(folder.size());
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((prefix + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name.compare(0, namePrefix.size(), namePrefix) != 0) continue;
+    wchar_t* end = nullptr;
+    const unsigned long pid = std::wcstoul(name.c_str() + namePrefix.size(), &end, 10);
+    if (end == name.c_str() + namePrefix.size() || *end != L'-' || pid == 0) continue;
+    if (pid != ::GetCurrentProcessId() && ProcessIsGone(pid)) ::DeleteFileW((folder + name).c_str());
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
+std::wstring TempName(const std::wstring& path) {
+  static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937 random{std::random_device{}()};
+  std::wstring name = TempPrefix(path) + std::to_wstring(::GetCurrentProcessId()) + L"-";
+  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters / sizeof kLetters[0] - 1)];
+  return name;
+}
+
+DWORD WriteAll(HANDLE file, const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
   for (std::size_t done = 0; done < size;) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
     DWORD written = 0;
@@ -76,51 +136,72 @@ DWORD WriteAll(HANDLE file, const char* bytes, std::size_t size) {
   return ERROR_SUCCESS;
 }
 
-// Beside the target, so that the move stays on one volume; the process id
-// and a counter keep two writers (or two threads) apart.
-std::wstring TemporaryName(const std::wstring& target) {
-  static std::atomic<unsigned> counter{0};
-  return target + L".t16tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
-}
-
-WriteResult Failure(DWORD error, bool created) {
-  WriteResult result;
-  result.created = created;
-  result.error = SystemErrorText(error);
-  return result;
-}
-
 }  // namespace
 
 WriteResult WriteFileReplacing(const std::string& requestedPath, const void* data, std::size_t size) {
   const std::wstring path = ResolveTarget(Utf8ToWide(requestedPath));
-  if (const DWORD refused = CheckTarget(path); refused != ERROR_SUCCESS) return Failure(refused, false);
+  if (WriteResult check = CheckTarget(path); !check.ok) return check;
+  RemoveStaleTemporaries(path);
 
   std::wstring temp;
   HANDLE created = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = TemporaryName(path);
+    temp = TempName(path);
     created = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   Handle file(created);
-  if (!file.valid()) return Failure(::GetLastError(), false);
+  if (!file.valid()) return Refused(::GetLastError());
 
-  DWORD error = WriteAll(file.get(), static_cast<const char*>(data), size);
+  DWORD error = WriteAll(file.get(), data, size);
   if (error == ERROR_SUCCESS && !::FlushFileBuffers(file.get())) error = ::GetLastError();
   if (!file.Close() && error == ERROR_SUCCESS) error = ::GetLastError();
   if (error == ERROR_SUCCESS &&
       !::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = ::GetLastError();
   }
+  WriteResult result;
+  result.created = true;
   if (error != ERROR_SUCCESS) {
     ::DeleteFileW(temp.c_str());
-    return Failure(error, true);
+    result.error = SystemErrorText(error);
+    return result;
   }
-  WriteResult result;
   result.ok = true;
+  return result;
+}
+
+WriteResult CheckReplaceable(const std::string& requestedPath) {
+  const std::wstring path = ResolveTarget(Utf8ToWide(requestedPath));
+  if (WriteResult check = CheckTarget(path); !check.ok) return check;
+  const std::wstring folder = path.substr(0, NameStart(path));
+  const DWORD attributes = ::GetFileAttributesW(folder.empty() ? L"." : folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Refused(::GetLastError());
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return Refused(ERROR_DIRECTORY);
+  return Accepted();
+}
+
+WriteResult WriteFileInPlace(const std::string& requestedPath, const void* data, std::size_t size) {
+  const std::wstring path = Utf8ToWide(requestedPath);
+  if (WriteResult check = CheckTarget(path); !check.ok) return check;
+  Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
+  if (!file.valid()) return Refused(::GetLastError());
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return RefusedNotRegular();
+  WriteResult result;
   result.created = true;
+  // Written first and cut after: a full disk part-way keeps the old tail
+  // rather than leaving a file shorter than either version.
+  DWORD error = WriteAll(file.get(), data, size);
+  if (error == ERROR_SUCCESS && !::SetEndOfFile(file.get())) error = ::GetLastError();
+  if (error == ERROR_SUCCESS && !::FlushFileBuffers(file.get())) error = ::GetLastError();
+  if (!file.Close() && error == ERROR_SUCCESS) error = ::GetLastError();
+  if (error != ERROR_SUCCESS) {
+    result.error = SystemErrorText(error);
+    return result;
+  }
+  result.ok = true;
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "diagnostics.h"
 #include "image.h"
@@ -33,6 +34,9 @@ struct CompilerState {
   bool simulatableFlag = true;
   bool forSimulation = false;
   std::string workingDirectory;  // with its trailing separator
+  // The paths as the preprocessor opened them: the source first, then each
+  // included file once, in include order.
+  std::vector<std::string> projectFiles;
   MessageList messages;
   std::uint16_t lastChecksum = 0;  // kept from the last good compilation
 

@@ -577,6 +577,7 @@ class IncludeExpander {
                   const std::string& outIncludePath)
       : state_(state), descriptors_(descriptors), outIncludePath_(outIncludePath), markerNames_(state.lexer.markerFileNames) {
     projectFiles_.Add(sourcePath);
+    state_.projectFiles.push_back(sourcePath);
   }
 
   // The main file, read and stripped as the whole text so far.
@@ -678,6 +679,7 @@ class IncludeExpander {
     }
     // The project's copy of the path outlives the run, as the marker names need.
     const std::string_view path = projectFiles_.Add(includePath_);
+    state_.projectFiles.push_back(includePath_);
     const std::string_view markerName = markerNames_.NameOf(path);
     const std::size_t marker = InsertMarker(contentStart, "", 0, markerName, "\n");
     file.position = file.runStart = position;

@@ -2,6 +2,7 @@
 // an error-free and a failing document, the driver's status codes, and the
 // code file holding exactly the image.
 #include <QDir>
+#include <QProcess>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -10,6 +11,7 @@
 #include "app_test_support.h"
 #include "crc16.h"
 #include "editor_view.h"
+#include "file_size_limit.h"
 #include "image_layout.h"
 #include "main_window.h"
 #include "message_pane.h"
@@ -130,16 +132,101 @@ class CommandsTest : public QObject {
     QCOMPARE(QString::fromStdString(window_->compilerState().messages[5]), QStringLiteral("2(error): неизвестное имя"));
   }
 
-  // A save that is refused is reported; what is on disk is compiled then.
-  void refusedSaveCompilesTheFileOnDisk() {
+  // A save that failed stops the command, reported by the save alone: the
+  // file on disk is not what the editor shows, and compiling it would
+  // report the old text as compiled.
+  void failedSaveStopsTheCommand_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<bool>("fullDisk");
+    for (const char* command : {"actionCompile", "actionSaveCodeFile"}) {
+      QTest::addRow("%s, unencodable", command) << command << "ERROR ✓" << false;
+      QTest::addRow("%s, full disk", command) << command << "ERROR" << true;
+    }
+  }
+  void failedSaveStopsTheCommand() {
+    QFETCH(QString, command);
+    QFETCH(QString, added);
+    QFETCH(bool, fullDisk);
+    int compilations = 0;
+    CompileStages stages = ReportingStages();
+    stages.preprocess = [&compilations, read = stages.preprocess](CompilerState& state, const std::string& path) {
+      ++compilations;
+      return read(state, path);
+    };
+    Start(stages);
     QVERIFY(window_->LoadDocument(good_));
-    window_->editor()->appendPlainText(QStringLiteral("ERROR ✓"));
-    QCOMPARE(window_->CompileDocument(false), int(kCompiledOk));
-    dialogs_->VerifyOnlyBox(QStringLiteral("Ошибка"),
-                            QStringLiteral("Символ «✓» (U+2713) в строке 3 нельзя записать в кодировке Windows-1251.\n"
-                                           "Файл не сохранен."),
-                            BoxIcon::Warning);
+    window_->editor()->appendPlainText(added);
+    dialogs_->fileNames.push_back(folder_.filePath("code.dat"));
+    {
+      const testing::FileSizeLimit limit(fullDisk ? 4 : RLIM_INFINITY);
+      QVERIFY(limit.active());
+      window_->findChild<QAction*>(command)->trigger();
+    }
+    QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
+    QCOMPARE(dialogs_->boxes[0].text,
+             fullDisk ? QStringLiteral("Не удалось сохранить файл %1.\nFile too large").arg(QDir::toNativeSeparators(good_))
+                      : QStringLiteral("Символ «✓» (U+2713) в строке 3 нельзя записать в кодировке Windows-1251.\n"
+                                       "Файл не сохранен."));
+    QCOMPARE(compilations, 0);
+    QVERIFY(dialogs_->fileRequests.empty());
+    QVERIFY(window_->editor()->document()->isModified());
     QCOMPARE(ReadBytes(good_), Cp1251("ФЛАГ а;\r\n"));
+    QVERIFY(!QFileInfo::exists(folder_.filePath("code.dat")));
+  }
+
+  // A document in a folder that allows no new file is written in place,
+  // after the user has been told; the compilation goes on with it.
+  void documentInAFolderWithoutRoomForATemporary() {
+    QVERIFY(window_->LoadDocument(good_));
+    window_->editor()->appendPlainText(QStringLiteral("ERROR"));
+    if (!LockFolder(true)) QSKIP("the folder cannot be closed to new files here");
+    const int code = window_->CompileDocument(false);
+    const QStringList left = QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden);
+    LockFolder(false);
+    QCOMPARE(code, int(kCompileFailed));
+    QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
+    QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("В папке %1 нельзя создать временный файл.\n"
+                                                     "Файл будет записан на место прежнего, без промежуточной копии.")
+                                          .arg(QDir::toNativeSeparators(folder_.path())));
+    QCOMPARE(ReadBytes(good_), Cp1251("ФЛАГ а;\r\n\r\nERROR"));
+    QVERIFY(!window_->editor()->document()->isModified());
+    QCOMPARE(left, (QStringList{"bad.t16", "good.t16"}));
+  }
+
+  // Neither the document nor a file it includes may become the code file.
+  void saveCodeFileRefusesTheFilesOfTheProject() {
+    CompileStages stages = ReportingStages();
+    const std::string part = folder_.filePath("part.t16").toStdString();
+    stages.preprocess = [part, read = stages.preprocess](CompilerState& state, const std::string& path) {
+      state.projectFiles = {path, part};
+      return read(state, path);
+    };
+    Start(stages);
+    WriteBytes(folder_.filePath("part.t16"), QByteArray("included"));
+    QVERIFY(QFile::link(folder_.filePath("part.t16"), folder_.filePath("link.dat")));
+    for (const QString& chosen : {good_, folder_.filePath("part.t16"), folder_.filePath("link.dat")}) {
+      dialogs_->boxes.clear();
+      QVERIFY(window_->LoadDocument(good_));
+      dialogs_->fileNames.push_back(chosen);
+      window_->findChild<QAction*>("actionSaveCodeFile")->trigger();
+      const QString named = chosen == good_ ? good_ : folder_.filePath("part.t16");
+      dialogs_->VerifyOnlyBox(QStringLiteral("Ошибка"),
+                              QStringLiteral("Файл %1 входит в проект.\nЗапись не возможна.").arg(QDir::toNativeSeparators(named)),
+                              BoxIcon::Warning);
+    }
+    QCOMPARE(ReadBytes(good_), Cp1251("ФЛАГ а;\r\n"));
+    QCOMPARE(ReadBytes(folder_.filePath("part.t16")), QByteArray("included"));
+  }
+
+  // A code file over a folder or a device is refused, and it stays.
+  void saveCodeFileRefusesWhatIsNoFile() {
+    QVERIFY(QDir(folder_.path()).mkdir("code.dat"));
+    QVERIFY(window_->LoadDocument(good_));
+    dialogs_->fileNames.push_back(folder_.filePath("code.dat"));
+    window_->findChild<QAction*>("actionSaveCodeFile")->trigger();
+    dialogs_->VerifyOnlyBox(QStringLiteral("Ошибка"), QStringLiteral("Не могу создать файл"), BoxIcon::Warning);
+    QVERIFY(QFileInfo(folder_.filePath("code.dat")).isDir());
   }
 
   void saveCodeFileWritesTheImage() {
@@ -277,6 +364,17 @@ class CommandsTest : public QObject {
     window_.reset();
     dialogs_ = std::make_unique<ScriptedDialogs>();
     window_ = std::make_unique<MainWindow>(*dialogs_, std::move(stages));
+  }
+
+  // Closes the folder to new files, or opens it again. Root passes every
+  // permission, so the folder is made immutable instead.
+  bool LockFolder(bool locked) {
+    if (RunningAsRoot()) {
+      return QProcess::execute(QStringLiteral("chattr"), {locked ? "+i" : "-i", folder_.path()}) == 0;
+    }
+    return QFile::setPermissions(folder_.path(), locked ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner);
   }
 
   std::unique_ptr<QTemporaryDir> dir_;

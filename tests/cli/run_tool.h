@@ -5,10 +5,12 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +51,13 @@ inline std::string ReadAll(std::FILE* file) {
   return text;
 }
 
+// Bounds on the child, so that a tool that would read without end or wait
+// for ever fails the test instead of stalling it (0: no bound).
+struct ChildLimits {
+  std::uint64_t memoryBytes = 0;  // address space (on Windows: committed memory)
+  unsigned seconds = 0;           // then the child is ended: status -1
+};
+
 #if defined(_WIN32)
 // One argument as CommandLineToArgvW splits it back out: quoted, with the
 // backslashes before a quote doubled.
@@ -79,7 +88,7 @@ inline std::wstring Widen(const std::string& utf8) {
 // The exit status of tool run with its output going to out and err; -1 if
 // it could not be started.
 inline int RunChild(const std::string& tool, const std::vector<std::string>& args, const std::string& cwd,
-                    std::FILE* out, std::FILE* err) {
+                    std::FILE* out, std::FILE* err, const ChildLimits& limits) {
   std::wstring commandLine = QuotedArgument(Widen(tool));
   for (const std::string& arg : args) commandLine += L" " + QuotedArgument(Widen(arg));
   const auto inheritable = [](std::FILE* file) {
@@ -95,20 +104,35 @@ inline int RunChild(const std::string& tool, const std::vector<std::string>& arg
   startup.hStdError = inheritable(err);
   PROCESS_INFORMATION process{};
   const std::wstring directory = Widen(cwd);
-  if (!::CreateProcessW(Widen(tool).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+  if (!::CreateProcessW(Widen(tool).c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
                         directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
     return -1;
   }
-  ::WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 0;
-  const int status = ::GetExitCodeProcess(process.hProcess, &code) ? static_cast<int>(code) : -1;
+  const HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
+  if (job && limits.memoryBytes != 0) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+    info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    info.ProcessMemoryLimit = static_cast<SIZE_T>(limits.memoryBytes);
+    ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info);
+    ::AssignProcessToJobObject(job, process.hProcess);
+  }
+  ::ResumeThread(process.hThread);
+  int status = -1;
+  if (::WaitForSingleObject(process.hProcess, limits.seconds ? limits.seconds * 1000 : INFINITE) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    if (::GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+  } else {
+    ::TerminateProcess(process.hProcess, 1);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  if (job) ::CloseHandle(job);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return status;
 }
 #else
 inline int RunChild(const std::string& tool, const std::vector<std::string>& args, const std::string& cwd,
-                    std::FILE* out, std::FILE* err) {
+                    std::FILE* out, std::FILE* err, const ChildLimits& limits) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(tool.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -118,6 +142,11 @@ inline int RunChild(const std::string& tool, const std::vector<std::string>& arg
     ::dup2(::fileno(out), STDOUT_FILENO);
     ::dup2(::fileno(err), STDERR_FILENO);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
+    if (limits.memoryBytes != 0) {
+      const rlimit memory{static_cast<rlim_t>(limits.memoryBytes), static_cast<rlim_t>(limits.memoryBytes)};
+      if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(127);
+    }
+    if (limits.seconds != 0) ::alarm(limits.seconds);
     ::execv(tool.c_str(), argv.data());
     ::_exit(127);
   }
@@ -129,13 +158,13 @@ inline int RunChild(const std::string& tool, const std::vector<std::string>& arg
 
 // Runs tool with args (no shell) in the directory cwd, or in the current one.
 inline ToolResult RunTool(const std::string& tool, const std::vector<std::string>& args,
-                          const std::string& cwd = "") {
+                          const std::string& cwd = "", ChildLimits limits = {}) {
   ToolResult result;
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   if (!out || !err) return result;
   std::fflush(nullptr);
-  result.status = RunChild(tool, args, cwd, out, err);
+  result.status = RunChild(tool, args, cwd, out, err, limits);
   result.out = ReadAll(out);
   result.err = ReadAll(err);
   std::fclose(out);

@@ -1,8 +1,19 @@
 // t16c compile, run as the installer runs it.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <random>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -212,6 +223,144 @@ TEST_F(CompileCommand, OutputIntoAMissingFolderIsReported) {
   EXPECT_EQ(r.err, "t16c: cannot write '" + image + "': No such file or directory\n");
 #endif
 }
+
+// Any file of the project is refused as the target, however it is named,
+// and stays as it was.
+TEST_F(CompileCommand, AnIncludedFileIsNoTarget) {
+  namespace fs = std::filesystem;
+  fs::copy(fs::path(T16_EXAMPLES_DIR) / "split", dir.path());
+  const std::string source = (dir.path() / "main.t16").string();
+#if !defined(_WIN32)  // Windows gives symbolic links to administrators only
+  fs::create_symlink("zones.t16", dir.path() / "zones-link.t16");
+#endif
+  struct Case {
+    const char* target;
+    const char* included;  // the name the message gives
+  };
+  const Case cases[] = {
+      {"declarations.t16", "declarations.t16"},
+      {"messages.t16", "messages.t16"},  // included by an included file
+      {"zones.t16", "zones.t16"},
+#if !defined(_WIN32)
+      {"zones-link.t16", "zones.t16"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    const fs::path target = dir.path() / c.target;
+    const std::string before = ReadFile(target);
+    const ToolResult r = RunTool(kT16c, {"compile", "-o", target.string(), source});
+    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "t16c: -o names the included file '" + (dir.path() / c.included).string() + "'");
+    EXPECT_EQ(ReadFile(target), before);
+  }
+  // The same project may still write its image beside its files.
+  EXPECT_EQ(RunTool(kT16c, {"compile", "-o", (dir.path() / "code.dat").string(), source}).status, 0);
+}
+
+// FIFOs and device nodes are POSIX matters.
+#if !defined(_WIN32)
+// What -o names when it is no regular file: refused and left as it is, or,
+// for a dangling link, written through with the link kept.
+TEST_F(CompileCommand, OutputThatIsNoRegularFile) {
+  namespace fs = std::filesystem;
+  const std::string source = dir.Write("zone.t16", Program("    f = FLAG_ON;")).string();
+  fs::create_directory(dir.path() / "folder");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  // The same device as /dev/null, so that a fault replaces nothing real.
+  const bool device = ::mknod((dir.path() / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (!device) std::printf("no device node made: not root\n");
+  fs::create_symlink("fifo", dir.path() / "fifo-link");
+  for (const char* name : {"folder", "fifo", "null", "fifo-link"}) {
+    SCOPED_TRACE(name);
+    const fs::path target = dir.path() / name;
+    if (!fs::exists(fs::symlink_status(target))) continue;
+    const auto type = fs::symlink_status(target).type();
+    const ToolResult r = RunTool(kT16c, {"compile", "-o", target.string(), source}, "", {.seconds = 10});
+    EXPECT_EQ(r.status, 73);
+    EXPECT_EQ(r.OutLines().back(), kDone);
+    EXPECT_EQ(r.err, "t16c: cannot write '" + target.string() + "': not a regular file\n");
+    EXPECT_EQ(fs::symlink_status(target).type(), type);
+  }
+
+  fs::create_directory(dir.path() / "images");
+  fs::create_symlink("images/code.dat", dir.path() / "dangling");
+  const ToolResult r = RunTool(kT16c, {"compile", "-o", (dir.path() / "dangling").string(), source});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "dangling"));
+  EXPECT_EQ(ReadFile(dir.path() / "images" / "code.dat").size(), 57344u);
+}
+#endif
+
+// Killing by signal is a POSIX matter.
+#if !defined(_WIN32)
+// kill -9 at random moments of a compilation with -o: the target is always
+// the old file or the whole new image, a killed run's temporary never
+// outlives the next run, and nothing is left once a run completes.
+TEST_F(CompileCommand, KilledAtAnyMomentTheTargetIsOldOrNew) {
+  namespace fs = std::filesystem;
+  fs::copy(fs::path(T16_EXAMPLES_DIR) / "split", dir.path());
+  const std::string source = (dir.path() / "main.t16").string();
+  const fs::path target = dir.path() / "code.dat";
+  ASSERT_EQ(RunTool(kT16c, {"compile", "-o", target.string(), source}).status, 0);
+  const std::string fresh = ReadFile(target);
+  ASSERT_EQ(fresh.size(), 57344u);
+  const std::string old = "the image of yesterday";
+
+  // Whatever is there besides the project and its image.
+  auto temporaries = [&] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      count += name != "code.dat" && entry.path().extension() != ".t16";
+    }
+    return count;
+  };
+  auto spawn = [&] {
+    std::vector<std::string> args = {kT16c, "compile", "-o", target.string(), source};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+  };
+
+  // The moments range over a whole run, measured first.
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t timed = spawn();
+  ASSERT_GT(timed, 0);
+  ::waitpid(timed, nullptr, 0);
+  const auto runUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  std::mt19937 random(12);
+  std::uniform_int_distribution<long> moment(0, runUs + runUs / 4);
+
+  int oldSeen = 0, newSeen = 0;
+  for (int kill = 0; kill < 300; ++kill) {
+    dir.Write("code.dat", old);
+    const pid_t pid = spawn();
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const std::string now = ReadFile(target);
+    ASSERT_TRUE(now == old || now == fresh) << "kill " << kill << ": " << now.size() << " bytes";
+    (now == old ? oldSeen : newSeen)++;
+    ASSERT_LE(temporaries(), 1) << "kill " << kill << ": a temporary outlived the next run";
+  }
+  std::printf("target old after %d kills, new after %d\n", oldSeen, newSeen);
+  EXPECT_GT(oldSeen, 0);
+  EXPECT_GT(newSeen, 0);
+  ASSERT_EQ(RunTool(kT16c, {"compile", "-o", target.string(), source}).status, 0);
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_EQ(ReadFile(target), fresh);
+}
+#endif
 
 // The command line itself, before anything is compiled.
 TEST_F(CompileCommand, CommandLine) {

@@ -1,6 +1,10 @@
 // t16c simulate, run as an installer runs it for a regression test of a program.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -134,12 +138,12 @@ TEST_F(SimulateCommand, AProgramTheSimulatorCannotRunIsRefusedWithStatus2) {
 
 // A UserConfiguration of 61 960 bytes: Zone on ray 3 with its loop on КМ-2
 // device 1, cycle time 200 ms.
-std::string Configuration() {
+std::string Configuration(std::uint32_t cycleMs = 200) {
   std::string bytes(61960, '\0');
   auto u32 = [&](std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
   };
-  u32(0, 200);
+  u32(0, cycleMs);
   u32(4, 1000);
   const std::size_t ray3 = 8 + 3 * 484;
   bytes[ray3 + 1] = 1;
@@ -165,6 +169,56 @@ TEST_F(SimulateCommand, RefusesAConfigurationOfAnotherSize) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "t16c: " + config + ": Ошибка при чтении файла\n");
 }
+
+// A cycle time out of range in the file would make the run meaningless (0
+// runs every timer for ever): refused unless the command line sets its own.
+// The display period is no concern of a headless run.
+TEST_F(SimulateCommand, RefusesACycleTimeOutOfRangeUnlessOneIsGiven) {
+  struct Case {
+    std::uint32_t cycleMs;
+    std::vector<std::string> extra;
+    int status;
+  };
+  const Case cases[] = {
+      {0, {}, 65},        {49, {}, 65},      {50, {}, 0},   {50000, {}, 0},
+      {50001, {}, 65},    {0, {"--cycle-ms", "100"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cycleMs) + (c.extra.empty() ? "" : " with --cycle-ms"));
+    const std::string config = dir.Write("UserConfiguration.t16", Configuration(c.cycleMs)).string();
+    std::vector<std::string> args = {"--config", config, "--cycles", "2", "--set", "2:3:loop=SHL_OBRYV"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const ToolResult r = Simulate(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 65) {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "t16c: " + config + ": the cycle time " + std::to_string(c.cycleMs) +
+                           " ms is outside 50 to 50000 ms; --cycle-ms MS sets another\n");
+    } else {
+      EXPECT_EQ(r.OutLines().size(), 2u) << r.out;
+    }
+  }
+}
+
+// FIFOs and device nodes are POSIX matters.
+#if !defined(_WIN32)
+// What --config names is read only if it is a file: anything else is
+// refused at once, a FIFO without a writer too.
+TEST_F(SimulateCommand, AConfigurationThatIsNoFileIsRefusedAtOnce) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir.path() / "folder");
+  for (const fs::path& config : {dir.path() / "fifo", dir.path() / "folder", fs::path("/dev/zero")}) {
+    SCOPED_TRACE(config.string());
+    const ToolResult r = RunTool(kT16c, {"simulate", source, "--config", config.string()}, "", {.seconds = 10});
+    EXPECT_EQ(r.status, 66);
+    EXPECT_EQ(r.err, "t16c: '" + config.string() + "' is not a regular file\n");
+  }
+  const std::string missing = (dir.path() / "none.t16").string();
+  const ToolResult r = Simulate({"--config", missing});
+  EXPECT_EQ(r.status, 66);
+}
+#endif
 
 }  // namespace
 }  // namespace t16

@@ -1,9 +1,14 @@
 // t16c dump, run on code files that t16c compile wrote and on damaged ones.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -200,6 +205,34 @@ TEST_F(DumpCommand, MissingFileAndUsage) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out, "usage: t16c dump CODEFILE\n");
 }
+
+// FIFOs and device nodes are POSIX matters.
+#if !defined(_WIN32)
+// Only a regular file is read, and no more of it than a code file: a
+// folder, a FIFO without a writer or an endless device end the command at
+// once, within a memory limit far below what reading them would take.
+TEST_F(DumpCommand, WhatIsNoFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  fs::create_directory(dir.path() / "folder");
+  for (const fs::path& path : {dir.path() / "folder", dir.path() / "fifo", fs::path("/dev/zero")}) {
+    SCOPED_TRACE(path.string());
+    const ToolResult dump = RunTool(kT16c, {"dump", path.string()}, "", {.memoryBytes = 256u << 20, .seconds = 10});
+    EXPECT_EQ(dump.status, 66);
+    EXPECT_EQ(dump.out, "");
+    EXPECT_EQ(dump.err, "t16c: '" + path.string() + "' is not a regular file\n");
+  }
+  // A huge file is judged by its length, not read.
+  const fs::path huge = dir.path() / "huge.dat";
+  {
+    std::ofstream out(huge, std::ios::binary);
+    out.seekp((std::streamoff{1} << 30) - 1);
+    out.put('\0');
+  }
+  const ToolResult dump = RunTool(kT16c, {"dump", huge.string()}, "", {.memoryBytes = 256u << 20, .seconds = 10});
+  EXPECT_EQ(dump.status, 65);
+  EXPECT_EQ(dump.err, "t16c: '" + huge.string() + "' is 1073741824 bytes long, a code file is 57344\n");
+}
+#endif
 
 }  // namespace
 }  // namespace t16

@@ -112,12 +112,11 @@ TEST(CliLink, EarlyFailures) {
        {"write", "--port", silent.path, "--find-timeout", "0.0001", code.string()},
        LINK_NO_ANSWER,
        "Открытие порта\nУстановка связи с прибором\nПрибор не отвечает\n"},
-      // Only the first bytes are read to tell a code file; an endless device
-      // then fails as a source, instead of filling the memory.
-      {"an endless file is no code file",
+      // A device is no file to send, and is not read.
+      {"an endless device is refused",
        {"write", "--port", silent.path, "/dev/zero"},
-       3,
-       "Компиляция не выполнена. Запись не возможна.\n"},
+       66,
+       "t16c: '/dev/zero' is not a regular file\n"},
   };
   for (const auto& c : cases) {
     const auto run = RunTool(T16C_PATH, c.args);
@@ -222,6 +221,9 @@ TEST(CliLink, InterruptDuringTheBlocks) {
   EXPECT_EQ(WEXITSTATUS(status), LINK_CANCELLED);
   EXPECT_TRUE(Contains(stderrText, std::string("\n") + kStageLeaveConfig + "\n")) << stderrText;
   EXPECT_FALSE(Contains(stderrText, "Ошибка")) << stderrText;
+  EXPECT_TRUE(Contains(stderrText, "\nt16c: the transfer stopped after the erase: the panel holds an erased or partial "
+                                   "configuration and must be written again\n"))
+      << stderrText;
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "working mode");
   const auto blocks = std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("write block", 0) == 0; });

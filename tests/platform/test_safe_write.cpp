@@ -2,14 +2,20 @@
 #include <gtest/gtest.h>
 
 #if !defined(_WIN32)
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "file_size_limit.h"
 #include "safe_write.h"
@@ -41,7 +47,8 @@ class SafeWrite : public ::testing::Test {
   fs::path dir;
 };
 
-// Permission bits and a file-size limit are POSIX matters.
+// Permission bits, symbolic links (administrators only on Windows) and a
+// file-size limit are POSIX matters.
 #if !defined(_WIN32)
 TEST_F(SafeWrite, ReplacesAndKeepsThePermissions) {
   const fs::path file = dir / "code.dat";
@@ -56,10 +63,6 @@ TEST_F(SafeWrite, ReplacesAndKeepsThePermissions) {
   EXPECT_EQ(Entries(), 1u) << "no temporary left";
 }
 
-#endif
-
-// Windows gives symbolic links to administrators only.
-#if !defined(_WIN32)
 TEST_F(SafeWrite, ALinkStaysALinkAndItsTargetGetsTheBytes) {
   const fs::path real = dir / "real.t16";
   const fs::path link = dir / "link.t16";
@@ -69,9 +72,7 @@ TEST_F(SafeWrite, ALinkStaysALinkAndItsTargetGetsTheBytes) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Read(real), "new");
 }
-#endif
 
-#if !defined(_WIN32)
 TEST_F(SafeWrite, AFullDiskLeavesTheOldFile) {
   const fs::path file = dir / "zone.t16";
   Put(file, "old");
@@ -110,6 +111,134 @@ TEST_F(SafeWrite, AReadOnlyFileIsRefusedNotReplaced) {
   EXPECT_EQ(Read(file), "old");
   fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);  // so that it can be removed
 }
+
+#if !defined(_WIN32)
+// Every kind of file that is not a regular one, made in the test's folder.
+// Returns false when this process may not make that kind (a device node
+// needs root).
+struct SpecialFile {
+  const char* kind;
+  std::function<bool(const fs::path&)> make;
+};
+
+const SpecialFile kSpecialFiles[] = {
+    {"directory", [](const fs::path& p) { return fs::create_directory(p); }},
+    {"FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+    {"socket",
+     [](const fs::path& p) {
+       const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+       sockaddr_un address{};
+       address.sun_family = AF_UNIX;
+       std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
+       const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+       ::close(fd);
+       return bound;
+     }},
+    // The same device as /dev/null, so that a fault replaces nothing real.
+    {"character device", [](const fs::path& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
+};
+
+TEST_F(SafeWrite, WhatIsNotARegularFileIsRefusedAndLeftAsItIs) {
+  for (const SpecialFile& special : kSpecialFiles) {
+    SCOPED_TRACE(special.kind);
+    const fs::path target = dir / special.kind;
+    if (!special.make(target)) {
+      std::printf("not made here: %s\n", special.kind);
+      continue;
+    }
+    const auto typeBefore = fs::symlink_status(target).type();
+    for (const auto& [how, result] : {std::pair{"replacing", Write(target, "bytes")},
+                                      std::pair{"in place", WriteFileInPlace(target.string(), "bytes", 5)},
+                                      std::pair{"checked", CheckReplaceable(target.string())}}) {
+      SCOPED_TRACE(how);
+      EXPECT_FALSE(result.ok);
+      EXPECT_TRUE(result.notRegularFile);
+      EXPECT_EQ(result.error, "not a regular file");
+    }
+    EXPECT_EQ(fs::symlink_status(target).type(), typeBefore);
+    // A link to it is refused the same way.
+    const fs::path link = dir / (std::string(special.kind) + ".link");
+    fs::create_symlink(target, link);
+    EXPECT_TRUE(Write(link, "bytes").notRegularFile);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::symlink_status(target).type(), typeBefore);
+  }
+  std::size_t left = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) left += entry.path().filename().string().find(".t16tmp-") != std::string::npos;
+  EXPECT_EQ(left, 0u) << "no temporary left";
+}
+
+TEST_F(SafeWrite, ADanglingLinkIsWrittenThroughAndStaysALink) {
+  fs::create_directory(dir / "sub");
+  for (const char* pointsTo : {"new.dat", "sub/new.dat"}) {
+    SCOPED_TRACE(pointsTo);
+    const fs::path link = dir / (std::string("link-") + (pointsTo[0] == 's' ? "sub" : "here"));
+    fs::create_symlink(pointsTo, link);  // relative: resolved against the link's folder
+    const WriteResult result = Write(link, "new");
+    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Read(dir / pointsTo), "new");
+  }
+  const fs::path loop = dir / "loop";
+  fs::create_symlink("loop", loop);
+  EXPECT_FALSE(Write(loop, "x").ok);
+}
+
+TEST_F(SafeWrite, TheTemporaryOfAKilledRunIsRemovedByTheNextWrite) {
+  const fs::path file = dir / "code.dat";
+  Put(file, "old");
+  // A process that has ended owns these; one that runs (this one) does not
+  // lose its own, nor does another target lose its.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string dead = std::to_string(child);
+  const std::string alive = std::to_string(::getpid());
+  Put(dir / (".code.dat.t16tmp-" + dead + "-aB3xYz"), "partial");
+  Put(dir / (".code.dat.t16tmp-" + alive + "-aB3xYz"), "being written");
+  Put(dir / (".other.dat.t16tmp-" + dead + "-aB3xYz"), "another target's");
+  Put(dir / ".code.dat.t16tmp-notapid", "not ours");
+  ASSERT_TRUE(Write(file, "new").ok);
+  EXPECT_EQ(Read(file), "new");
+  EXPECT_FALSE(fs::exists(dir / (".code.dat.t16tmp-" + dead + "-aB3xYz")));
+  EXPECT_TRUE(fs::exists(dir / (".code.dat.t16tmp-" + alive + "-aB3xYz")));
+  EXPECT_TRUE(fs::exists(dir / (".other.dat.t16tmp-" + dead + "-aB3xYz")));
+  EXPECT_TRUE(fs::exists(dir / ".code.dat.t16tmp-notapid"));
+}
+
+#endif
+
+TEST_F(SafeWrite, CheckReplaceableAsksWhatTheWriteWouldRefuse) {
+  Put(dir / "old.dat", "old");
+  EXPECT_TRUE(CheckReplaceable((dir / "old.dat").string()).ok);
+  EXPECT_TRUE(CheckReplaceable((dir / "new.dat").string()).ok);
+  EXPECT_FALSE(CheckReplaceable((dir / "missing" / "new.dat").string()).ok);
+  EXPECT_FALSE(CheckReplaceable((dir / "old.dat" / "new.dat").string()).ok);
+  EXPECT_EQ(Read(dir / "old.dat"), "old");
+  EXPECT_FALSE(fs::exists(dir / "new.dat"));
+  EXPECT_EQ(Entries(), 1u);
+}
+
+#if !defined(_WIN32)
+TEST_F(SafeWrite, InPlaceWritesIntoTheFileItselfAndCutsItToSize) {
+  const fs::path file = dir / "zone.t16";
+  Put(file, "a much longer old text");
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  const WriteResult result = WriteFileInPlace(file.string(), "short", 5);
+  EXPECT_TRUE(result.ok) << result.error;
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Read(file), "short");
+  {
+    const testing::FileSizeLimit limit(4);
+    ASSERT_TRUE(limit.active());
+    EXPECT_FALSE(WriteFileInPlace(file.string(), "longer than four", 16).ok);
+  }
+}
+
+#endif
 
 }  // namespace
 }  // namespace t16
