@@ -5,7 +5,8 @@ set -eu
 
 PACKAGES="cmake ninja-build g++ make pkg-config bison \
 libgtest-dev libgmock-dev libbenchmark-dev \
-qt6-base-dev libqt6serialport6-dev qt6-qpa-plugins fonts-dejavu-core"
+qt6-base-dev libqt6serialport6-dev qt6-qpa-plugins fonts-dejavu-core \
+g++-mingw-w64-x86-64-posix googletest wine wine64"
 
 missing=""
 for pkg in $PACKAGES; do

@@ -17,6 +17,7 @@
 #include "panel_process.h"
 #include "run_tool.h"
 #include "transfer.h"
+#include "wine.h"
 
 namespace t16 {
 namespace {
@@ -39,11 +40,7 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 // is pointed at the pseudo-terminal of the panel under test.
 class WineTransfer : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ::setenv("WINEPREFIX", T16_WINE_PREFIX, 1);
-    ::setenv("WINEDEBUG", "-all", 1);
-    if (!fs::exists(fs::path(T16_WINE_PREFIX) / "system.reg")) RunTool(T16_WINEBOOT, {"-i"});
-  }
+  static void SetUpTestSuite() { testing::PrepareWine(); }
 
   // Maps COM5 to the panel's terminal, replacing the link an earlier case left.
   static bool MapPort(const std::string& terminal) {
@@ -52,12 +49,6 @@ class WineTransfer : public ::testing::Test {
     fs::remove(link, ec);
     fs::create_symlink(terminal, link, ec);
     return !ec;
-  }
-
-  static ToolResult RunWindowsTool(const std::vector<std::string>& args) {
-    std::vector<std::string> wineArgs = {T16C_EXE};
-    wineArgs.insert(wineArgs.end(), args.begin(), args.end());
-    return RunTool(T16_WINE, wineArgs);
   }
 
   TempDir dir;
@@ -70,7 +61,7 @@ TEST_F(WineTransfer, AWholeWriteLandsByteForByte) {
   PanelProcess panel({"--image", held.string()});
   ASSERT_FALSE(panel.path.empty());
   ASSERT_TRUE(MapPort(panel.path));
-  const ToolResult run = RunWindowsTool({"write", "--port", kPort, code.string()});
+  const ToolResult run = testing::RunWindowsT16c({"write", "--port", kPort, code.string()});
   const auto log = panel.Stop();
   EXPECT_EQ(run.status, LINK_OK) << run.err;
   EXPECT_EQ(run.out, "");
@@ -104,7 +95,7 @@ TEST_F(WineTransfer, ARefusalGivesTheResultAndMessageOfTheLinuxBuild) {
     PanelProcess panel({fault});
     ASSERT_FALSE(panel.path.empty());
     ASSERT_TRUE(MapPort(panel.path));
-    const ToolResult run = RunWindowsTool({"write", "--port", kPort, "--find-timeout", "2", code.string()});
+    const ToolResult run = testing::RunWindowsT16c({"write", "--port", kPort, "--find-timeout", "2", code.string()});
     panel.Stop();
     EXPECT_EQ(run.status, expected.status);
     EXPECT_EQ(run.err, expected.err);
@@ -114,7 +105,7 @@ TEST_F(WineTransfer, ARefusalGivesTheResultAndMessageOfTheLinuxBuild) {
 
 TEST_F(WineTransfer, APortThatDoesNotExistCannotBeOpened) {
   const auto code = dir.Write("code.dat", AsString(RandomImage(33)));
-  const ToolResult run = RunWindowsTool({"write", "--port", "COM200", code.string()});
+  const ToolResult run = testing::RunWindowsT16c({"write", "--port", "COM200", code.string()});
   EXPECT_EQ(run.status, LINK_NO_ANSWER);
   EXPECT_EQ(run.err, std::string(kStageOpenPort) + "\nНе могу открыть порт\n");
 }
