@@ -64,6 +64,14 @@ std::wstring ResolveTarget(const std::wstring& path) {
   }
 }
 
+// A device name (NUL, COM1...) has no attributes of a file, or not always
+// the device's: its handle says what it is.
+bool IsDevice(const std::wstring& path) {
+  Handle existing(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return existing.valid() && ::GetFileType(existing.get()) != FILE_TYPE_DISK;
+}
+
 // The refusals common to every kind of write: the target must be missing or
 // a plain file its user may write. A read-only file would be replaced by the
 // move although a write into it is refused; a folder or a device cannot be
@@ -72,9 +80,10 @@ WriteResult CheckTarget(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
+    if (IsDevice(path)) return RefusedNotRegular();
     return error == ERROR_FILE_NOT_FOUND ? Accepted() : Refused(error);
   }
-  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return RefusedNotRegular();
+  if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) || IsDevice(path)) return RefusedNotRegular();
   if (attributes & FILE_ATTRIBUTE_READONLY) return Refused(ERROR_ACCESS_DENIED);
   return Accepted();
 }

@@ -1,7 +1,9 @@
 // Replacing a whole file: what a failed or refused write leaves on disk.
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -238,6 +240,64 @@ TEST_F(SafeWrite, InPlaceWritesIntoTheFileItselfAndCutsItToSize) {
   }
 }
 
+#endif
+
+#if defined(_WIN32)
+// The Windows sides of what the POSIX cases above show with FIFOs, devices
+// and signals.
+TEST_F(SafeWrite, OnWindowsAFolderOrDeviceIsRefusedAndACyrillicNameIsWritten) {
+  fs::create_directory(dir / "folder");
+  for (const std::string& target : {(dir / "folder").string(), std::string("NUL")}) {
+    SCOPED_TRACE(target);
+    const WriteResult result = WriteFileReplacing(target, "x", 1);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.notRegularFile);
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+
+  const fs::path cyrillic = dir / fs::path(u8"код зоны.dat");
+  Put(cyrillic, "old");
+  const std::u8string name = cyrillic.u8string();
+  const WriteResult written = WriteFileReplacing(std::string(name.begin(), name.end()), "new", 3);
+  EXPECT_TRUE(written.ok) << written.error;
+  EXPECT_EQ(Read(cyrillic), "new");
+  EXPECT_EQ(Entries(), 2u) << "no temporary left";
+}
+
+TEST_F(SafeWrite, OnWindowsTheTemporaryOfAnEndedProcessIsRemoved) {
+  const fs::path file = dir / "code.dat";
+  Put(file, "old");
+  // This test program, asked to run no test, ends at once: its id is free.
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_filter=-*";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+  ::WaitForSingleObject(child.hProcess, INFINITE);
+  const std::string dead = std::to_string(child.dwProcessId);
+  const std::string alive = std::to_string(::GetCurrentProcessId());
+  Put(dir / (".code.dat.t16tmp-" + dead + "-aB3xYz"), "partial");
+  Put(dir / (".code.dat.t16tmp-" + alive + "-aB3xYz"), "being written");
+  Put(dir / ".code.dat.t16tmp-notapid", "not ours");
+  ASSERT_TRUE(Write(file, "new").ok);
+  ::CloseHandle(child.hThread);
+  ::CloseHandle(child.hProcess);
+  EXPECT_EQ(Read(file), "new");
+  EXPECT_FALSE(fs::exists(dir / (".code.dat.t16tmp-" + dead + "-aB3xYz")));
+  EXPECT_TRUE(fs::exists(dir / (".code.dat.t16tmp-" + alive + "-aB3xYz")));
+  EXPECT_TRUE(fs::exists(dir / ".code.dat.t16tmp-notapid"));
+}
+
+TEST_F(SafeWrite, OnWindowsInPlaceWritesIntoTheFileItselfAndCutsItToSize) {
+  const fs::path file = dir / "zone.t16";
+  Put(file, "a much longer old text");
+  const WriteResult result = WriteFileInPlace(file.string(), "short", 5);
+  EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(Read(file), "short");
+  EXPECT_EQ(Entries(), 1u);
+}
 #endif
 
 }  // namespace
