@@ -48,7 +48,7 @@ check-windows: deps
 	@ctest --preset windows -j $(JOBS) >build-windows/ctest.log 2>&1 \
 	  || { cat build-windows/ctest.log; exit 1; }
 	@echo "windows: $$(grep 'tests passed' build-windows/ctest.log)"
-	@cd build-windows && cpack --preset windows >/dev/null
+	@cpack --preset windows >/dev/null
 
 clean:
 	rm -rf $(BUILD_DIR)
