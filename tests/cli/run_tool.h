@@ -3,6 +3,8 @@
 #pragma once
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <sys/resource.h>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,6 +62,24 @@ struct ChildLimits {
 };
 
 #if defined(_WIN32)
+// The C runtime's tmpfile makes its files in the root of the drive, under
+// names that parallel test processes share: one in the temporary folder
+// instead, with a random name, that the system removes when it is closed.
+inline std::FILE* ScratchFile() {
+  std::random_device entropy;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path name = folder / ("t16-out-" + std::to_string(entropy()) + std::to_string(entropy()));
+    const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                        nullptr);
+    if (handle == INVALID_HANDLE_VALUE) continue;
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
+    return fd < 0 ? nullptr : ::_fdopen(fd, "w+b");
+  }
+  return nullptr;
+}
+
 // One argument as CommandLineToArgvW splits it back out: quoted, with the
 // backslashes before a quote doubled.
 inline std::wstring QuotedArgument(const std::wstring& arg) {
@@ -131,6 +152,8 @@ inline int RunChild(const std::string& tool, const std::vector<std::string>& arg
   return status;
 }
 #else
+inline std::FILE* ScratchFile() { return std::tmpfile(); }
+
 inline int RunChild(const std::string& tool, const std::vector<std::string>& args, const std::string& cwd,
                     std::FILE* out, std::FILE* err, const ChildLimits& limits) {
   std::vector<char*> argv;
@@ -160,8 +183,8 @@ inline int RunChild(const std::string& tool, const std::vector<std::string>& arg
 inline ToolResult RunTool(const std::string& tool, const std::vector<std::string>& args,
                           const std::string& cwd = "", ChildLimits limits = {}) {
   ToolResult result;
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  std::FILE* out = ScratchFile();
+  std::FILE* err = ScratchFile();
   if (!out || !err) return result;
   std::fflush(nullptr);
   result.status = RunChild(tool, args, cwd, out, err, limits);
