@@ -28,5 +28,4 @@ if(NOT EXISTS ${T16_WINEPREFIX}/system.reg)
     message(FATAL_ERROR "wineboot could not create ${T16_WINEPREFIX} (${wineboot_result})")
   endif()
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_COMMAND} -E env WINEPREFIX=${T16_WINEPREFIX} WINEDEBUG=-all ${T16_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${T16_WINEPREFIX})
