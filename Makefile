@@ -3,8 +3,10 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 EXAMPLE ?= examples/guarded_zone_ru.t16
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DT16_WERROR=ON
+# The cross-built t16c.exe that the Linux suite drives under Wine.
+WINDOWS_T16C = $(CURDIR)/build-windows/cli/t16c.exe
 
-.PHONY: deps configure build run check check-sanitize clean
+.PHONY: deps configure build run check check-sanitize check-windows clean
 
 deps:
 	@sh tools/install-deps.sh
@@ -23,8 +25,12 @@ run: build
 	fi
 
 # The compiler's and the simulator's tests run a second time under
-# AddressSanitizer and UBSan (build-asan/), then the whole suite runs.
-check: check-sanitize build
+# AddressSanitizer and UBSan (build-asan/), the Qt-free suite runs as a
+# Windows build under Wine (build-windows/), then the whole suite runs, with
+# the Windows t16c.exe's transfers against the Linux panel emulator.
+check: check-sanitize check-windows
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DT16_WINDOWS_T16C=$(WINDOWS_T16C) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 SANITIZED_TESTS = ^(image|platform|frontend|codegen|simulator)\.
@@ -35,6 +41,14 @@ check-sanitize: deps
 	@ctest --preset asan -j $(JOBS) -R '$(SANITIZED_TESTS)' >build-asan/ctest.log 2>&1 \
 	  || { cat build-asan/ctest.log; exit 1; }
 	@echo "sanitizers: $$(grep 'tests passed' build-asan/ctest.log)"
+
+check-windows: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+	@ctest --preset windows -j $(JOBS) >build-windows/ctest.log 2>&1 \
+	  || { cat build-windows/ctest.log; exit 1; }
+	@echo "windows: $$(grep 'tests passed' build-windows/ctest.log)"
+	@cpack --preset windows >/dev/null
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "safe_write.h"
 #include "driver.h"
+#include "utf8_path.h"
 
 namespace t16::cli {
 namespace {
@@ -34,7 +35,7 @@ int CheckCompileOptions(const CLI::App& sub, const CompileOptions& options) {
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
+  return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec);
 }
 
 int RunCompile(const CLI::App& sub, const CompileOptions& options) {
@@ -43,7 +44,7 @@ int RunCompile(const CLI::App& sub, const CompileOptions& options) {
   const std::optional<std::string> output =
       options.outputs.empty() ? std::nullopt : std::optional<std::string>(options.outputs[0]);
 
-  const std::string sourcePath = std::filesystem::absolute(source).lexically_normal().string();
+  const std::string sourcePath = AbsolutePathUtf8(source);
   // The image would replace the program it came from.
   if (output && SameFile(*output, sourcePath)) {
     return UsageError("-o names the source file '" + source + "'");

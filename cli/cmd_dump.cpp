@@ -14,6 +14,7 @@
 #include "image.h"
 #include "image_layout.h"
 #include "opcodes.h"
+#include "utf8_path.h"
 
 namespace t16::cli {
 namespace {

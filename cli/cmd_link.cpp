@@ -1,6 +1,4 @@
 // t16c ports | write | read: transfers to and from the panel over a serial port.
-#include <signal.h>
-
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <optional>
 
 #include "commands.h"
+#include "console.h"
 #include "safe_write.h"
 #include "driver.h"
 #include "file_read.h"
@@ -20,6 +19,7 @@
 #include "image.h"
 #include "serial_port.h"
 #include "transfer.h"
+#include "utf8_path.h"
 
 namespace t16::cli {
 namespace {
@@ -29,9 +29,6 @@ constexpr const char* kCompileRefused = "Компиляция не выполн�
 constexpr int kExitCompileFailed = 3;
 constexpr int kExitBadCrc = LINK_CRC_ERROR;  // the image was saved, and its own CRC does not hold
 constexpr int kExitTransferCrc = 6;          // a frame failed its CRC: the transfer broke off
-constexpr const char* kPanelIncomplete =
-    "t16c: the transfer stopped after the erase: the panel holds an erased or partial configuration and must be "
-    "written again";
 constexpr int kDefaultFindTimeoutS = 10;
 
 // The command line of write and read: each option's every use, checked by
@@ -91,21 +88,11 @@ std::shared_ptr<LinkArgs> AddLinkOptions(CLI::App& sub) {
   return args;
 }
 
-std::atomic<TransferWorker*> gWorker{nullptr};
-
-// Ctrl-C asks the worker to stop at its next cancel point; a second Ctrl-C
-// ends the program at once (the handler is reset after the first).
-void OnInterrupt(int) {
-  if (TransferWorker* worker = gWorker.load()) worker->cancel.store(true);
-}
-
 // Stage lines, a progress bar redrawn in place, and the worker's messages,
 // all on standard error.
 class Console {
  public:
   void Stage(const std::string& text) {
-    if (text == kStageErase) erased = true;
-    if (text == kStageRead) written = true;  // the read-back of --verify comes after the last block
     EndBar();
     std::fprintf(stderr, "%s\n", text.c_str());
   }
@@ -126,9 +113,6 @@ class Console {
     barShown_ = false;
   }
 
-  bool erased = false;
-  bool written = false;
-
  private:
   bool barShown_ = false;
 };
@@ -148,19 +132,12 @@ int RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& imag
   SteadyClock clock;
   TransferWorker worker(*port, clock, request, callbacks);
 
-  struct sigaction action {}, previous {};
-  action.sa_handler = OnInterrupt;
-  action.sa_flags = SA_RESETHAND;
-  gWorker = &worker;
-  sigaction(SIGINT, &action, &previous);
+  // Ctrl-C asks the worker to stop at its next cancel point; a second Ctrl-C
+  // ends the program at once.
+  const InterruptRequest interrupt(worker.cancel);
   worker.started = true;
   const int result = worker.Run();
-  sigaction(SIGINT, &previous, nullptr);
-  gWorker = nullptr;
   console.EndBar();
-  if (mode == TransferMode::kWrite && result != LINK_OK && console.erased && !console.written) {
-    std::fprintf(stderr, "%s\n", kPanelIncomplete);
-  }
   return result == LINK_CRC_ERROR ? kExitTransferCrc : result;
 }
 
@@ -180,7 +157,7 @@ std::optional<ConfigImage> ImageToWrite(const std::string& file, int& status) {
     if (status != 0) return std::nullopt;
     return image;
   }
-  const std::string sourcePath = std::filesystem::absolute(file).lexically_normal().string();
+  const std::string sourcePath = AbsolutePathUtf8(file);
   auto state = std::make_unique<CompilerState>();  // too large for the stack
   const int code = Compile(*state, sourcePath, false);
   PrintMessageList(state->messages, stdout);

@@ -19,6 +19,7 @@
 #include "sim_loader.h"
 #include "safe_write.h"
 #include "system_config.h"
+#include "utf8_path.h"
 #include "vcd_writer.h"
 
 namespace t16::cli {
@@ -221,7 +222,7 @@ int RunSimulate(const CLI::App& sub, const SimulateArgs& args) {
   auto model = std::make_unique<sim::SimModel>();
   CompileStages stages = DefaultCompileStages();
   stages.loadSimulatorModel = [&model](const CompilerState& compiled) { sim::LoadSimulatorModel(*model, compiled); };
-  const std::string sourcePath = std::filesystem::absolute(options->source).lexically_normal().string();
+  const std::string sourcePath = AbsolutePathUtf8(options->source);
   status = Compile(*state, sourcePath, true, stages);
   if (status != kCompiledOk) {
     for (std::size_t slot = 1; slot < state->messages.FirstUnusedSlot(); ++slot) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "commands.h"
+#include "console.h"
 
 namespace t16::cli {
 namespace {
@@ -89,11 +90,18 @@ Leftovers LeftoverArgs(const CLI::App& sub) {
 
 int main(int argc, char** argv) {
   using namespace t16::cli;
-  if (argc < 2) return UsageError("no command given");
+  t16::PrepareConsoleOutput();
+  // UTF-8 on every system (on Windows argv holds the ANSI code page, which
+  // cannot spell every file name); CLI11 takes them last one first.
+  const std::vector<std::string> arguments = t16::CommandLineArguments(argc, argv);
+  if (arguments.empty()) return UsageError("no command given");
 
   CLI::App app("", "t16c");
   app.set_help_flag("-h,--help");
   app.allow_extras();  // an unknown command is named in our words
+  // Not "/o" for "-o" on Windows: there "/" also begins every absolute path a
+  // Linux shell passes (Wine), and the options are documented with dashes.
+  app.allow_windows_style_options(false);
   bool version = false;
   app.add_flag("--version", version);
   const auto formatter = std::make_shared<UsageFormatter>();
@@ -107,7 +115,8 @@ int main(int argc, char** argv) {
   }
 
   try {
-    app.parse(argc, argv);
+    std::vector<std::string> lastFirst(arguments.rbegin(), arguments.rend());
+    app.parse(lastFirst);
   } catch (const CLI::CallForHelp&) {
     if (app.get_subcommands().empty()) {
       PrintUsage(stdout);

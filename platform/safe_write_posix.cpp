@@ -1,4 +1,5 @@
 #include "safe_write.h"
+#include "write_results.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +16,6 @@
 namespace t16 {
 namespace {
 
-constexpr const char* kNotRegularFile = "not a regular file";
 constexpr const char* kTempMarker = ".t16tmp-";
 
 // The mode a new file gets from open(2) with 0666: the umask applied.
@@ -80,18 +80,8 @@ WriteResult Refused(int err) {
   return result;
 }
 
-WriteResult Accepted() {
-  WriteResult result;
-  result.ok = true;
-  return result;
-}
-
-WriteResult RefusedNotRegular() {
-  WriteResult result;
-  result.notRegularFile = true;
-  result.error = kNotRegularFile;
-  return result;
-}
+WriteResult Accepted() { return AcceptedWrite(); }
+WriteResult RefusedNotRegular() { return RefusedNotRegularFile(); }
 
 // The refusals common to every kind of write. `exists` tells whether there
 // is a file to keep the mode of.

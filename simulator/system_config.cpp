@@ -5,6 +5,7 @@
 
 #include "diagnostics.h"
 #include "safe_write.h"
+#include "utf8_path.h"
 
 namespace t16::sim {
 namespace {
@@ -219,7 +220,7 @@ std::string_view MessageOf(ConfigFileStatus status) {
 
 ConfigFileStatus SaveUserConfiguration(const SimModel& model, const std::filesystem::path& path) {
   const UserConfigurationBytes bytes = EncodeUserConfiguration(model);
-  const WriteResult written = WriteFileReplacing(path.string(), bytes.data(), bytes.size());
+  const WriteResult written = WriteFileReplacing(PathToUtf8(path), bytes.data(), bytes.size());
   if (written.ok) return ConfigFileStatus::kOk;
   return written.created ? ConfigFileStatus::kWriteFailed : ConfigFileStatus::kCannotCreate;
 }

@@ -12,7 +12,12 @@ void ResetCompilerState(CompilerState& state, const std::string& sourcePath) {
   state = std::move(*std::make_unique<CompilerState>());
   state.lastChecksum = lastChecksum;
   state.currentFileName = sourcePath;
+  // Windows takes either slash, and its own tools hand paths on with '\\'.
+#if defined(_WIN32)
+  const auto separator = sourcePath.find_last_of("/\\");
+#else
   const auto separator = sourcePath.find_last_of('/');
+#endif
   state.workingDirectory = separator == std::string::npos ? std::string() : sourcePath.substr(0, separator + 1);
   InitImage(state.image);
 }

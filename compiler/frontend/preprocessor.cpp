@@ -94,7 +94,13 @@ bool StripComments(CompilerState& state, const std::string& path, std::string& t
 // the working directory.
 std::string IncludePath(CompilerState& state, std::string_view name) {
   const std::string& directory = state.workingDirectory;
-  const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
+#if defined(_WIN32)
+  // "C:\..." names a drive of its own.
+  const bool onDrive = name.size() >= 2 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z');
+#else
+  const bool onDrive = false;
+#endif
+  const bool absolute = onDrive || (!name.empty() && (name[0] == '/' || name[0] == '\\'));
   std::string inDirectory = Cp1251ToUtf8(name);
   std::replace(inDirectory.begin(), inDirectory.end(), '\\', '/');
   if (absolute) return inDirectory;

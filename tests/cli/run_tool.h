@@ -2,12 +2,20 @@
 // collect its exit status and output; a temporary directory per test.
 #pragma once
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +23,8 @@
 #include <vector>
 
 #include "cp1251.h"
+#include "temp_dir.h"
+#include "utf8_path.h"
 
 namespace t16::testing {
 
@@ -47,29 +57,116 @@ inline std::string ReadAll(std::FILE* file) {
 // Bounds on the child, so that a tool that would read without end or wait
 // for ever fails the test instead of stalling it (0: no bound).
 struct ChildLimits {
-  rlim_t memoryBytes = 0;  // address space
-  unsigned seconds = 0;    // then SIGALRM ends it: status -1
+  std::uint64_t memoryBytes = 0;  // address space (on Windows: committed memory)
+  unsigned seconds = 0;           // then the child is ended: status -1
 };
 
-// Runs tool with args (no shell) in the directory cwd, or in the current one.
-inline ToolResult RunTool(const std::string& tool, const std::vector<std::string>& args,
-                          const std::string& cwd = "", ChildLimits limits = {}) {
-  ToolResult result;
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  if (!out || !err) return result;
+#if defined(_WIN32)
+// The C runtime's tmpfile makes its files in the root of the drive, under
+// names that parallel test processes share: one in the temporary folder
+// instead, with a random name, that the system removes when it is closed.
+inline std::FILE* ScratchFile() {
+  std::random_device entropy;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path name = folder / ("t16-out-" + std::to_string(entropy()) + std::to_string(entropy()));
+    const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                        nullptr);
+    if (handle == INVALID_HANDLE_VALUE) continue;
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
+    return fd < 0 ? nullptr : ::_fdopen(fd, "w+b");
+  }
+  return nullptr;
+}
+
+// One argument as CommandLineToArgvW splits it back out: quoted, with the
+// backslashes before a quote doubled.
+inline std::wstring QuotedArgument(const std::wstring& arg) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted.push_back(c);
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+inline std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+// The exit status of tool run with its output going to out and err; -1 if
+// it could not be started.
+inline int RunChild(const std::string& tool, const std::vector<std::string>& args, const std::string& cwd,
+                    std::FILE* out, std::FILE* err, const ChildLimits& limits) {
+  std::wstring commandLine = QuotedArgument(Widen(tool));
+  for (const std::string& arg : args) commandLine += L" " + QuotedArgument(Widen(arg));
+  const auto inheritable = [](std::FILE* file) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
+    ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    return handle;
+  };
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = inheritable(out);
+  startup.hStdError = inheritable(err);
+  PROCESS_INFORMATION process{};
+  const std::wstring directory = Widen(cwd);
+  if (!::CreateProcessW(Widen(tool).c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &process)) {
+    return -1;
+  }
+  const HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
+  if (job && limits.memoryBytes != 0) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+    info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    info.ProcessMemoryLimit = static_cast<SIZE_T>(limits.memoryBytes);
+    ::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info);
+    ::AssignProcessToJobObject(job, process.hProcess);
+  }
+  ::ResumeThread(process.hThread);
+  int status = -1;
+  if (::WaitForSingleObject(process.hProcess, limits.seconds ? limits.seconds * 1000 : INFINITE) == WAIT_OBJECT_0) {
+    DWORD code = 0;
+    if (::GetExitCodeProcess(process.hProcess, &code)) status = static_cast<int>(code);
+  } else {
+    ::TerminateProcess(process.hProcess, 1);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  if (job) ::CloseHandle(job);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return status;
+}
+#else
+inline std::FILE* ScratchFile() { return std::tmpfile(); }
+
+inline int RunChild(const std::string& tool, const std::vector<std::string>& args, const std::string& cwd,
+                    std::FILE* out, std::FILE* err, const ChildLimits& limits) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(tool.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(::fileno(out), STDOUT_FILENO);
     ::dup2(::fileno(err), STDERR_FILENO);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
     if (limits.memoryBytes != 0) {
-      const rlimit memory{limits.memoryBytes, limits.memoryBytes};
+      const rlimit memory{static_cast<rlim_t>(limits.memoryBytes), static_cast<rlim_t>(limits.memoryBytes)};
       if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(127);
     }
     if (limits.seconds != 0) ::alarm(limits.seconds);
@@ -77,7 +174,20 @@ inline ToolResult RunTool(const std::string& tool, const std::vector<std::string
     ::_exit(127);
   }
   int wstatus = 0;
-  if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+  return -1;
+}
+#endif
+
+// Runs tool with args (no shell) in the directory cwd, or in the current one.
+inline ToolResult RunTool(const std::string& tool, const std::vector<std::string>& args,
+                          const std::string& cwd = "", ChildLimits limits = {}) {
+  ToolResult result;
+  std::FILE* out = ScratchFile();
+  std::FILE* err = ScratchFile();
+  if (!out || !err) return result;
+  std::fflush(nullptr);
+  result.status = RunChild(tool, args, cwd, out, err, limits);
   result.out = ReadAll(out);
   result.err = ReadAll(err);
   std::fclose(out);
@@ -89,10 +199,7 @@ inline ToolResult RunTool(const std::string& tool, const std::vector<std::string
 // everything in it when the test ends.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "t16-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
+  TempDir() : path_(MakeTempDir("t16-test-")) {}
   ~TempDir() {
     std::error_code ec;
     if (!path_.empty()) std::filesystem::remove_all(path_, ec);
@@ -105,7 +212,7 @@ class TempDir {
   // Writes bytes to name inside the directory (creating its folders) and
   // returns the file's path.
   std::filesystem::path Write(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path file = path_ / name;
+    const std::filesystem::path file = path_ / PathFromUtf8(name);
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
     return file;

@@ -1,11 +1,13 @@
 // t16c compile, run as the installer runs it.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -79,7 +81,7 @@ TEST_F(CompileCommand, GoodProgramPrintsProgressAndWritesTheImage) {
   EXPECT_EQ(bytes.substr(2, 5), Utf8ToCp1251("Зона") + '\0');
   // Nothing but the image was left beside the source.
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"code.dat", "zone.t16"}));
 }
@@ -102,9 +104,10 @@ TEST_F(CompileCommand, UsersFilesWithTheCompilersOldFileNamesSurvive) {
 // printed in UTF-8 as the file system has them.
 TEST_F(CompileCommand, RelativeSourceInACyrillicFolder) {
   dir.Write("объект/зона.t16", Program("    f = FLAG_ON;"));
-  const ToolResult r = RunTool(kT16c, {"compile", "./зона.t16"}, (dir.path() / "объект").string());
+  const std::filesystem::path folder = dir.path() / PathFromUtf8("объект");
+  const ToolResult r = RunTool(kT16c, {"compile", "./зона.t16"}, PathToUtf8(folder));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.OutLines(), Concat(Progress((dir.path() / "объект" / "зона.t16").string()), {kDone}));
+  EXPECT_EQ(r.OutLines(), Concat(Progress(PathToUtf8(folder / PathFromUtf8("зона.t16"))), {kDone}));
 }
 
 TEST_F(CompileCommand, ErrorFailsAndLeavesTheOutputAlone) {
@@ -213,7 +216,12 @@ TEST_F(CompileCommand, OutputIntoAMissingFolderIsReported) {
   const ToolResult r = RunTool(kT16c, {"compile", "-o", image, source});
   EXPECT_EQ(r.status, 73);
   EXPECT_EQ(r.OutLines().back(), kDone);
+#if defined(_WIN32)
+  // The system words the reason, and Windows and Wine word it differently.
+  EXPECT_EQ(r.err.rfind("t16c: cannot write '" + image + "': ", 0), 0u) << r.err;
+#else
   EXPECT_EQ(r.err, "t16c: cannot write '" + image + "': No such file or directory\n");
+#endif
 }
 
 // Any file of the project is refused as the target, however it is named,
@@ -222,7 +230,9 @@ TEST_F(CompileCommand, AnIncludedFileIsNoTarget) {
   namespace fs = std::filesystem;
   fs::copy(fs::path(T16_EXAMPLES_DIR) / "split", dir.path());
   const std::string source = (dir.path() / "main.t16").string();
+#if !defined(_WIN32)  // Windows gives symbolic links to administrators only
   fs::create_symlink("zones.t16", dir.path() / "zones-link.t16");
+#endif
   struct Case {
     const char* target;
     const char* included;  // the name the message gives
@@ -231,7 +241,9 @@ TEST_F(CompileCommand, AnIncludedFileIsNoTarget) {
       {"declarations.t16", "declarations.t16"},
       {"messages.t16", "messages.t16"},  // included by an included file
       {"zones.t16", "zones.t16"},
+#if !defined(_WIN32)
       {"zones-link.t16", "zones.t16"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
@@ -247,6 +259,8 @@ TEST_F(CompileCommand, AnIncludedFileIsNoTarget) {
   EXPECT_EQ(RunTool(kT16c, {"compile", "-o", (dir.path() / "code.dat").string(), source}).status, 0);
 }
 
+// FIFOs and device nodes are POSIX matters.
+#if !defined(_WIN32)
 // What -o names when it is no regular file: refused and left as it is, or,
 // for a dangling link, written through with the link kept.
 TEST_F(CompileCommand, OutputThatIsNoRegularFile) {
@@ -277,7 +291,10 @@ TEST_F(CompileCommand, OutputThatIsNoRegularFile) {
   EXPECT_TRUE(fs::is_symlink(dir.path() / "dangling"));
   EXPECT_EQ(ReadFile(dir.path() / "images" / "code.dat").size(), 57344u);
 }
+#endif
 
+// Killing by signal is a POSIX matter.
+#if !defined(_WIN32)
 // kill -9 at random moments of a compilation with -o: the target is always
 // the old file or the whole new image, a killed run's temporary never
 // outlives the next run, and nothing is left once a run completes.
@@ -343,6 +360,7 @@ TEST_F(CompileCommand, KilledAtAnyMomentTheTargetIsOldOrNew) {
   EXPECT_EQ(temporaries(), 0);
   EXPECT_EQ(ReadFile(target), fresh);
 }
+#endif
 
 // The command line itself, before anything is compiled.
 TEST_F(CompileCommand, CommandLine) {

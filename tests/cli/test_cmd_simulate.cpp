@@ -1,7 +1,9 @@
 // t16c simulate, run as an installer runs it for a regression test of a program.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -198,6 +200,8 @@ TEST_F(SimulateCommand, RefusesACycleTimeOutOfRangeUnlessOneIsGiven) {
   }
 }
 
+// FIFOs and device nodes are POSIX matters.
+#if !defined(_WIN32)
 // What --config names is read only if it is a file: anything else is
 // refused at once, a FIFO without a writer too.
 TEST_F(SimulateCommand, AConfigurationThatIsNoFileIsRefusedAtOnce) {
@@ -214,6 +218,7 @@ TEST_F(SimulateCommand, AConfigurationThatIsNoFileIsRefusedAtOnce) {
   const ToolResult r = Simulate({"--config", missing});
   EXPECT_EQ(r.status, 66);
 }
+#endif
 
 }  // namespace
 }  // namespace t16

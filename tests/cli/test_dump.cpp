@@ -1,7 +1,9 @@
 // t16c dump, run on code files that t16c compile wrote and on damaged ones.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -204,6 +206,8 @@ TEST_F(DumpCommand, MissingFileAndUsage) {
   EXPECT_EQ(help.out, "usage: t16c dump CODEFILE\n");
 }
 
+// FIFOs and device nodes are POSIX matters.
+#if !defined(_WIN32)
 // Only a regular file is read, and no more of it than a code file: a
 // folder, a FIFO without a writer or an endless device end the command at
 // once, within a memory limit far below what reading them would take.
@@ -228,6 +232,7 @@ TEST_F(DumpCommand, WhatIsNoFileIsRefusedAtOnce) {
   EXPECT_EQ(dump.status, 65);
   EXPECT_EQ(dump.err, "t16c: '" + huge.string() + "' is 1073741824 bytes long, a code file is 57344\n");
 }
+#endif
 
 }  // namespace
 }  // namespace t16

@@ -239,9 +239,7 @@ TEST(CliLink, InterruptDuringTheBlocks) {
   EXPECT_EQ(WEXITSTATUS(status), LINK_CANCELLED);
   EXPECT_TRUE(Contains(stderrText, std::string("\n") + kStageLeaveConfig + "\n")) << stderrText;
   EXPECT_FALSE(Contains(stderrText, "Ошибка")) << stderrText;
-  EXPECT_TRUE(Contains(stderrText, "\nt16c: the transfer stopped after the erase: the panel holds an erased or partial "
-                                   "configuration and must be written again\n"))
-      << stderrText;
+  EXPECT_TRUE(Contains(stderrText, std::string("\n") + kMessagePartlyWritten + "\n")) << stderrText;
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "working mode");
   const auto blocks = std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("write block", 0) == 0; });

@@ -2,16 +2,21 @@
 // that nothing waits or reads past the limit.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "file_read.h"
+#include "temp_dir.h"
+#include "utf8_path.h"
 
 namespace t16 {
 namespace {
@@ -21,9 +26,8 @@ namespace fs = std::filesystem;
 class FileRead : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "t16-read-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = testing::MakeTempDir("t16-read-");
+    ASSERT_FALSE(dir.empty());
   }
   void TearDown() override { fs::remove_all(dir); }
   void Put(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
@@ -54,13 +58,29 @@ TEST_F(FileRead, ARegularFileUpToTheLimit) {
   }
 }
 
+// A Cyrillic name reaches the system whole on Windows too.
+TEST_F(FileRead, ACyrillicNameIsRead) {
+  const fs::path file = dir / PathFromUtf8("объект") / PathFromUtf8("зона.t16");
+  fs::create_directory(file.parent_path());
+  Put(file, "bytes");
+  const ReadResult result = ReadFileWhole(PathToUtf8(file), 10);
+  EXPECT_EQ(result.status, ReadStatus::kOk) << result.error;
+  EXPECT_EQ(result.bytes, "bytes");
+}
+
 TEST_F(FileRead, WhatIsNotARegularFileIsRefusedAtOnce) {
-  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   fs::create_directory(dir / "folder");
-  const auto start = std::chrono::steady_clock::now();
+#if defined(_WIN32)
+  // The null device and a folder.
+  const std::vector<fs::path> paths = {fs::path("NUL"), dir / "folder"};
+#else
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   // A FIFO with no writer, an endless device and a folder: none may wait,
   // and none is read.
-  for (const fs::path& path : {dir / "fifo", fs::path("/dev/zero"), dir / "folder"}) {
+  const std::vector<fs::path> paths = {dir / "fifo", fs::path("/dev/zero"), dir / "folder"};
+#endif
+  const auto start = std::chrono::steady_clock::now();
+  for (const fs::path& path : paths) {
     SCOPED_TRACE(path.string());
     const ReadResult result = ReadFileWhole(path.string(), 1 << 20);
     EXPECT_EQ(result.status, ReadStatus::kNotRegularFile);
@@ -72,6 +92,9 @@ TEST_F(FileRead, WhatIsNotARegularFileIsRefusedAtOnce) {
 TEST_F(FileRead, AMissingOrUnreadableFileSaysWhy) {
   const ReadResult missing = ReadFileWhole((dir / "missing").string(), 10);
   EXPECT_EQ(missing.status, ReadStatus::kCannotOpen);
+#if defined(_WIN32)
+  EXPECT_FALSE(missing.error.empty());  // in the words of the system, which Wine words otherwise
+#else
   EXPECT_EQ(missing.error, "No such file or directory");
   if (::geteuid() != 0) {
     Put(dir / "secret", "x");
@@ -80,6 +103,7 @@ TEST_F(FileRead, AMissingOrUnreadableFileSaysWhy) {
     EXPECT_EQ(unreadable.status, ReadStatus::kCannotOpen);
     EXPECT_EQ(unreadable.error, "Permission denied");
   }
+#endif
 }
 
 }  // namespace

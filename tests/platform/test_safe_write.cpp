@@ -1,12 +1,16 @@
 // Replacing a whole file: what a failed or refused write leaves on disk.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,7 @@
 
 #include "file_size_limit.h"
 #include "safe_write.h"
+#include "temp_dir.h"
 
 namespace t16 {
 namespace {
@@ -26,9 +31,8 @@ namespace fs = std::filesystem;
 class SafeWrite : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "t16-write-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    dir = testing::MakeTempDir("t16-write-");
+    ASSERT_FALSE(dir.empty());
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -45,6 +49,9 @@ class SafeWrite : public ::testing::Test {
   fs::path dir;
 };
 
+// Permission bits, symbolic links (administrators only on Windows) and a
+// file-size limit are POSIX matters.
+#if !defined(_WIN32)
 TEST_F(SafeWrite, ReplacesAndKeepsThePermissions) {
   const fs::path file = dir / "code.dat";
   Put(file, "old");
@@ -84,6 +91,8 @@ TEST_F(SafeWrite, AFullDiskLeavesTheOldFile) {
   EXPECT_EQ(Entries(), 1u) << "no temporary left";
 }
 
+#endif
+
 TEST_F(SafeWrite, AFolderThatDoesNotExistIsNotCreated) {
   const WriteResult result = Write(dir / "missing" / "code.dat", "x");
   EXPECT_FALSE(result.ok);
@@ -91,28 +100,34 @@ TEST_F(SafeWrite, AFolderThatDoesNotExistIsNotCreated) {
 }
 
 TEST_F(SafeWrite, AReadOnlyFileIsRefusedNotReplaced) {
+#if !defined(_WIN32)
   if (::geteuid() == 0) GTEST_SKIP() << "root may write a read-only file";
+#endif
   const fs::path file = dir / "code.dat";
   Put(file, "old");
-  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  // On Windows this sets the read-only attribute.
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const WriteResult result = Write(file, "new");
   EXPECT_FALSE(result.ok);
   EXPECT_FALSE(result.created);
   EXPECT_EQ(Read(file), "old");
+  fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);  // so that it can be removed
 }
 
 // The user was asked and said yes: the file is replaced and stays read-only.
-TEST_F(SafeWrite, AReadOnlyFileIsReplacedWhenAskedAndKeepsItsMode) {
+TEST_F(SafeWrite, AReadOnlyFileIsReplacedWhenAskedAndStaysReadOnly) {
   const fs::path file = dir / "main.t16";
   Put(file, "old");
-  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(file, readOnly);
   const WriteResult result = WriteFileReplacing(file.string(), "new", 3, ReadOnlyTarget::kReplace);
   EXPECT_TRUE(result.ok) << result.error;
   EXPECT_EQ(Read(file), "new");
-  struct stat replaced {};
-  ASSERT_EQ(::stat(file.c_str(), &replaced), 0);
-  EXPECT_EQ(replaced.st_mode & 0777, 0444u);
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
+  fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);  // so that it can be removed
 }
+
+#if !defined(_WIN32)
 
 // Every kind of file that is not a regular one, made in the test's folder.
 // Returns false when this process may not make that kind (a device node
@@ -208,6 +223,8 @@ TEST_F(SafeWrite, TheTemporaryOfAKilledRunIsRemovedByTheNextWrite) {
   EXPECT_TRUE(fs::exists(dir / ".code.dat.t16tmp-notapid"));
 }
 
+#endif
+
 TEST_F(SafeWrite, CheckReplaceableAsksWhatTheWriteWouldRefuse) {
   Put(dir / "old.dat", "old");
   EXPECT_TRUE(CheckReplaceable((dir / "old.dat").string()).ok);
@@ -219,6 +236,7 @@ TEST_F(SafeWrite, CheckReplaceableAsksWhatTheWriteWouldRefuse) {
   EXPECT_EQ(Entries(), 1u);
 }
 
+#if !defined(_WIN32)
 TEST_F(SafeWrite, InPlaceWritesIntoTheFileItselfAndCutsItToSize) {
   const fs::path file = dir / "zone.t16";
   Put(file, "a much longer old text");
@@ -235,6 +253,66 @@ TEST_F(SafeWrite, InPlaceWritesIntoTheFileItselfAndCutsItToSize) {
     EXPECT_FALSE(WriteFileInPlace(file.string(), "longer than four", 16).ok);
   }
 }
+
+#endif
+
+#if defined(_WIN32)
+// The Windows sides of what the POSIX cases above show with FIFOs, devices
+// and signals.
+TEST_F(SafeWrite, OnWindowsAFolderOrDeviceIsRefusedAndACyrillicNameIsWritten) {
+  fs::create_directory(dir / "folder");
+  for (const std::string& target : {(dir / "folder").string(), std::string("NUL")}) {
+    SCOPED_TRACE(target);
+    const WriteResult result = WriteFileReplacing(target, "x", 1);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.notRegularFile);
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+
+  const fs::path cyrillic = dir / fs::path(u8"код зоны.dat");
+  Put(cyrillic, "old");
+  const std::u8string name = cyrillic.u8string();
+  const WriteResult written = WriteFileReplacing(std::string(name.begin(), name.end()), "new", 3);
+  EXPECT_TRUE(written.ok) << written.error;
+  EXPECT_EQ(Read(cyrillic), "new");
+  EXPECT_EQ(Entries(), 2u) << "no temporary left";
+}
+
+TEST_F(SafeWrite, OnWindowsTheTemporaryOfAnEndedProcessIsRemoved) {
+  const fs::path file = dir / "code.dat";
+  Put(file, "old");
+  // This test program, asked to run no test, ends at once: its id is free.
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(::GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_filter=-*";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(::CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+  ::WaitForSingleObject(child.hProcess, INFINITE);
+  const std::string dead = std::to_string(child.dwProcessId);
+  const std::string alive = std::to_string(::GetCurrentProcessId());
+  Put(dir / (".code.dat.t16tmp-" + dead + "-aB3xYz"), "partial");
+  Put(dir / (".code.dat.t16tmp-" + alive + "-aB3xYz"), "being written");
+  Put(dir / ".code.dat.t16tmp-notapid", "not ours");
+  ASSERT_TRUE(Write(file, "new").ok);
+  ::CloseHandle(child.hThread);
+  ::CloseHandle(child.hProcess);
+  EXPECT_EQ(Read(file), "new");
+  EXPECT_FALSE(fs::exists(dir / (".code.dat.t16tmp-" + dead + "-aB3xYz")));
+  EXPECT_TRUE(fs::exists(dir / (".code.dat.t16tmp-" + alive + "-aB3xYz")));
+  EXPECT_TRUE(fs::exists(dir / ".code.dat.t16tmp-notapid"));
+}
+
+TEST_F(SafeWrite, OnWindowsInPlaceWritesIntoTheFileItselfAndCutsItToSize) {
+  const fs::path file = dir / "zone.t16";
+  Put(file, "a much longer old text");
+  const WriteResult result = WriteFileInPlace(file.string(), "short", 5);
+  EXPECT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(Read(file), "short");
+  EXPECT_EQ(Entries(), 1u);
+}
+#endif
 
 }  // namespace
 }  // namespace t16

@@ -1,7 +1,6 @@
 // Programs compiled from source and then simulated: the worked IF ... ELSE
 // example, and what a recompilation keeps.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "opcodes.h"
 #include "sim_loader.h"
 #include "system_config.h"
+#include "temp_dir.h"
 
 namespace t16::sim {
 namespace {
@@ -28,7 +28,7 @@ class LineSink : public EventSink {
 // A compiler and a model that outlives its compilations, as in the application.
 class FromSource : public ::testing::Test {
  protected:
-  fs::path dir = fs::path(::testing::TempDir()) / ("t16_from_source_" + std::to_string(::getpid()));
+  fs::path dir = testing::MakeTempDir("t16_from_source_");
   std::unique_ptr<CompilerState> state = std::make_unique<CompilerState>();
   std::unique_ptr<SimModel> model = std::make_unique<SimModel>();
   LineSink sink;

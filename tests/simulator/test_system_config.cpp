@@ -1,6 +1,5 @@
 // The system configuration's rules and its UserConfiguration file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 
 #include <filesystem>
@@ -155,6 +154,8 @@ TEST_F(SystemConfig, SaveAndLoadRoundTripByteForByte) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "no temporary file left";
 }
 
+// Windows files have no permission bits.
+#if !defined(_WIN32)
 TEST_F(SystemConfig, AReplacedFileKeepsItsPermissions) {
   const fs::path path = dir / "conf";
   std::ofstream(path) << "previous";
@@ -163,6 +164,8 @@ TEST_F(SystemConfig, AReplacedFileKeepsItsPermissions) {
   EXPECT_EQ(fs::file_size(path), 61960u);
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+
+#endif
 
 TEST_F(SystemConfig, AConfigurationWithoutRaysIsStillAWholeFile) {
   const fs::path path = dir / "empty";
@@ -222,6 +225,8 @@ TEST_F(SystemConfig, AFileOfAnotherSizeIsRefusedAndChangesNothing) {
   EXPECT_EQ(MessageOf(missing.status), "Не могу открыть файл");
 }
 
+// Windows has no file-size limit to stand for a full disk.
+#if !defined(_WIN32)
 // A file-size limit makes the write itself fail half-way, as a full disk would.
 TEST_F(SystemConfig, AFailedSaveKeepsThePreviousFile) {
   const fs::path path = dir / "conf";
@@ -238,6 +243,8 @@ TEST_F(SystemConfig, AFailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
   EXPECT_EQ(MessageOf(SaveUserConfiguration(model(), dir / "no such dir" / "conf")), "Не могу создать файл");
 }
+
+#endif
 
 }  // namespace
 }  // namespace t16::sim

@@ -3,6 +3,8 @@
 // stops root too.
 #pragma once
 
+#if !defined(_WIN32)
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -34,3 +36,5 @@ class FileSizeLimit {
 };
 
 }  // namespace t16::testing
+
+#endif  // !_WIN32

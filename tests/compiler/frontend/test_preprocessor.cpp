@@ -2,11 +2,13 @@
 // defines, the markers it leaves and every message it reports.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +20,8 @@
 #include <vector>
 
 #include "compiler_state.h"
+#include "temp_dir.h"
+#include "utf8_path.h"
 #include "cp1251.h"
 #include "driver.h"
 #include "lexer.h"
@@ -31,9 +35,9 @@ namespace fs = std::filesystem;
 class PreprocessorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/t16-preprocessor-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = std::string(pattern) + "/";
+    const fs::path made = testing::MakeTempDir("t16-preprocessor-");
+    ASSERT_FALSE(made.empty());
+    dir = made.generic_string() + "/";
   }
   void TearDown() override {
     std::error_code ignored;
@@ -44,8 +48,9 @@ class PreprocessorTest : public ::testing::Test {
   // Writes a file of Windows-1251 bytes given as UTF-8 text.
   void Write(const std::string& name, const std::string& utf8) { WriteBytes(name, Utf8ToCp1251(utf8)); }
   void WriteBytes(const std::string& name, const std::string& bytes) {
-    fs::create_directories(fs::path(dir + name).parent_path());
-    std::ofstream(dir + name, std::ios::binary) << bytes;
+    const fs::path file = PathFromUtf8(dir + name);
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
   }
 
   PreprocessedSource Run(const std::string& source = "main.t16") {
@@ -313,6 +318,8 @@ TEST_F(PreprocessorTest, LinesAreCountedAcrossLongStretches) {
   }
 }
 
+// Windows file names take no "*", '"' or tab.
+#if !defined(_WIN32)
 // "/*" and "//" are ordinary in a path here; the markers that carry such a
 // path must survive the later include passes.
 TEST_F(PreprocessorTest, PathsThatLookLikeComments) {
@@ -360,6 +367,8 @@ TEST_F(PreprocessorTest, PathsThatNoMarkerCanCarry) {
     EXPECT_EQ(Positions(out), source + ":1:m1 " + c.folder + "b.t16:1:b1 " + source + ":4:7 ");
   }
 }
+
+#endif
 
 TEST_F(PreprocessorTest, AtMostNinetyEightIncludedFiles) {
   for (int files : {98, 99}) {
@@ -484,6 +493,8 @@ TEST_F(PreprocessorTest, MarkersInTheSourceComeOutInOneForm) {
 
 // The kernel's own files give no size to fstat; such a file is read whole
 // all the same, however far it outgrows the size it was given.
+// /proc has files whose size says 0.
+#if !defined(_WIN32)
 TEST_F(PreprocessorTest, AFileLongerThanItsSizeIsReadWhole) {
   const char* const path = "/proc/self/status";
   struct stat info {};
@@ -503,6 +514,8 @@ TEST_F(PreprocessorTest, AFileLongerThanItsSizeIsReadWhole) {
 }
 
 // Bad input ends in a diagnostic or a text, never in a crash or a hang.
+#endif
+
 TEST_F(PreprocessorTest, HostileInputEndsInADiagnostic) {
   std::mt19937 random(1251);
   std::string noise(1 << 20, '\0');
@@ -512,9 +525,16 @@ TEST_F(PreprocessorTest, HostileInputEndsInADiagnostic) {
   WriteBytes("long.t16", std::string(10 << 20, 'a') + "\n#define a b\n" + std::string(10 << 20, '/'));
   WriteBytes("locked.t16", "x");
   fs::create_directory(dir + "folder.t16");
+#if defined(_WIN32)
+  // No pipes in a folder, and no file its owner cannot read.
+  const std::vector<std::string> refused = {"folder.t16"};
+  const bool canLock = false;
+#else
+  const std::vector<std::string> refused = {"folder.t16", "pipe.t16", "locked.t16"};
   ASSERT_EQ(mkfifo((dir + "pipe.t16").c_str(), 0600), 0);
   const bool canLock = geteuid() != 0;
   if (canLock) fs::permissions(dir + "locked.t16", fs::perms::none);
+#endif
 
   for (const char* name : {"noise.t16", "nul.t16", "long.t16"}) {
     const auto start = std::chrono::steady_clock::now();
@@ -524,8 +544,8 @@ TEST_F(PreprocessorTest, HostileInputEndsInADiagnostic) {
     Positions(out);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << name;
   }
-  for (const char* name : {"folder.t16", "pipe.t16", "locked.t16"}) {
-    if (std::string(name) == "locked.t16" && !canLock) continue;
+  for (const std::string& name : refused) {
+    if (name == "locked.t16" && !canLock) continue;
     Write("main.t16", std::string("#include \"") + name + "\"\n");
     const PreprocessedSource out = Run();
     EXPECT_TRUE(out.failed) << name;
@@ -622,6 +642,8 @@ TEST_F(PreprocessorTest, StandInNamesCountTheNamesBeforeThem) {
   EXPECT_EQ(Positions(out), Short(deep) + "a.t16:1:a1 " + Short(deep) + "b.t16:1:b1 " + Short(deep) + "m.t16:3:m3 ");
 }
 
+// File descriptors and their limit are POSIX matters.
+#if !defined(_WIN32)
 // The descriptors this process holds, by their numbers.
 std::vector<int> OpenDescriptors() {
   std::vector<int> numbers;
@@ -708,6 +730,8 @@ TEST_F(PreprocessorTest, IncludesAreReadOneDescriptorShortOfTheLimit) {
 // Files are opened from the working directory however it is given: as
 // part of an absolute path, relative to the process's own directory, or not
 // at all; an absolute include name is opened as it is.
+#endif
+
 TEST_F(PreprocessorTest, IncludesOfEveryKindOfWorkingDirectory) {
   Write("w/main.t16", "m1\n#include \"sub/b.t16\"\n#include \"" + dir + "abs.t16\"\n#include \"gone.t16\"\n");
   Write("w/sub/b.t16", "b1");

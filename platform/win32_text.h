@@ -1,0 +1,16 @@
+// Text at the Windows API: the program keeps UTF-8 inside and the system
+// speaks UTF-16. Windows builds only.
+#pragma once
+
+#include <string>
+
+namespace t16 {
+
+std::wstring Utf8ToWide(const std::string& utf8);
+std::string WideToUtf8(const std::wstring& wide);
+
+// The system's message for an error code (GetLastError's), in UTF-8 and
+// without the line end Windows puts after it.
+std::string SystemErrorText(unsigned long code);
+
+}  // namespace t16
