@@ -7,6 +7,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,6 +177,46 @@ inline int RunChild(const std::string& tool, const std::vector<std::string>& arg
   int wstatus = 0;
   if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
   return -1;
+}
+
+// How a tool ended that was sent SIGINT, as Ctrl-C sends it, once its
+// standard error showed a cue.
+struct InterruptedRun {
+  bool interrupted = false;  // the cue came, and the signal went
+  int status = -1;           // the exit status; -1 when the tool did not exit
+  std::string err;
+};
+
+// Runs command[0] with the rest as its arguments, reading its standard error
+// as it comes.
+inline InterruptedRun RunToolInterruptedAt(const std::vector<std::string>& command, const std::string& cue) {
+  InterruptedRun run;
+  int err[2];
+  if (::pipe(err) != 0) return run;
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(err[1], STDERR_FILENO);
+    ::close(err[0]);
+    std::vector<char*> argv;
+    for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(err[1]);
+  char c;
+  while (::read(err[0], &c, 1) == 1) {
+    run.err.push_back(c);
+    if (!run.interrupted && run.err.find(cue) != std::string::npos) {
+      ::kill(pid, SIGINT);
+      run.interrupted = true;
+    }
+  }
+  ::close(err[0]);
+  int wstatus = 0;
+  if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  return run;
 }
 #endif
 

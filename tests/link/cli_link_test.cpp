@@ -19,7 +19,9 @@ namespace {
 using testing::PanelProcess;
 using testing::RandomImage;
 using testing::ReadFile;
+using testing::InterruptedRun;
 using testing::RunTool;
+using testing::RunToolInterruptedAt;
 using testing::TempDir;
 
 std::string AsString(const ConfigImage& image) { return std::string(image.bytes.begin(), image.bytes.end()); }
@@ -204,42 +206,14 @@ TEST(CliLink, InterruptDuringTheBlocks) {
   PanelProcess panel({});
   ASSERT_FALSE(panel.path.empty());
 
-  int err[2];
-  ASSERT_EQ(pipe(err), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, err[0]);
-  std::vector<std::string> args = {T16C_PATH, "write", "--port", panel.path, code.string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(err[1]);
-
-  std::string stderrText;
-  char c;
-  bool interrupted = false;
-  while (read(err[0], &c, 1) == 1) {
-    stderrText.push_back(c);
-    if (!interrupted && Contains(stderrText, "   2/112")) {
-      kill(pid, SIGINT);
-      interrupted = true;
-    }
-  }
-  close(err[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const InterruptedRun run = RunToolInterruptedAt({T16C_PATH, "write", "--port", panel.path, code.string()}, "   2/112");
   const auto log = panel.Stop();
 
-  ASSERT_TRUE(interrupted) << stderrText;
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), LINK_CANCELLED);
-  EXPECT_TRUE(Contains(stderrText, std::string("\n") + kStageLeaveConfig + "\n")) << stderrText;
-  EXPECT_FALSE(Contains(stderrText, "Ошибка")) << stderrText;
-  EXPECT_TRUE(Contains(stderrText, std::string("\n") + kMessagePartlyWritten + "\n")) << stderrText;
+  ASSERT_TRUE(run.interrupted) << run.err;
+  EXPECT_EQ(run.status, LINK_CANCELLED);
+  EXPECT_TRUE(Contains(run.err, std::string("\n") + kStageLeaveConfig + "\n")) << run.err;
+  EXPECT_FALSE(Contains(run.err, "Ошибка")) << run.err;
+  EXPECT_TRUE(Contains(run.err, std::string("\n") + kMessagePartlyWritten + "\n")) << run.err;
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "working mode");
   const auto blocks = std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("write block", 0) == 0; });
