@@ -42,10 +42,13 @@ check-sanitize: deps
 	  || { cat build-asan/ctest.log; exit 1; }
 	@echo "sanitizers: $$(grep 'tests passed' build-asan/ctest.log)"
 
+# Now and then a Windows program started under Wine dies before its first
+# line when many start side by side; a test that fails so is run again, up
+# to three times in all, and a real failure still fails every time.
 check-windows: deps
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
-	@ctest --preset windows -j $(JOBS) >build-windows/ctest.log 2>&1 \
+	@ctest --preset windows -j $(JOBS) --repeat until-pass:3 >build-windows/ctest.log 2>&1 \
 	  || { cat build-windows/ctest.log; exit 1; }
 	@echo "windows: $$(grep 'tests passed' build-windows/ctest.log)"
 	@cpack --preset windows >/dev/null
