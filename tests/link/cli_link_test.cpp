@@ -216,7 +216,7 @@ TEST(CliLink, InterruptDuringTheBlocks) {
   EXPECT_TRUE(Contains(run.err, std::string("\n") + kMessagePartlyWritten + "\n")) << run.err;
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "working mode");
-  const auto blocks = std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("write block", 0) == 0; });
+  const long blocks = testing::CountStarting(log, "write block");
   EXPECT_GE(blocks, 3);
   EXPECT_LE(blocks, 4);
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,5 +90,10 @@ class PanelProcess {
   FILE* output_ = nullptr;
   std::vector<std::string> log_;
 };
+
+// How many lines of a panel's log begin with prefix ("write block", "erase").
+inline long CountStarting(const std::vector<std::string>& log, const std::string& prefix) {
+  return std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
 
 }  // namespace t16::testing

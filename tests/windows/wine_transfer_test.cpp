@@ -129,7 +129,7 @@ TEST_F(WineTransfer, CtrlCStopsAtASafePoint) {
   EXPECT_TRUE(Contains(run.err, std::string("\n") + kStageLeaveConfig + "\n")) << run.err;
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "working mode");
-  const auto blocks = std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("write block", 0) == 0; });
+  const long blocks = testing::CountStarting(log, "write block");
   EXPECT_GE(blocks, 3);
   EXPECT_LE(blocks, 4);
 }

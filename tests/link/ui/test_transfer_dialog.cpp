@@ -84,10 +84,6 @@ std::vector<std::uint8_t> ReadFile(const QString& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-long CountStarting(const std::vector<std::string>& log, const std::string& prefix) {
-  return std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
-}
-
 }  // namespace
 
 class TransferDialogTest : public QObject {
@@ -165,7 +161,7 @@ class TransferDialogTest : public QObject {
     QCOMPARE(run.stages.last(), QString::fromUtf8(kStageLeaveConfig));
     // The block under way when the cancel came, if any, and none after it.
     QVERIFY(run.blocks.back() <= 3);
-    const long written = CountStarting(log, "write block");
+    const long written = t16::testing::CountStarting(log, "write block");
     QVERIFY2(written >= 3 && written <= 4, qPrintable(QString::number(written)));
     QCOMPARE(log.back(), std::string("working mode"));
     const std::vector<ShownBox> expected = {{kTitle, QString::fromUtf8(kMessagePartlyWritten)}};
@@ -229,7 +225,7 @@ class TransferDialogTest : public QObject {
     QCOMPARE(run.stages, Q({kStageOpenPort, kStageFindPanel, kStageEnterConfig}));
     const std::vector<ShownBox> expected = {{kTitle, QStringLiteral("Не удается перейти\nв режим конфигурирования")}};
     QVERIFY(run.boxes == expected);
-    QCOMPARE(CountStarting(log, "erase"), 0L);
+    QCOMPARE(t16::testing::CountStarting(log, "erase"), 0L);
   }
 
   void portThatDoesNotOpen() {
