@@ -283,16 +283,25 @@ int Main(int argc, char** argv) {
         break;
     }
   }
+  // The changes of a configuration session are saved when the panel returns
+  // to working mode, and whatever is left when it ends. Saving after every
+  // block would hold each answer for a flush to disk, which on a busy disk
+  // outlasts the waits of a sped-up transfer.
   bool saveFailed = false;
-  panel.onMemoryChanged = [&] {
-    if (saveImage && !SaveImage(options.imagePath, panel.memory()) && !saveFailed) {
+  bool unsaved = false;
+  const auto saveChanges = [&] {
+    if (!unsaved) return;
+    unsaved = false;
+    if (!SaveImage(options.imagePath, panel.memory()) && !saveFailed) {
       saveFailed = true;
       std::fprintf(stderr, "t16-panel: %s: cannot save the configuration memory\n", options.imagePath.c_str());
     }
   };
-  panel.onEvent = [](const std::string& event) {
+  panel.onMemoryChanged = [&] { unsaved = saveImage; };
+  panel.onEvent = [&](const std::string& event) {
     std::printf("%s\n", event.c_str());
     std::fflush(stdout);
+    if (event == "working mode") saveChanges();
   };
 
   const auto line = OpenLine(options.device);
@@ -310,6 +319,7 @@ int Main(int argc, char** argv) {
   std::printf("%s\n", line->path.c_str());
   std::fflush(stdout);
   const int status = Serve(*line, panel, options.lineSpeed, options.speedUp);
+  saveChanges();
   if (line->slaveFd >= 0) ::close(line->slaveFd);
   ::close(line->fd);
   return saveFailed ? 1 : status;
