@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "binding_rules.h"
 #include "cp1251.h"
 #include "opcodes.h"
 
@@ -12,8 +13,6 @@ namespace t16::sim {
 namespace {
 
 using namespace layout;
-
-constexpr std::size_t kStackCapacity = 200;
 
 struct Command {
   std::uint16_t opcode;
@@ -159,12 +158,12 @@ bool ShowMessageLine(const SimModel& model, const RayFunctionTemplate& fn, const
 void RunBlock(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink& sink) {
   const std::uint8_t* const commands = model.image.bytes.data() + COMMANDS_OFFSET;
   RayFunctionTemplate& fn = model.rays[ray].function;
-  std::array<std::uint8_t, kStackCapacity> stack;
+  std::array<std::uint8_t, kEvaluationStackCapacity> stack;
   std::size_t depth = 0;
 
   auto param = [&fn](std::size_t k) -> SimParameter* { return k < kParameterCount ? &fn.parameters[k] : nullptr; };
   auto push = [&](std::uint8_t value) {
-    if (depth == kStackCapacity) return false;
+    if (depth == kEvaluationStackCapacity) return false;
     stack[depth++] = value;
     return true;
   };
@@ -343,7 +342,7 @@ void ResetSimulation(SimModel& model) {
     if (!slot.registered) continue;
     for (SimParameter& p : slot.function.parameters) {
       if (!p.used) continue;
-      if (p.type == kParamLoop || p.type == kParamKey || p.type == kParamOutput) {
+      if (IsBindable(p.type)) {
         p.state = p.previousState = p.deviceKind == kNotBound ? SHL_NOT_USED : SHL_NORMA;
       }
       p.selected = OUT_SELECTED_OFF;

@@ -26,12 +26,8 @@ constexpr std::size_t kEventText2Limit = EVENT_TEXT2_SIZE;
 constexpr std::size_t kParameterTitleLimit = PARAMETER_TITLE_SIZE;
 constexpr std::size_t kParameterDescriptionLimit = PARAMETER_DESCRIPTION_SIZE;
 
-constexpr std::int32_t kSoundGroup = 29;
-constexpr std::int32_t kMessageTypeGroup = 30;
 constexpr std::uint32_t kMaxMessageNumber = 65535;
 constexpr int kMaxVersionPart = 255;
-constexpr std::uint32_t kTerminalCount = 8;
-constexpr std::uint8_t kKeyTerminalBase = 128;
 
 bool InBeforeOrAfter(const CompilerState& state) {
   const auto kind = state.symbols.context.currentFunctionKind;
@@ -141,10 +137,10 @@ void DeclareSystemMessage(CompilerState& state, std::string_view name, std::stri
   } else if (number > kMaxMessageNumber) {
     ReportError(state, FormatText("в сообщении '%s' параметр №3 превышает максимально допустимое значение %d",
                                   Cp1251ToUtf8(name).c_str(), static_cast<int>(kMaxMessageNumber)));
-  } else if (sound.group != kSoundGroup) {
+  } else if (sound.group != kGroupTerminalSound) {
     ReportError(state, FormatText("в сообщении '%s' параметр '%s' имеет неверный тип", Cp1251ToUtf8(name).c_str(),
                                   Cp1251ToUtf8(sound.code).c_str()));
-  } else if (type.group != kMessageTypeGroup) {
+  } else if (type.group != kGroupMessageType) {
     ReportError(state, FormatText("в сообщении %s параметр '%s' имеет неверный тип", Cp1251ToUtf8(name).c_str(),
                                   Cp1251ToUtf8(type.code).c_str()));
   } else {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "check_codes.h"
 #include "compiler_state.h"
 
 namespace t16 {
@@ -19,10 +20,8 @@ struct DeclaredElement;
 
 namespace codegen {
 
-// The special rays and terminals of Message and Event.
-inline constexpr std::uint32_t kCurrentRay = 255;
-inline constexpr std::uint32_t kNotRay = 254;
-inline constexpr std::uint32_t kAllTerminals = 255;
+// The special rays and terminals of Message and Event are the panel's
+// (kCurrentRay, kNotRay, kAllTerminals in panel_codes.h).
 // A terminal that no check accepts: what a parameter of the wrong kind gives.
 inline constexpr std::uint32_t kInvalidTerminal = 0xFFFFFFFFu;
 
