@@ -264,7 +264,9 @@ void SetLexerInput(CompilerState& state, std::string text) {
   if (!lexer.tokenText.empty()) {
     lexer.tokenText = TokenText{std::string_view(lexer.texts.Keep(lexer.tokenText), lexer.tokenText.size())};
   }
-  lexer.input = CollapseCrLf(text);
+  // The preprocessed text has its newlines collapsed already: it is taken
+  // over, not copied, unless a CR LF is left in it.
+  lexer.input = text.find("\r\n") == std::string::npos ? std::move(text) : CollapseCrLf(text);
   lexer.position = 0;
 }
 

@@ -49,11 +49,8 @@ void DeclareParameter(CompilerState& state, std::int32_t type, std::string_view 
 }
 
 void CheckBlocNameLength(CompilerState& state, std::string_view text) {
-  if (state.parser.blocNameIsRayType) {
-    codegen::CheckRayTypeNameLength(state, text);
-  } else {
-    codegen::CheckConfigNameLength(state, text);
-  }
+  codegen::CheckTextLength(state, state.parser.blocNameIsRayType ? codegen::TextField::kRayTypeName
+                                                                  : codegen::TextField::kConfigName, text);
 }
 
 void CopyDeclaredNames(CompilerState& state) {
