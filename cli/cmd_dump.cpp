@@ -137,20 +137,20 @@ std::string Quoted(const ConfigImage& image, std::size_t offset, std::size_t wid
   return "\"" + Cp1251ToUtf8(image.Text(offset, width)) + "\"";
 }
 
-std::string OperandText(const ConfigImage& image, std::size_t n) {
-  const std::uint32_t opcode = image.Opcode(n);
-  if (opcode >= kOpcodeCount) return "data " + std::to_string(image.L(n));
+std::string OperandText(CommandRecordView record, std::size_t n) {
+  const std::uint32_t opcode = record.Opcode();
+  if (opcode >= kOpcodeCount) return "data " + std::to_string(record.L());
   auto byte = [&](const char* name, unsigned value) { return std::string(name) + "=" + std::to_string(value); };
-  const std::string a = byte("A", image.A(n)), b = byte("B", image.B(n)), c = byte("C", image.C(n)),
-                    d = byte("D", image.D(n)), w1 = byte("W1", image.W1(n)), w2 = byte("W2", image.W2(n));
+  const std::string a = byte("A", record.A()), b = byte("B", record.B()), c = byte("C", record.C()),
+                    d = byte("D", record.D()), w1 = byte("W1", record.W1()), w2 = byte("W2", record.W2());
   switch (kOperands[opcode]) {
     case Operands::kNone: return "";
-    case Operands::kSkip: return "n=" + std::to_string(image.W1(n)) + " -> " + std::to_string(n + image.W1(n) + 1);
+    case Operands::kSkip: return "n=" + std::to_string(record.W1()) + " -> " + std::to_string(n + record.W1() + 1);
     case Operands::kA: return a;
     case Operands::kAB: return a + " " + b;
     case Operands::kABC: return a + " " + b + " " + c;
     case Operands::kABCD: return a + " " + b + " " + c + " " + d;
-    case Operands::kL: return byte("L", image.L(n));
+    case Operands::kL: return byte("L", record.L());
     case Operands::kW1: return w1;
     case Operands::kW1W2: return w1 + " " + w2;
     case Operands::kW1C: return w1 + " " + c;
@@ -165,9 +165,10 @@ std::string OperandText(const ConfigImage& image, std::size_t n) {
 void PrintCommandList(const ConfigImage& image, const std::string& title, std::size_t start) {
   std::printf("\ncommands of %s, from %zu:\n", title.c_str(), start);
   for (std::size_t n = start; n <= LAST_COMMAND_INDEX; ++n) {
-    const std::uint32_t opcode = image.Opcode(n);
+    const CommandRecordView record = image.Command(n);
+    const std::uint32_t opcode = record.Opcode();
     const std::string name = opcode < kOpcodeCount ? std::string(OpcodeName(opcode)) : "opcode " + std::to_string(opcode);
-    const std::string operands = OperandText(image, n);
+    const std::string operands = OperandText(record, n);
     std::printf("%6zu  %s%s%s\n", n, name.c_str(), operands.empty() ? "" : " ", operands.c_str());
     if (opcode == EndOfCommandSet) break;
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "crc16.h"
+#include "opcodes.h"
 
 namespace t16 {
 
@@ -46,7 +47,7 @@ void InitImage(ConfigImage& image) {
     Zero(image, b + PARAMETERS_OFFSET, PARAMETER_COUNT * PARAMETER_RECORD_SIZE);
     image.SetU16(b + RAY_START_OFFSET, 0);
   }
-  image.SetOpcode(0, 0);
+  image.Command(0).SetOpcode(EndOfCommandSet);
 }
 
 std::uint16_t SealImage(ConfigImage& image) {

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "command_record.h"
 #include "image_layout.h"
+#include "little_endian.h"
 
 namespace t16 {
 
@@ -18,21 +20,11 @@ struct ConfigImage {
   std::array<std::uint8_t, layout::CONFIG_IMAGE_SIZE> bytes{};
 
   std::uint8_t U8(std::size_t offset) const { return bytes[offset]; }
-  std::uint16_t U16(std::size_t offset) const {
-    return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-  }
-  std::uint32_t U32(std::size_t offset) const {
-    return static_cast<std::uint32_t>(bytes[offset]) | (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
-           (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) | (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
-  }
+  std::uint16_t U16(std::size_t offset) const { return LoadU16(&bytes[offset]); }
+  std::uint32_t U32(std::size_t offset) const { return LoadU32(&bytes[offset]); }
   void SetU8(std::size_t offset, std::uint8_t value) { bytes[offset] = value; }
-  void SetU16(std::size_t offset, std::uint16_t value) {
-    bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-  }
-  void SetU32(std::size_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-  }
+  void SetU16(std::size_t offset, std::uint16_t value) { StoreU16(&bytes[offset], value); }
+  void SetU32(std::size_t offset, std::uint32_t value) { StoreU32(&bytes[offset], value); }
 
   // A text field: the bytes as they stood in the source (Windows-1251), the
   // rest zero; a text exactly as long as its field has no terminator. A longer
@@ -44,32 +36,13 @@ struct ConfigImage {
   }
   std::string Text(std::size_t offset, std::size_t width) const;  // up to the first zero, at most width bytes
 
-  // Command records of the command area.
-  std::uint32_t Opcode(std::size_t n) const { return U32(layout::CommandRecordOffset(n)); }
-  void SetOpcode(std::size_t n, std::uint32_t opcode) { SetU32(layout::CommandRecordOffset(n), opcode); }
-  std::uint8_t A(std::size_t n) const { return U8(DataOffset(n)); }
-  std::uint8_t B(std::size_t n) const { return U8(DataOffset(n) + 1); }
-  std::uint8_t C(std::size_t n) const { return U8(DataOffset(n) + 2); }
-  std::uint8_t D(std::size_t n) const { return U8(DataOffset(n) + 3); }
-  std::uint16_t W1(std::size_t n) const { return U16(DataOffset(n)); }
-  std::uint16_t W2(std::size_t n) const { return U16(DataOffset(n) + 2); }
-  std::uint32_t L(std::size_t n) const { return U32(DataOffset(n)); }
-  void SetA(std::size_t n, std::uint8_t v) { SetU8(DataOffset(n), v); }
-  void SetB(std::size_t n, std::uint8_t v) { SetU8(DataOffset(n) + 1, v); }
-  void SetC(std::size_t n, std::uint8_t v) { SetU8(DataOffset(n) + 2, v); }
-  void SetD(std::size_t n, std::uint8_t v) { SetU8(DataOffset(n) + 3, v); }
-  void SetW1(std::size_t n, std::uint16_t v) { SetU16(DataOffset(n), v); }
-  void SetW2(std::size_t n, std::uint16_t v) { SetU16(DataOffset(n) + 2, v); }
-  void SetL(std::size_t n, std::uint32_t v) { SetU32(DataOffset(n), v); }
+  // Record n of the command area (0..LAST_COMMAND_INDEX).
+  CommandRecordView Command(std::size_t n) const { return CommandRecordView(&bytes[layout::CommandRecordOffset(n)]); }
+  CommandRecordRef Command(std::size_t n) { return CommandRecordRef(&bytes[layout::CommandRecordOffset(n)]); }
 
   std::uint16_t StoredCrc() const { return U16(layout::CRC_OFFSET); }
   std::uint16_t ComputedCrc() const;
   bool HasValidCrc() const { return StoredCrc() == ComputedCrc(); }
-
- private:
-  static constexpr std::size_t DataOffset(std::size_t n) {
-    return layout::CommandRecordOffset(n) + layout::COMMAND_DATA_OFFSET;
-  }
 };
 
 // Fills the image with 0xFF and writes the empty value of every record.

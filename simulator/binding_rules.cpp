@@ -52,6 +52,10 @@ std::uint32_t& FieldOf(BindingFields& fields, Field field) {
 
 }  // namespace
 
+bool IsBindable(std::uint8_t paramType) {
+  return paramType == kParamLoop || paramType == kParamKey || paramType == kParamOutput;
+}
+
 EnabledFields FieldsUsedBy(std::uint8_t paramType, std::uint8_t deviceKind) {
   switch (paramType) {
     case kParamLoop:

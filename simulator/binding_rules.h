@@ -22,6 +22,10 @@ struct BindingFields {
   std::uint8_t flagValue = FLAG_OFF;
 };
 
+// A loop, key or output parameter is bound to a device; a flag or time
+// parameter holds a value of its own.
+bool IsBindable(std::uint8_t paramType);
+
 struct EnabledFields {
   bool deviceNumber = false;
   bool number = false;

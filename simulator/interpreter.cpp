@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "binding_rules.h"
 #include "cp1251.h"
 #include "opcodes.h"
 
@@ -12,15 +14,6 @@ namespace t16::sim {
 namespace {
 
 using namespace layout;
-
-constexpr std::size_t kStackCapacity = 200;
-
-struct Command {
-  std::uint16_t opcode;
-  std::uint8_t a, b, c, d;
-  std::uint16_t w1() const { return static_cast<std::uint16_t>(a | (b << 8)); }
-  std::uint16_t w2() const { return static_cast<std::uint16_t>(c | (d << 8)); }
-};
 
 // UTF-8 of every Windows-1251 byte, so that a line is put together in a fixed
 // buffer without a single allocation during the cycle.
@@ -112,15 +105,15 @@ void ReportChange(EventSink& sink, const SimParameter& p, std::string_view prefi
   sink.AddLine(line.Text(prefix).Quoted(p.name.view()).Text(suffix).view());
 }
 
-bool ShowEventLine(const SimModel& model, const Command& cmd, std::uint8_t ray, EventSink& sink) {
-  if (cmd.a >= kEventCount) return false;
-  const std::string_view text = model.eventTexts[cmd.a].view();
+bool ShowEventLine(const SimModel& model, CommandRecordView cmd, std::uint8_t ray, EventSink& sink) {
+  if (cmd.A() >= kEventCount) return false;
+  const std::string_view text = model.eventTexts[cmd.A()].view();
   LineBuilder line;
-  if (cmd.b < kRayCount) {
-    line.Text("Событие по лучу №").Number(cmd.b).Text(": ").Quoted(text);
-  } else if (cmd.b == kCurrentRay) {
+  if (cmd.B() < kRayCount) {
+    line.Text("Событие по лучу №").Number(cmd.B()).Text(": ").Quoted(text);
+  } else if (cmd.B() == kCurrentRay) {
     line.Text("Событие по лучу №").Number(ray).Text(" (текущий): ").Cp1251(text);
-  } else if (cmd.b == kNotRay) {
+  } else if (cmd.B() == kNotRay) {
     line.Text("Событие (луча нет): ").Quoted(text);
   } else {
     return false;
@@ -129,19 +122,19 @@ bool ShowEventLine(const SimModel& model, const Command& cmd, std::uint8_t ray, 
   return true;
 }
 
-bool ShowMessageLine(const SimModel& model, const RayFunctionTemplate& fn, const Command& cmd, std::uint8_t ray,
+bool ShowMessageLine(const SimModel& model, const RayFunctionTemplate& fn, CommandRecordView cmd, std::uint8_t ray,
                      EventSink& sink) {
-  if (cmd.a >= kMessageCount) return false;
+  if (cmd.A() >= kMessageCount) return false;
   LineBuilder line;
   line.Text("Сообщение: ");
-  if (cmd.b < kRayCount) line.Text("луч №").Number(cmd.b).Text(" ");
-  if (cmd.b == kCurrentRay) line.Text("луч №").Number(ray).Text(" (текущий) ");
-  if (cmd.c < 8) {
-    line.Text("терминал №").Number(cmd.c).Text(": ");
-  } else if (cmd.c == kAllTerminals) {
+  if (cmd.B() < kRayCount) line.Text("луч №").Number(cmd.B()).Text(" ");
+  if (cmd.B() == kCurrentRay) line.Text("луч №").Number(ray).Text(" (текущий) ");
+  if (cmd.C() < kTerminalCount) {
+    line.Text("терминал №").Number(cmd.C()).Text(": ");
+  } else if (cmd.C() == kAllTerminals) {
     line.Text("на всех терминалах: ");
-  } else if (cmd.c >= kKeyTerminalBase) {
-    const std::size_t k = cmd.c - kKeyTerminalBase;
+  } else if (cmd.C() >= kKeyTerminalBase) {
+    const std::size_t k = cmd.C() - kKeyTerminalBase;
     if (k >= kParameterCount) return false;
     const SimParameter& key = fn.parameters[k];
     if (key.deviceKind != kKeyCode || key.state != KEY_PRESSED) return true;
@@ -149,7 +142,7 @@ bool ShowMessageLine(const SimModel& model, const RayFunctionTemplate& fn, const
   } else {
     return true;
   }
-  sink.AddLine(line.Quoted(model.messageTexts[cmd.a].view()).view());
+  sink.AddLine(line.Quoted(model.messageTexts[cmd.A()].view()).view());
   return true;
 }
 
@@ -157,14 +150,13 @@ bool ShowMessageLine(const SimModel& model, const RayFunctionTemplate& fn, const
 // whose address never escapes, so the compiler keeps them in registers while
 // the commands write bytes of the model (which may alias anything else).
 void RunBlock(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink& sink) {
-  const std::uint8_t* const commands = model.image.bytes.data() + COMMANDS_OFFSET;
   RayFunctionTemplate& fn = model.rays[ray].function;
-  std::array<std::uint8_t, kStackCapacity> stack;
+  std::array<std::uint8_t, kEvaluationStackCapacity> stack;
   std::size_t depth = 0;
 
   auto param = [&fn](std::size_t k) -> SimParameter* { return k < kParameterCount ? &fn.parameters[k] : nullptr; };
   auto push = [&](std::uint8_t value) {
-    if (depth == kStackCapacity) return false;
+    if (depth == kEvaluationStackCapacity) return false;
     stack[depth++] = value;
     return true;
   };
@@ -194,38 +186,38 @@ void RunBlock(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink&
   };
 
   for (std::size_t index = start; index <= LAST_COMMAND_INDEX;) {
-    const std::uint8_t* record = commands + index * COMMAND_RECORD_SIZE;
-    const auto opcode = static_cast<std::uint16_t>(record[0] | (record[1] << 8));
+    const CommandRecordView cmd = std::as_const(model.image).Command(index);
+    // The whole 32-bit opcode: one whose high half is set is no command of
+    // the set, and is skipped like any other unknown opcode.
+    const std::uint32_t opcode = cmd.Opcode();
     if (opcode == EndOfCommandSet) return;
-    const Command cmd{opcode, record[COMMAND_DATA_OFFSET], record[COMMAND_DATA_OFFSET + 1],
-                      record[COMMAND_DATA_OFFSET + 2], record[COMMAND_DATA_OFFSET + 3]};
     std::size_t next = index + 1;
     bool ok = true;
     switch (opcode) {
-      case SkipCommands: next += cmd.w1(); break;
+      case SkipCommands: next += cmd.W1(); break;
       case SkipIfTrue:
       case SkipIfFalse: {
         std::uint8_t value = 0;
         ok = pop(value);
-        if (ok && value == (opcode == SkipIfTrue ? 1 : 0)) next += cmd.w1();
+        if (ok && value == (opcode == SkipIfTrue ? 1 : 0)) next += cmd.W1();
         break;
       }
       case ShlParamState:
       case KeyParamState:
       case OutParamState:
-      case ParamFlagValue: ok = pushParam(cmd.a, &SimParameter::state); break;
-      case OutParamSoundState: ok = pushParam(cmd.a, &SimParameter::sound); break;
+      case ParamFlagValue: ok = pushParam(cmd.A(), &SimParameter::state); break;
+      case OutParamSoundState: ok = pushParam(cmd.A(), &SimParameter::sound); break;
       case ShlParamPrevState:
       case KeyParamPrevState:
-      case OutParamPrevState: ok = pushParam(cmd.a, &SimParameter::previousState); break;
-      case OutParamSelectedState: ok = pushParam(cmd.a, &SimParameter::selectedThisCycle); break;
+      case OutParamPrevState: ok = pushParam(cmd.A(), &SimParameter::previousState); break;
+      case OutParamSelectedState: ok = pushParam(cmd.A(), &SimParameter::selectedThisCycle); break;
       case KeyType:
-      case OutType: ok = pushParam(cmd.a, &SimParameter::deviceKind); break;
-      case LocalFlagValue: ok = pushValue(At(fn.localFlags, cmd.w1())); break;
-      case GlobalFlagValue: ok = pushValue(At(model.globalFlags, cmd.w1())); break;
-      case SavedFlagValue: ok = pushValue(At(fn.localSavedFlags, cmd.w1())); break;
-      case LocalTimerState: ok = pushValue(At(fn.localTimers, cmd.w1())); break;
-      case GlobalTimerState: ok = pushValue(At(model.globalTimers, cmd.w1())); break;
+      case OutType: ok = pushParam(cmd.A(), &SimParameter::deviceKind); break;
+      case LocalFlagValue: ok = pushValue(At(fn.localFlags, cmd.W1())); break;
+      case GlobalFlagValue: ok = pushValue(At(model.globalFlags, cmd.W1())); break;
+      case SavedFlagValue: ok = pushValue(At(fn.localSavedFlags, cmd.W1())); break;
+      case LocalTimerState: ok = pushValue(At(fn.localTimers, cmd.W1())); break;
+      case GlobalTimerState: ok = pushValue(At(model.globalTimers, cmd.W1())); break;
       case ShlStateConst:
       case KeyStateConst:
       case OutStateConst:
@@ -235,31 +227,31 @@ void RunBlock(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink&
       case FlagConst:
       case TimerConst:
       case KeyTypeConst:
-      case OutTypeConst: ok = push(cmd.a); break;
+      case OutTypeConst: ok = push(cmd.A()); break;
       case SetOutParam:
-        if (SimParameter* p = param(cmd.a)) {
-          p->selected = p->selectedThisCycle = cmd.b;
+        if (SimParameter* p = param(cmd.A())) {
+          p->selected = p->selectedThisCycle = cmd.B();
         } else {
           ok = false;
         }
         break;
       case SetParamVkSound:
-        if (SimParameter* p = param(cmd.a)) {
-          if (p->deviceKind == kOutVk) p->sound = cmd.b;
+        if (SimParameter* p = param(cmd.A())) {
+          if (p->deviceKind == kOutVk) p->sound = cmd.B();
         } else {
           ok = false;
         }
         break;
-      case SetLocalTimerParam: ok = startFromParam(At(fn.localTimers, cmd.w1()), cmd.w2()); break;
-      case SetGlobalTimerParam: ok = startFromParam(At(model.globalTimers, cmd.w1()), cmd.w2()); break;
-      case SetLocalTimer: ok = start_(At(fn.localTimers, cmd.w1()), cmd.w2()); break;
-      case SetGlobalTimer: ok = start_(At(model.globalTimers, cmd.w1()), cmd.w2()); break;
-      case SetLocalFlag: ok = setValue(At(fn.localFlags, cmd.w1()), cmd.c); break;
-      case SetGlobalFlag: ok = setValue(At(model.globalFlags, cmd.w1()), cmd.c); break;
-      case SetSavedFlag: ok = setValue(At(fn.localSavedFlags, cmd.w1()), cmd.c); break;
+      case SetLocalTimerParam: ok = startFromParam(At(fn.localTimers, cmd.W1()), cmd.W2()); break;
+      case SetGlobalTimerParam: ok = startFromParam(At(model.globalTimers, cmd.W1()), cmd.W2()); break;
+      case SetLocalTimer: ok = start_(At(fn.localTimers, cmd.W1()), cmd.W2()); break;
+      case SetGlobalTimer: ok = start_(At(model.globalTimers, cmd.W1()), cmd.W2()); break;
+      case SetLocalFlag: ok = setValue(At(fn.localFlags, cmd.W1()), cmd.C()); break;
+      case SetGlobalFlag: ok = setValue(At(model.globalFlags, cmd.W1()), cmd.C()); break;
+      case SetSavedFlag: ok = setValue(At(fn.localSavedFlags, cmd.W1()), cmd.C()); break;
       case SaveEventShlChangeParam:
       case SaveEventKeyChangeParam:
-        if (const SimParameter* p = param(cmd.a)) {
+        if (const SimParameter* p = param(cmd.A())) {
           const bool keyOnLoop = p->deviceKind == kKeyShlKm2 || p->deviceKind == kKeyShlKm6;
           if (p->state == p->previousState) break;
           if (opcode == SaveEventShlChangeParam) {
@@ -273,10 +265,10 @@ void RunBlock(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink&
         break;
       case ShowEvent: ok = ShowEventLine(model, cmd, ray, sink); break;
       case ShowMessage: ok = ShowMessageLine(model, fn, cmd, ray, sink); break;
-      case SetCurrentRayFlagState: ok = setFlag(RayFlagOf(model, ray, cmd.w1()), cmd.c); break;
-      case GetCurrentRayFlagState: ok = pushFlag(RayFlagOf(model, ray, cmd.w1())); break;
-      case SetDirectRayFlagState: ok = setFlag(RayFlagOf(model, cmd.d, cmd.w1()), cmd.c); break;
-      case GetDirectRayFlagState: ok = pushFlag(RayFlagOf(model, cmd.d, cmd.w1())); break;
+      case SetCurrentRayFlagState: ok = setFlag(RayFlagOf(model, ray, cmd.W1()), cmd.C()); break;
+      case GetCurrentRayFlagState: ok = pushFlag(RayFlagOf(model, ray, cmd.W1())); break;
+      case SetDirectRayFlagState: ok = setFlag(RayFlagOf(model, cmd.D(), cmd.W1()), cmd.C()); break;
+      case GetDirectRayFlagState: ok = pushFlag(RayFlagOf(model, cmd.D(), cmd.W1())); break;
       case EqualOperation: ok = binary([](std::uint8_t a, std::uint8_t b) { return a == b; }); break;
       case NotEqualOperation: ok = binary([](std::uint8_t a, std::uint8_t b) { return a != b; }); break;
       case OrOperation: ok = binary([](std::uint8_t a, std::uint8_t b) { return a != 0 || b != 0; }); break;
@@ -343,7 +335,7 @@ void ResetSimulation(SimModel& model) {
     if (!slot.registered) continue;
     for (SimParameter& p : slot.function.parameters) {
       if (!p.used) continue;
-      if (p.type == kParamLoop || p.type == kParamKey || p.type == kParamOutput) {
+      if (IsBindable(p.type)) {
         p.state = p.previousState = p.deviceKind == kNotBound ? SHL_NOT_USED : SHL_NORMA;
       }
       p.selected = OUT_SELECTED_OFF;

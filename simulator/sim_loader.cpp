@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "binding_rules.h"
+
 namespace t16::sim {
 namespace {
 
@@ -41,8 +43,7 @@ void DeclareParameter(SimParameter& parameter, const DeclaredElement& element) {
   parameter.used = 1;
   parameter.type = static_cast<std::uint8_t>(element.type);
   parameter.name.assign(element.name);
-  const bool bindable = element.type == kParamLoop || element.type == kParamKey || element.type == kParamOutput;
-  parameter.deviceKind = bindable ? kNotBound : kDeviceNone;
+  parameter.deviceKind = IsBindable(parameter.type) ? kNotBound : kDeviceNone;
 }
 
 template <std::size_t N>
@@ -52,8 +53,8 @@ SimVariable* Slot(std::array<SimVariable, N>& variables, std::int32_t number) {
 
 void DeclareGlobal(SimModel& model, const DeclaredElement& element) {
   SimVariable* variable = nullptr;
-  if (element.type == kVariableFlag) variable = Slot(model.globalFlags, element.number);
-  if (element.type == kVariableTimer) variable = Slot(model.globalTimers, element.number);
+  if (element.type == kFlag) variable = Slot(model.globalFlags, element.number);
+  if (element.type == kTimer) variable = Slot(model.globalTimers, element.number);
   if (variable) Declare(*variable, element.name);
 }
 
@@ -65,9 +66,9 @@ void DeclareInFunction(RayFunctionTemplate& function, const DeclaredElement& ele
     return;
   }
   SimVariable* variable = nullptr;
-  if (element.type == kVariableFlag) variable = Slot(function.localFlags, element.number);
-  if (element.type == kVariableTimer) variable = Slot(function.localTimers, element.number);
-  if (element.type == kVariableSavedFlag) variable = Slot(function.localSavedFlags, element.number);
+  if (element.type == kFlag) variable = Slot(function.localFlags, element.number);
+  if (element.type == kTimer) variable = Slot(function.localTimers, element.number);
+  if (element.type == kSavedFlag) variable = Slot(function.localSavedFlags, element.number);
   if (variable) Declare(*variable, element.name);
 }
 
@@ -80,7 +81,7 @@ RayFunctionTemplate* TemplateOf(SimModel& model, std::int32_t rayFunctionIndex) 
 void DeclareElements(SimModel& model, const SymbolTables& symbols) {
   for (const DeclaredElement& element : symbols.elements) {
     if (element.name == "end") break;
-    if (element.functionNumber == 0 && (element.type == kVariableFlag || element.type == kVariableTimer)) {
+    if (element.functionNumber == 0 && (element.type == kFlag || element.type == kTimer)) {
       DeclareGlobal(model, element);
     } else if (RayFunctionTemplate* function = TemplateOf(model, element.rayFunctionIndex)) {
       DeclareInFunction(*function, element);

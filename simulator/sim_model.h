@@ -18,17 +18,13 @@
 
 namespace t16::sim {
 
-inline constexpr std::size_t kRayCount = 128;
-inline constexpr std::size_t kFunctionCount = 10;
-inline constexpr std::size_t kParameterCount = 40;
-inline constexpr std::size_t kVariableCount = 20;  // flags, timers and saved flags per scope
-inline constexpr std::size_t kRayFlagCount = 8;
-inline constexpr std::size_t kMessageCount = 16;
-inline constexpr std::size_t kEventCount = 4;
+// The counts (rays, functions, parameters, variables, flags, messages,
+// events) are the panel's, from panel_codes.h.
+inline constexpr std::size_t kFunctionCount = kRayFunctionCount;
 inline constexpr std::size_t kNameSize = 91;          // 90 characters and the terminator
 inline constexpr std::size_t kFunctionNameSize = 92;
-inline constexpr std::size_t kMessageTextSize = 13 + 1;
-inline constexpr std::size_t kEventTextSize = 11 + 1;
+inline constexpr std::size_t kMessageTextSize = layout::MESSAGE_TEXT2_SIZE + 1;
+inline constexpr std::size_t kEventTextSize = layout::EVENT_TEXT2_SIZE + 1;
 
 // A zero-terminated Windows-1251 text in a fixed field.
 template <std::size_t N>

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "binding_rules.h"
 #include "diagnostics.h"
 #include "safe_write.h"
 #include "utf8_path.h"
@@ -14,7 +15,6 @@ constexpr std::size_t kRayRecordSize = 4 + kParameterCount * 12;
 constexpr std::size_t kParameterEntrySize = 12;
 constexpr std::size_t kRecordsOffset = 8;
 
-bool IsBindable(std::uint8_t type) { return type == kParamLoop || type == kParamKey || type == kParamOutput; }
 
 // The fields that travel with a parameter when a ray is copied or loaded.
 void CopyConfiguredFields(SimParameter& to, const SimParameter& from) {

@@ -68,7 +68,7 @@ bool SettableRayFlag(CompilerState& state, std::string_view keyword, int positio
                 FormatText("неверное имя флага в параметре №%d команды %s", position, Cp1251ToUtf8(keyword).c_str()));
     return false;
   }
-  if (flag.value == kRayFlagRayUsed) {
+  if (flag.value == FLAG_RAY_USED) {
     ReportError(state, FormatText("флаг состояния луча %s в параметре №%d команды %s для изменения не доступен",
                                   Cp1251ToUtf8(flag.code).c_str(), position, Cp1251ToUtf8(keyword).c_str()));
     return false;
@@ -88,7 +88,7 @@ bool Write(CompilerState& state, Opcode opcode, Fill fill) {
 
 bool SetParamVkSoundState(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter,
                           const VocabularyEntry& sound) {
-  if (!OfType(state, keyword, parameter, kOutput) || !OfGroup(state, keyword, sound, kGroupSound)) return false;
+  if (!OfType(state, keyword, parameter, kOutput) || !OfGroup(state, keyword, sound, kGroupVkSound)) return false;
   return Write(state, Opcode::SetParamVkSound, [&](CommandRecordRef& r) {
     r.SetA(Byte(static_cast<std::uint32_t>(parameter.number)));
     r.SetB(Byte(sound));
@@ -164,7 +164,7 @@ bool SetDirectVkLedState(CompilerState& state, std::string_view keyword, std::ui
 bool SetDirectVkSoundState(CompilerState& state, std::string_view keyword, std::uint32_t panel,
                            const VocabularyEntry& sound) {
   WarnNotSimulatable(state, keyword);
-  if (!ValidFirstValue(state, keyword, panel < 8) || !OfGroup(state, keyword, sound, kGroupSound)) return false;
+  if (!ValidFirstValue(state, keyword, panel < 8) || !OfGroup(state, keyword, sound, kGroupVkSound)) return false;
   return Write(state, Opcode::SetDirectVkSoundState, [&](CommandRecordRef& r) {
     r.SetA(Byte(panel));
     r.SetB(Byte(sound));
@@ -173,7 +173,6 @@ bool SetDirectVkSoundState(CompilerState& state, std::string_view keyword, std::
 
 bool SetTermLedState(CompilerState& state, std::string_view keyword, std::uint32_t terminal,
                      const VocabularyEntry& ledType, const VocabularyEntry& ledState) {
-  constexpr std::uint32_t kAllTerminals = 255;
   WarnNotSimulatable(state, keyword);
   if (!ValidFirstValue(state, keyword, terminal < 8 || terminal == kAllTerminals) ||
       !OfGroup(state, keyword, ledType, kGroupTermLedType) || !OfGroup(state, keyword, ledState, kGroupTermLedState))

@@ -1,34 +1,12 @@
 // The named-constant groups that the checks of assignments, comparisons and
-// actions decide by (element kinds are the symbol table's ElementType).
+// actions decide by (element kinds are the symbol table's ElementType), and
+// the rest of the panel's codes, all kept in image/panel_codes.h.
 #pragma once
 
-#include <cstdint>
+#include "panel_codes.h"
 
 namespace t16::codegen {
 
-enum ConstantGroup : std::int32_t {
-  kGroupFlagValue = 14,        // FLAG_ON, FLAG_OFF
-  kGroupKeyState = 15,         // KEY_…
-  kGroupLoopState = 16,        // SHL_…
-  kGroupOutputCommand = 17,    // OUT_SET_…, МИГАТЬ
-  kGroupSound = 19,            // VKSOUND_…
-  kGroupSelectedOutput = 20,   // OUT_SELECTED_…
-  kGroupTerminalState = 21,    // TERM_…
-  kGroupKeyType = 22,          // KEY_TYPE_…
-  kGroupOutputType = 23,       // RAY_OUT_TYPE_…
-  kGroupTermLedType = 25,      // TERMLEDTYPE_…
-  kGroupTermLedState = 26,     // TERMLEDSTATE_…
-  kGroupPcnLineType = 27,      // PCN_TYPE_…
-  kGroupPcnLineState = 28,     // PCN_ON, PCN_OFF
-  kGroupTimerOn = 31,          // TIMER_ON
-  kGroupTimerOff = 32,         // TIMER_OFF
-  kGroupOutputCondition = 33,  // OUT_NORMA, OUT_NO_CONNECTION…
-  kGroupOutputState = 34,      // OUTSTATE_ON, OUTSTATE_OFF
-  kGroupRayFlag = 35,          // FLAG_ALARM … FLAG_RAY_USED
-};
-
-inline constexpr std::uint32_t kRayCount = 128;
-// The ray flag that can be read but never set.
-inline constexpr std::int32_t kRayFlagRayUsed = 7;
+using namespace ::t16::panel;
 
 }  // namespace t16::codegen

@@ -149,7 +149,7 @@ bool CompareControl(CompilerState& state, std::string_view /*keyword*/, const De
       if (currentOrPrevious && group == kGroupOutputCondition)
         return EncodeParameterComparison(state, Opcode::OutStateConst, constant,
                                          current ? Opcode::OutParamState : Opcode::OutParamPrevState, number, op);
-      if (kind == kCompareSound && group == kGroupSound)
+      if (kind == kCompareSound && group == kGroupVkSound)
         return EncodeParameterComparison(state, Opcode::VkSoundConst, constant, Opcode::OutParamSoundState, number,
                                          op);
       if (kind == kCompareSelected && group == kGroupSelectedOutput)

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "check_codes.h"
 #include "command_writer.h"
 #include "diagnostics.h"
 #include "opcodes.h"
@@ -62,8 +63,8 @@ void CloseBinaryOperation(CompilerState& state, Opcode opcode) {
 void PutCmd_EndOfCommandSet(CompilerState& state) { PutPlainCommand(state, EndOfCommandSet); }
 void NoteComparisonOperands(CompilerState& state) {
   EncoderState& e = state.encoder;
-  if (e.conditionStackDepth + 2 > kEvaluationStackCapacity && !e.conditionTooDeep) {
-    ReportError(state, FormatText("условие требует более %d ячеек стека вычислений", kEvaluationStackCapacity));
+  if (e.conditionStackDepth + 2 > panel::kEvaluationStackCapacity && !e.conditionTooDeep) {
+    ReportError(state, FormatText("условие требует более %d ячеек стека вычислений", panel::kEvaluationStackCapacity));
     e.conditionTooDeep = true;
   }
   ++e.conditionStackDepth;  // the comparison's result

@@ -22,10 +22,6 @@ void PutCmd_SkipCommands(CompilerState& state);
 // with the number of commands written after it.
 void PutJumpedCommandsCount(CompilerState& state);
 
-// The entries of the evaluation stack of the panel's interpreter: a
-// condition that would need more cannot run there.
-inline constexpr int kEvaluationStackCapacity = 200;
-
 // A comparison's two operands are about to be compared: they stand on the
 // stack above the values of the condition still waiting for their operator.
 // A condition that needs more than the stack holds is reported once, at the

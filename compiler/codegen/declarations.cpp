@@ -1,5 +1,7 @@
 #include "declarations.h"
 
+#include <iterator>
+
 #include "check_codes.h"
 #include "command_writer.h"
 #include "cp1251.h"
@@ -16,22 +18,35 @@ using namespace layout;
 namespace {
 
 
-// The limits of the texts, in bytes of the source's code page.
-constexpr std::size_t kConfigNameLimit = CONFIG_NAME_SIZE;
-constexpr std::size_t kRayTypeNameLimit = RAY_TYPE_NAME_SIZE;
-constexpr std::size_t kMessageText1Limit = MESSAGE_TEXT1_SIZE;
-constexpr std::size_t kMessageText2Limit = MESSAGE_TEXT2_SIZE;
-constexpr std::size_t kEventText1Limit = EVENT_TEXT1_SIZE;
-constexpr std::size_t kEventText2Limit = EVENT_TEXT2_SIZE;
-constexpr std::size_t kParameterTitleLimit = PARAMETER_TITLE_SIZE;
-constexpr std::size_t kParameterDescriptionLimit = PARAMETER_DESCRIPTION_SIZE;
+// The limit of each declared text, in bytes of the source's code page (its
+// field in the image), and the message that reports a longer one. A message
+// with a %s names the message or event; shown is the number the message gives,
+// which for an event's first text has always been one less than its field.
+struct TextLimit {
+  std::size_t limit;
+  int shown;
+  const char* format;
+};
 
-constexpr std::int32_t kSoundGroup = 29;
-constexpr std::int32_t kMessageTypeGroup = 30;
+constexpr TextLimit kTextLimits[] = {
+    {CONFIG_NAME_SIZE, CONFIG_NAME_SIZE, "ИМЯ конфигурации по длине превышает %d символов"},
+    {RAY_TYPE_NAME_SIZE, RAY_TYPE_NAME_SIZE, "Название типа луча по длине превышает %d символов"},
+    {MESSAGE_TEXT1_SIZE, MESSAGE_TEXT1_SIZE, "в сообщении %s параметр №1 по длине превышает %d символов"},
+    {MESSAGE_TEXT2_SIZE, MESSAGE_TEXT2_SIZE, "в сообщении %s параметр №2 по длине превышает %d символов"},
+    {EVENT_TEXT1_SIZE, EVENT_TEXT1_SIZE - 1, "в событии %s параметр №1 по длине превышает %d символов"},
+    {EVENT_TEXT2_SIZE, EVENT_TEXT2_SIZE, "в событии %s параметр №2 по длине превышает %d символов"},
+    {PARAMETER_TITLE_SIZE, PARAMETER_TITLE_SIZE, "название параметра по длине превышает %d символов"},
+    {PARAMETER_DESCRIPTION_SIZE, PARAMETER_DESCRIPTION_SIZE, "описание параметра по длине превышает %d символов"},
+};
+static_assert(std::size(kTextLimits) == static_cast<std::size_t>(TextField::kParameterDescription) + 1);
+
+bool NamesItsOwner(TextField field) {
+  return field != TextField::kConfigName && field != TextField::kRayTypeName && field != TextField::kParameterTitle &&
+         field != TextField::kParameterDescription;
+}
+
 constexpr std::uint32_t kMaxMessageNumber = 65535;
 constexpr int kMaxVersionPart = 255;
-constexpr std::uint32_t kTerminalCount = 8;
-constexpr std::uint8_t kKeyTerminalBase = 128;
 
 bool InBeforeOrAfter(const CompilerState& state) {
   const auto kind = state.symbols.context.currentFunctionKind;
@@ -83,53 +98,11 @@ void SetConfigVersion(CompilerState& state, std::uint32_t major, std::uint32_t m
   }
 }
 
-void CheckConfigNameLength(CompilerState& state, std::string_view text) {
-  if (text.size() > kConfigNameLimit)
-    ReportError(state,
-                FormatText("ИМЯ конфигурации по длине превышает %d символов", static_cast<int>(kConfigNameLimit)));
-}
-
-void CheckRayTypeNameLength(CompilerState& state, std::string_view text) {
-  if (text.size() > kRayTypeNameLimit)
-    ReportError(state,
-                FormatText("Название типа луча по длине превышает %d символов", static_cast<int>(kRayTypeNameLimit)));
-}
-
-void CheckMessageText1Length(CompilerState& state, std::string_view name, std::string_view text) {
-  if (text.size() > kMessageText1Limit)
-    ReportError(state, FormatText("в сообщении %s параметр №1 по длине превышает %d символов",
-                                  Cp1251ToUtf8(name).c_str(), static_cast<int>(kMessageText1Limit)));
-}
-
-void CheckMessageText2Length(CompilerState& state, std::string_view name, std::string_view text) {
-  if (text.size() > kMessageText2Limit)
-    ReportError(state,
-                FormatText("в сообщении %s параметр №2 по длине превышает 13 символов", Cp1251ToUtf8(name).c_str()));
-}
-
-// The event's first text fits 60 bytes; its message has always named 59.
-void CheckEventText1Length(CompilerState& state, std::string_view name, std::string_view text) {
-  if (text.size() > kEventText1Limit)
-    ReportError(state,
-                FormatText("в событии %s параметр №1 по длине превышает 59 символов", Cp1251ToUtf8(name).c_str()));
-}
-
-void CheckEventText2Length(CompilerState& state, std::string_view name, std::string_view text) {
-  if (text.size() > kEventText2Limit)
-    ReportError(state,
-                FormatText("в событии %s параметр №2 по длине превышает 11 символов", Cp1251ToUtf8(name).c_str()));
-}
-
-void CheckParameterTitleLength(CompilerState& state, std::string_view text) {
-  if (text.size() > kParameterTitleLimit)
-    ReportError(
-        state, FormatText("название параметра по длине превышает %d символов", static_cast<int>(kParameterTitleLimit)));
-}
-
-void CheckParameterDescriptionLength(CompilerState& state, std::string_view text) {
-  if (text.size() > kParameterDescriptionLimit)
-    ReportError(state, FormatText("описание параметра по длине превышает %d символов",
-                                  static_cast<int>(kParameterDescriptionLimit)));
+void CheckTextLength(CompilerState& state, TextField field, std::string_view text, std::string_view owner) {
+  const TextLimit& row = kTextLimits[static_cast<std::size_t>(field)];
+  if (text.size() <= row.limit) return;
+  ReportError(state, NamesItsOwner(field) ? FormatText(row.format, Cp1251ToUtf8(owner).c_str(), row.shown)
+                                          : FormatText(row.format, row.shown));
 }
 
 void DeclareSystemMessage(CompilerState& state, std::string_view name, std::string_view text1, std::string_view text2,
@@ -141,10 +114,10 @@ void DeclareSystemMessage(CompilerState& state, std::string_view name, std::stri
   } else if (number > kMaxMessageNumber) {
     ReportError(state, FormatText("в сообщении '%s' параметр №3 превышает максимально допустимое значение %d",
                                   Cp1251ToUtf8(name).c_str(), static_cast<int>(kMaxMessageNumber)));
-  } else if (sound.group != kSoundGroup) {
+  } else if (sound.group != kGroupTerminalSound) {
     ReportError(state, FormatText("в сообщении '%s' параметр '%s' имеет неверный тип", Cp1251ToUtf8(name).c_str(),
                                   Cp1251ToUtf8(sound.code).c_str()));
-  } else if (type.group != kMessageTypeGroup) {
+  } else if (type.group != kGroupMessageType) {
     ReportError(state, FormatText("в сообщении %s параметр '%s' имеет неверный тип", Cp1251ToUtf8(name).c_str(),
                                   Cp1251ToUtf8(type.code).c_str()));
   } else {

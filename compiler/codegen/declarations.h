@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "check_codes.h"
 #include "compiler_state.h"
 
 namespace t16 {
@@ -19,25 +20,29 @@ struct DeclaredElement;
 
 namespace codegen {
 
-// The special rays and terminals of Message and Event.
-inline constexpr std::uint32_t kCurrentRay = 255;
-inline constexpr std::uint32_t kNotRay = 254;
-inline constexpr std::uint32_t kAllTerminals = 255;
+// The special rays and terminals of Message and Event are the panel's
+// (kCurrentRay, kNotRay, kAllTerminals in panel_codes.h).
 // A terminal that no check accepts: what a parameter of the wrong kind gives.
 inline constexpr std::uint32_t kInvalidTerminal = 0xFFFFFFFFu;
 
 // VERSION = major . minor ;
 void SetConfigVersion(CompilerState& state, std::uint32_t major, std::uint32_t minor);
 
-// The length checks of the texts; each reports a text longer than its limit.
-void CheckConfigNameLength(CompilerState& state, std::string_view text);
-void CheckRayTypeNameLength(CompilerState& state, std::string_view text);
-void CheckMessageText1Length(CompilerState& state, std::string_view name, std::string_view text);
-void CheckMessageText2Length(CompilerState& state, std::string_view name, std::string_view text);
-void CheckEventText1Length(CompilerState& state, std::string_view name, std::string_view text);
-void CheckEventText2Length(CompilerState& state, std::string_view name, std::string_view text);
-void CheckParameterTitleLength(CompilerState& state, std::string_view text);
-void CheckParameterDescriptionLength(CompilerState& state, std::string_view text);
+// The declared texts that have a length limit.
+enum class TextField {
+  kConfigName,
+  kRayTypeName,
+  kMessageText1,
+  kMessageText2,
+  kEventText1,
+  kEventText2,
+  kParameterTitle,
+  kParameterDescription,
+};
+
+// Reports a text longer than its field's limit; owner is the name of the
+// message or event whose text it is.
+void CheckTextLength(CompilerState& state, TextField field, std::string_view text, std::string_view owner = {});
 
 // name ( text1 , text2 , number , sound , type ) in a MESSAGE declaration.
 void DeclareSystemMessage(CompilerState& state, std::string_view name, std::string_view text1, std::string_view text2,

@@ -9,14 +9,18 @@
  * reduction as soon as the text before it is complete.
  */
 
+/* The generated header is the one list of token codes: the lexer includes it,
+ * so it needs no more than the token value. */
 %code requires {
-#include "parser_support.h"
+#include "token_value.h"
 /* TokenValue is trivially copyable: without this bison would refuse to grow
  * the stacks of a C++ parser past their first 200 entries. */
 #define YYSTYPE_IS_TRIVIAL 1
 }
 
 %code {
+#include "parser_support.h"
+
 /* The stacks start with room for 200 entries and double up to 10 000; a
  * stack that would need more is reported through yyerror. */
 #define YYINITDEPTH 200
@@ -349,32 +353,32 @@ func_params
   | func_param
   ;
 
-param_text1_mark_shl : %empty { codegen::CheckParameterTitleLength(state, Text($-1)); } ;
-param_text2_mark_shl : %empty { codegen::CheckParameterDescriptionLength(state, Text($-1)); } ;
+param_text1_mark_shl : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
+param_text2_mark_shl : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
 func_param
   : '{' "SHL" ',' STRING ',' '"' STRING '"' param_text1_mark_shl ',' '"' STRING '"' param_text2_mark_shl '}'
       { DeclareParameter(state, kLoop, Text($4), Text($7), Text($12)); }
   ;
-param_text1_mark_out : %empty { codegen::CheckParameterTitleLength(state, Text($-1)); } ;
-param_text2_mark_out : %empty { codegen::CheckParameterDescriptionLength(state, Text($-1)); } ;
+param_text1_mark_out : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
+param_text2_mark_out : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
 func_param
   : '{' "OUT" ',' STRING ',' '"' STRING '"' param_text1_mark_out ',' '"' STRING '"' param_text2_mark_out '}'
       { DeclareParameter(state, kOutput, Text($4), Text($7), Text($12)); }
   ;
-param_text1_mark_key : %empty { codegen::CheckParameterTitleLength(state, Text($-1)); } ;
-param_text2_mark_key : %empty { codegen::CheckParameterDescriptionLength(state, Text($-1)); } ;
+param_text1_mark_key : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
+param_text2_mark_key : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
 func_param
   : '{' "KEY" ',' STRING ',' '"' STRING '"' param_text1_mark_key ',' '"' STRING '"' param_text2_mark_key '}'
       { DeclareParameter(state, kKey, Text($4), Text($7), Text($12)); }
   ;
-param_text1_mark_flag : %empty { codegen::CheckParameterTitleLength(state, Text($-1)); } ;
-param_text2_mark_flag : %empty { codegen::CheckParameterDescriptionLength(state, Text($-1)); } ;
+param_text1_mark_flag : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
+param_text2_mark_flag : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
 func_param
   : '{' "FLAG" ',' STRING ',' '"' STRING '"' param_text1_mark_flag ',' '"' STRING '"' param_text2_mark_flag '}'
       { DeclareParameter(state, kFlag, Text($4), Text($7), Text($12)); }
   ;
-param_text1_mark_time : %empty { codegen::CheckParameterTitleLength(state, Text($-1)); } ;
-param_text2_mark_time : %empty { codegen::CheckParameterDescriptionLength(state, Text($-1)); } ;
+param_text1_mark_time : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
+param_text2_mark_time : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
 func_param
   : '{' "TIME" ',' STRING ',' '"' STRING '"' param_text1_mark_time ',' '"' STRING '"' param_text2_mark_time '}'
       { DeclareParameter(state, kTime, Text($4), Text($7), Text($12)); }
@@ -428,8 +432,8 @@ mess_objects
 
 /* The marks see the stack below them: $-1 is the text just read, and the
  * message's name stands 4 (first text) or 9 (second text) entries deeper. */
-mess_text1_mark : %empty { codegen::CheckMessageText1Length(state, Text($-4), Text($-1)); } ;
-mess_text2_mark : %empty { codegen::CheckMessageText2Length(state, Text($-9), Text($-1)); } ;
+mess_text1_mark : %empty { codegen::CheckTextLength(state, codegen::TextField::kMessageText1, Text($-1), Text($-4)); } ;
+mess_text2_mark : %empty { codegen::CheckTextLength(state, codegen::TextField::kMessageText2, Text($-1), Text($-9)); } ;
 
 mess_obj
   : STRING '(' '"' STRING '"' mess_text1_mark ',' '"' STRING '"' mess_text2_mark ',' NUMBER ',' CONSTANT ',' CONSTANT ')'
@@ -441,8 +445,8 @@ event_objects
   | event_obj
   ;
 
-event_text1_mark : %empty { codegen::CheckEventText1Length(state, Text($-4), Text($-1)); } ;
-event_text2_mark : %empty { codegen::CheckEventText2Length(state, Text($-9), Text($-1)); } ;
+event_text1_mark : %empty { codegen::CheckTextLength(state, codegen::TextField::kEventText1, Text($-1), Text($-4)); } ;
+event_text2_mark : %empty { codegen::CheckTextLength(state, codegen::TextField::kEventText2, Text($-1), Text($-9)); } ;
 
 event_obj
   : STRING '(' '"' STRING '"' event_text1_mark ',' '"' STRING '"' event_text2_mark ')'

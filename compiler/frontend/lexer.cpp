@@ -85,7 +85,7 @@ int Keyword(LexerState& lexer, TokenValue& value, const VocabularyEntry& keyword
 int BadCharacter(CompilerState& state, TokenValue& value, std::string_view text) {
   ReportError(state, FormatText("непонятный символ '%s'", Cp1251ToUtf8(text).c_str()));
   value.text = state.lexer.texts.Keep(text);
-  return BAD_CHAR;
+  return TOK_BAD_CHAR;
 }
 
 int Number(CompilerState& state, TokenValue& value, std::string_view digits) {
@@ -93,12 +93,12 @@ int Number(CompilerState& state, TokenValue& value, std::string_view digits) {
     ReportError(state, FormatText("размер числа '%s' превышает %d цыфр", Cp1251ToUtf8(digits).c_str(),
                                   static_cast<int>(kMaxNumberDigits)));
     state.lexer.stopFlag = true;
-    return END_OF_INPUT;
+    return TOK_YYEOF;
   }
   value.number = 0;
   for (const char c : digits) value.number = value.number * 10 + (c - '0');
   value.text = state.lexer.texts.Keep(digits);
-  return NUMBER;
+  return TOK_NUMBER;
 }
 
 // A named constant, a declared element or a new name.
@@ -106,15 +106,15 @@ int Name(CompilerState& state, TokenValue& value, std::string_view name, const V
   if (constant) {
     value.constant = constant;
     value.text = constant->code;
-    return CONSTANT;
+    return TOK_CONSTANT;
   }
   if (const DeclaredElement* element = FindElement(state, SymbolList::kElements, name)) {
     value.element = element;
     value.text = element->name.c_str();
-    return element->isParameter ? PARAMETER : VARIABLE;
+    return element->isParameter ? TOK_PARAMETER : TOK_VARIABLE;
   }
   value.text = state.lexer.texts.Keep(name);
-  return STRING;
+  return TOK_STRING;
 }
 
 // A keyword first, whatever the token; then by its first byte.
@@ -179,18 +179,18 @@ int StringContent(CompilerState& state, TokenValue& value) {
     lexer.lastCharacter = kEndOfFileCharacter;
     ReportError(state, "неожиданный конец файла");
     lexer.stringState = 0;  // the end of the file is reported once
-    return END_OF_FILE;
+    return TOK_END_OF_FILE;
   }
   lexer.lastCharacter = static_cast<unsigned char>(input[end]);
   if (quote == std::string_view::npos) {
     ReportError(state, "не допустимо длиная последовательность символов");
     lexer.stopFlag = true;
-    return END_OF_INPUT;
+    return TOK_YYEOF;
   }
   lexer.stringState = 1;
   lexer.tokenText = TokenText{std::string_view(input).substr(start, end - start)};
   value.text = lexer.texts.Keep(lexer.tokenText);
-  return STRING;
+  return TOK_STRING;
 }
 
 }  // namespace
@@ -264,21 +264,23 @@ void SetLexerInput(CompilerState& state, std::string text) {
   if (!lexer.tokenText.empty()) {
     lexer.tokenText = TokenText{std::string_view(lexer.texts.Keep(lexer.tokenText), lexer.tokenText.size())};
   }
-  lexer.input = CollapseCrLf(text);
+  // The preprocessed text has its newlines collapsed already: it is taken
+  // over, not copied, unless a CR LF is left in it.
+  lexer.input = text.find("\r\n") == std::string::npos ? std::move(text) : CollapseCrLf(text);
   lexer.position = 0;
 }
 
 int NextToken(CompilerState& state, TokenValue& value) {
   value = TokenValue{};
   LexerState& lexer = state.lexer;
-  if (lexer.stopFlag) return END_OF_INPUT;
+  if (lexer.stopFlag) return TOK_YYEOF;
   if (lexer.stringState == 2) return StringContent(state, value);
   for (;;) {
     SkipWhiteSpace(state);
     const std::size_t start = lexer.position;
     if (start >= lexer.input.size()) {
       lexer.lastCharacter = kEndOfFileCharacter;
-      return END_OF_FILE;
+      return TOK_END_OF_FILE;
     }
     std::size_t resume = start + 1;
     if (lexer.input[start] == '#' && ReadDirectiveWord(lexer.input, resume) == Directive::kLine) {

@@ -8,27 +8,14 @@
 #include <string_view>
 #include <type_traits>
 
-#include "token_codes.h"
+// The token codes are the grammar's (TOK_NAME, TOK_STRING, …, TOK_YYEOF for
+// the end of the input); a punctuation token is its own character.
+#include "grammar.h"
+#include "token_value.h"
 #include "vocabulary.h"
 
 namespace t16 {
 
-struct CompilerState;
-struct DeclaredElement;
-
-// The value handed to the parser with a token. Trivially copyable: the
-// parser's stacks move it with memcpy. text is set for every token but the
-// end of the file and of the input (it points into storage that lives until
-// the next compilation: the token's text, a constant's or an element's name);
-// number is set for NUMBER, constant for CONSTANT, element for VARIABLE and
-// PARAMETER.
-struct TokenValue {
-  const char* text;
-  std::int32_t number;
-  const VocabularyEntry* constant;
-  const DeclaredElement* element;
-};
-static_assert(std::is_trivially_copyable_v<TokenValue>);
 
 inline constexpr std::size_t kMaxTokenLength = 90;
 inline constexpr std::size_t kMaxNumberDigits = 8;

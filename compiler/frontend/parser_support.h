@@ -17,9 +17,9 @@
 
 namespace t16::parser_support {
 
-using codegen::kAllTerminals;
-using codegen::kCurrentRay;
-using codegen::kNotRay;
+using panel::kAllTerminals;
+using panel::kCurrentRay;
+using panel::kNotRay;
 
 inline std::string_view Text(const TokenValue& value) { return value.text ? std::string_view(value.text) : std::string_view(); }
 inline std::uint32_t Number(const TokenValue& value) { return static_cast<std::uint32_t>(value.number); }

@@ -40,10 +40,6 @@ DialogRows RowsOf(std::uint8_t paramType) {
   }
 }
 
-bool HasDevice(std::uint8_t paramType) {
-  return paramType == sim::kParamLoop || paramType == sim::kParamKey || paramType == sim::kParamOutput;
-}
-
 }  // namespace
 
 BindingDialog::BindingDialog(std::uint8_t paramType, Dialogs& dialogs, QWidget* parent)
@@ -81,7 +77,7 @@ BindingDialog::BindingDialog(std::uint8_t paramType, Dialogs& dialogs, QWidget* 
       grid->addWidget(code_, position - 1, 1);
     }
     layout->addWidget(box);
-    if (HasDevice(paramType)) {
+    if (sim::IsBindable(paramType)) {
       device_ = MakeNumberField(this, "deviceField");
       number_ = MakeNumberField(this, "numberField");
       auto* row = new QHBoxLayout;

@@ -144,20 +144,20 @@ TEST(InitImage, WritesExactlyTheEmptyRecords) {
 
 TEST(ConfigImage, RecordAccessorsAreLittleEndian) {
   ConfigImage image = FreshImage();
-  image.SetOpcode(5, SetGlobalTimer);
-  image.SetW1(5, 0x0102);
-  image.SetW2(5, 0x0A0B);
+  image.Command(5).SetOpcode(SetGlobalTimer);
+  image.Command(5).SetW1(0x0102);
+  image.Command(5).SetW2(0x0A0B);
   const std::size_t r = 31116 + 8 * 5;
   EXPECT_EQ(std::vector<std::uint8_t>(&image.bytes[r], &image.bytes[r + 8]),
             (std::vector<std::uint8_t>{68, 0, 0, 0, 0x02, 0x01, 0x0B, 0x0A}));
-  EXPECT_EQ(image.A(5), 0x02);
-  EXPECT_EQ(image.B(5), 0x01);
-  EXPECT_EQ(image.C(5), 0x0B);
-  EXPECT_EQ(image.D(5), 0x0A);
-  EXPECT_EQ(image.L(5), 0x0A0B0102u);
-  image.SetL(6, 999999);
-  EXPECT_EQ(image.W1(6), 999999 & 0xFFFF);
-  EXPECT_EQ(image.W2(6), 999999 >> 16);
+  EXPECT_EQ(image.Command(5).A(), 0x02);
+  EXPECT_EQ(image.Command(5).B(), 0x01);
+  EXPECT_EQ(image.Command(5).C(), 0x0B);
+  EXPECT_EQ(image.Command(5).D(), 0x0A);
+  EXPECT_EQ(image.Command(5).L(), 0x0A0B0102u);
+  image.Command(6).SetL(999999);
+  EXPECT_EQ(image.Command(6).W1(), 999999 & 0xFFFF);
+  EXPECT_EQ(image.Command(6).W2(), 999999 >> 16);
 }
 
 TEST(ConfigImage, TextFields) {
@@ -210,8 +210,8 @@ TEST_F(CommandArea, HoldsRecords1To3277AndRefusesThe3278th) {
   for (int n = 1; n <= 3277; ++n) PutCommand();
   EXPECT_EQ(state.currentCommandNumber, 3278);
   EXPECT_EQ(state.messages.counter(), 0);
-  EXPECT_EQ(state.image.Opcode(3277), FlagConst);
-  EXPECT_EQ(state.image.A(3277), 1);
+  EXPECT_EQ(state.image.Command(3277).Opcode(), FlagConst);
+  EXPECT_EQ(state.image.Command(3277).A(), 1);
   EXPECT_FALSE(state.lexer.stopFlag);
 
   const ConfigImage before = state.image;
@@ -236,9 +236,9 @@ TEST_F(CommandArea, HoldsRecords1To3277AndRefusesThe3278th) {
 TEST_F(CommandArea, FirstCommandIsRecord1) {
   EXPECT_EQ(state.currentCommandNumber, 1);
   PutCommand();
-  EXPECT_EQ(state.image.Opcode(0), EndOfCommandSet);
-  EXPECT_EQ(state.image.Opcode(1), FlagConst);
-  EXPECT_EQ(state.image.B(1), 0xFF) << "unused operand bytes keep the fill";
+  EXPECT_EQ(state.image.Command(0).Opcode(), EndOfCommandSet);
+  EXPECT_EQ(state.image.Command(1).Opcode(), FlagConst);
+  EXPECT_EQ(state.image.Command(1).B(), 0xFF) << "unused operand bytes keep the fill";
   EXPECT_EQ(state.currentCommandNumber, 2);
 }
 

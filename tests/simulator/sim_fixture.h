@@ -55,11 +55,12 @@ class SimFixture {
     return n;
   }
   void Put(std::uint16_t n, const Cmd& cmd) {
-    image().SetOpcode(n, cmd.opcode);
-    image().SetA(n, cmd.a);
-    image().SetB(n, cmd.b);
-    image().SetC(n, cmd.c);
-    image().SetD(n, cmd.d);
+    CommandRecordRef record = image().Command(n);
+    record.SetOpcode(cmd.opcode);
+    record.SetA(cmd.a);
+    record.SetB(cmd.b);
+    record.SetC(cmd.c);
+    record.SetD(cmd.d);
   }
 
   RayFunctionTemplate& Function(std::size_t k, const char* name, std::uint16_t codeStart) {

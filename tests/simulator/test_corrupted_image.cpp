@@ -33,7 +33,7 @@ std::uint32_t RandomOpcode(std::mt19937& rng) {
 
 void Corrupt(SimModel& model, std::mt19937& rng) {
   for (std::size_t n = 0; n <= layout::LAST_COMMAND_INDEX; ++n) {
-    model.image.SetOpcode(n, RandomOpcode(rng));
+    model.image.Command(n).SetOpcode(RandomOpcode(rng));
     // Mostly small operands, so that blocks get past their first command.
     for (int i = 0; i < 4; ++i) {
       const auto byte = static_cast<std::uint8_t>(rng() % 4 ? rng() % 48 : rng() % 256);

@@ -71,7 +71,7 @@ TEST_P(WorkedExampleFromSource, RunsAsTheCommandTableSays) {
   const std::uint32_t expected[] = {FlagConst,         GlobalFlagValue, EqualOperation, KeyStateConst,
                                     KeyParamPrevState, NotEqualOperation, AndOperation, SkipIfFalse,
                                     SetLocalFlag,      SkipCommands,    SetGlobalTimer};
-  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(model->image.Opcode(5 + i), expected[i]) << 5 + i;
+  for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(model->image.Command(5 + i).Opcode(), expected[i]) << 5 + i;
 
   const auto zone = FindFunctionByName(*model, "Zone");
   ASSERT_TRUE(zone);

@@ -390,6 +390,25 @@ TEST(IllFormedBlock, CommandsTheSimulatorDoesNotExecuteAreSkipped) {
   EXPECT_EQ(s.model().globalFlags[0].value, 1);
 }
 
+// The opcode is all 32 bits of its field: a word whose low half is a command
+// of the set but whose high half is not zero is an unknown opcode, skipped
+// like the others, and neither ends the block nor runs as its low half.
+class HighHalfOpcode : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(HighHalfOpcode, IsSkippedAsAnUnknownOpcode) {
+  SimFixture s;
+  s.Block(1, {OpWC(GetParam(), 0, 1), OpWC(SetGlobalFlag, 1, 1)});
+  s.Var(s.model().globalFlags, 0, "a");
+  s.Var(s.model().globalFlags, 1, "b");
+  Interpret(s.model(), 1, 0, s.sink);
+  EXPECT_EQ(s.model().globalFlags[0].value, 0) << "the low half did not run";
+  EXPECT_EQ(s.model().globalFlags[1].value, 1) << "the block went on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Opcodes, HighHalfOpcode,
+                         ::testing::Values(0x00010000u + EndOfCommandSet, 0x00010000u + SetGlobalFlag,
+                                           0x80000000u + SkipIfFalse, 0xFFFF0000u + EqualOperation, kOpcodeCount));
+
 TEST(IllFormedBlock, ABlockStartingPastTheCommandAreaRunsNothing) {
   SimFixture s;
   Interpret(s.model(), 0xFFFF, 0, s.sink);

@@ -65,9 +65,10 @@ struct CheckCase {
 inline std::string CommandListing(const ConfigImage& image, std::uint16_t first, std::uint16_t end) {
   std::string out;
   for (std::uint16_t n = first; n < end; ++n) {
+    const CommandRecordView command = image.Command(n);
     char record[32];
     std::snprintf(record, sizeof record, "%s%u:%02x %02x %02x %02x", out.empty() ? "" : " ",
-                  static_cast<unsigned>(image.Opcode(n)), image.A(n), image.B(n), image.C(n), image.D(n));
+                  static_cast<unsigned>(command.Opcode()), command.A(), command.B(), command.C(), command.D());
     out += record;
   }
   return out;
@@ -167,7 +168,7 @@ class SnippetTest : public ::testing::Test {
     SnippetResult result;
     result.status = Compile(*state, path, forSimulation);
     std::uint16_t end = state->currentCommandNumber;
-    if (end > 1 && state->image.Opcode(end - 1) == EndOfCommandSet) --end;
+    if (end > 1 && state->image.Command(end - 1).Opcode() == EndOfCommandSet) --end;
     result.commands = CommandListing(state->image, 1, end);
     result.messages = DiagnosticLines(state->messages);
     return result;

@@ -42,9 +42,9 @@ class ControlFlow : public ::testing::Test {
     std::string out;
     for (std::uint16_t n = first; n < state.currentCommandNumber; ++n) {
       if (!out.empty()) out += ' ';
-      const std::uint32_t op = state.image.Opcode(n);
+      const std::uint32_t op = state.image.Command(n).Opcode();
       out += OpcodeName(op);
-      if (op == SkipIfFalse || op == SkipCommands) out += ':' + std::to_string(state.image.W1(n));
+      if (op == SkipIfFalse || op == SkipCommands) out += ':' + std::to_string(state.image.Command(n).W1());
     }
     return out;
   }
@@ -132,8 +132,8 @@ TEST_F(ControlFlow, WorkedExample) {
       {13, 69, 0xFF010001}, {14, 1, 0xFFFF0001}, {15, 68, 0x000A0000},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(state.image.Opcode(row.index), row.opcode) << "command " << row.index;
-    EXPECT_EQ(state.image.L(row.index), row.data) << "command " << row.index;
+    EXPECT_EQ(state.image.Command(row.index).Opcode(), row.opcode) << "command " << row.index;
+    EXPECT_EQ(state.image.Command(row.index).L(), row.data) << "command " << row.index;
   }
 }
 
@@ -150,7 +150,7 @@ TEST_F(ControlFlow, TwentyFourLevelsNestAndTheTwentyFifthIsRefused) {
   ASSERT_EQ(state.messages.counter(), 3);
   EXPECT_EQ(state.messages[2], "30(error): Уровень вложенности превышает максимально допустимую величину 25");
   EXPECT_EQ(state.encoder.nestingDepth, 24);
-  EXPECT_EQ(state.image.Opcode(50), SkipIfFalse) << "the refused level's skip is still written";
+  EXPECT_EQ(state.image.Command(50).Opcode(), SkipIfFalse) << "the refused level's skip is still written";
 
   // Its ELSE is not reported again, and the 24 levels below it close with
   // their own counts.
@@ -162,8 +162,8 @@ TEST_F(ControlFlow, TwentyFourLevelsNestAndTheTwentyFifthIsRefused) {
   // Level k (0-based) has its push at 2k + 1 and its skip at 2k + 2; the
   // refused level is 49..53, so every skip runs to command 53.
   EXPECT_EQ(state.currentCommandNumber, 54);
-  EXPECT_EQ(state.image.W1(2), 53 - 2);
-  EXPECT_EQ(state.image.W1(48), 53 - 48);
+  EXPECT_EQ(state.image.Command(2).W1(), 53 - 2);
+  EXPECT_EQ(state.image.Command(48).W1(), 53 - 48);
 }
 
 // A closing action with no level open is never made by a well-formed parse;

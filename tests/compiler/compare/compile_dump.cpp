@@ -8,7 +8,7 @@
 #include "compiler_state.h"
 #include "driver.h"
 #include "lexer.h"
-#include "token_codes.h"
+#include "grammar.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string TokensOf(const std::string& sourcePath, const std::string& text) {
     const int code = t16::NextToken(state, value);
     tokens += std::to_string(code) + " " + std::to_string(state.currentLine) + " " + std::to_string(value.number) + " [" +
               (value.text ? value.text : "") + "] " + state.currentFileName + "\n";
-    if (code == t16::END_OF_FILE || code == t16::END_OF_INPUT) break;
+    if (code == TOK_END_OF_FILE || code == TOK_YYEOF) break;
   }
   for (std::size_t slot = 1; slot < state.messages.FirstUnusedSlot(); ++slot) tokens += state.messages[slot] + "\n";
   return tokens;

@@ -55,9 +55,10 @@ inline Compiled CompileText(std::string_view utf8Source, bool forSimulation = fa
 
 // One command record as its opcode and four data bytes: "52 01 FF FF FF".
 inline std::string Record(const ConfigImage& image, std::size_t n) {
+  const CommandRecordView record = image.Command(n);
   char text[32];
-  std::snprintf(text, sizeof text, "%u %02X %02X %02X %02X", static_cast<unsigned>(image.Opcode(n)), image.A(n),
-                image.B(n), image.C(n), image.D(n));
+  std::snprintf(text, sizeof text, "%u %02X %02X %02X %02X", static_cast<unsigned>(record.Opcode()), record.A(),
+                record.B(), record.C(), record.D());
   return text;
 }
 

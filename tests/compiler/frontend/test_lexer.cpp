@@ -18,22 +18,22 @@ namespace {
 
 std::string CodeName(int code) {
   switch (code) {
-    case END_OF_INPUT: return "0";
-    case STRING: return "STRING";
-    case END_OF_FILE: return "EOF";
-    case BAD_CHAR: return "BAD_CHAR";
-    case NUMBER: return "NUMBER";
-    case VARIABLE: return "VARIABLE";
-    case PARAMETER: return "PARAMETER";
-    case CONSTANT: return "CONSTANT";
-    case COMPARE: return "COMPARE";
-    case OR: return "OR";
-    case AND: return "AND";
-    case NAME: return "NAME";
-    case IF: return "IF";
-    case KW_FLAG: return "FLAG";
-    case Q_VK_KEY_CURRENT: return "VkkeyCurrentState";
-    case Q_VK_KEY_PREV: return "VkKeyPrevState";
+    case TOK_YYEOF: return "0";
+    case TOK_STRING: return "STRING";
+    case TOK_END_OF_FILE: return "EOF";
+    case TOK_BAD_CHAR: return "BAD_CHAR";
+    case TOK_NUMBER: return "NUMBER";
+    case TOK_VARIABLE: return "VARIABLE";
+    case TOK_PARAMETER: return "PARAMETER";
+    case TOK_CONSTANT: return "CONSTANT";
+    case TOK_COMPARE: return "COMPARE";
+    case TOK_OR: return "OR";
+    case TOK_AND: return "AND";
+    case TOK_NAME: return "NAME";
+    case TOK_IF: return "IF";
+    case TOK_KW_FLAG: return "FLAG";
+    case TOK_Q_VK_KEY_CURRENT: return "VkkeyCurrentState";
+    case TOK_Q_VK_KEY_PREV: return "VkKeyPrevState";
     default:
       if (code > 0 && code < 128) return std::string("'") + static_cast<char>(code) + "'";
       return std::to_string(code);
@@ -43,12 +43,12 @@ std::string CodeName(int code) {
 // One token as the tests read it: its code's name and its value.
 std::string Describe(int code, const TokenValue& value) {
   std::string out = CodeName(code);
-  if (code == NUMBER) return out + "(" + std::to_string(value.number) + ")";
-  if (code == CONSTANT) {
+  if (code == TOK_NUMBER) return out + "(" + std::to_string(value.number) + ")";
+  if (code == TOK_CONSTANT) {
     return out + "(" + Cp1251ToUtf8(value.constant->code) + " " + std::to_string(value.constant->group) + "/" +
            std::to_string(value.constant->value) + ")";
   }
-  if (code == VARIABLE || code == PARAMETER) return out + "(" + Cp1251ToUtf8(value.element->name) + ")";
+  if (code == TOK_VARIABLE || code == TOK_PARAMETER) return out + "(" + Cp1251ToUtf8(value.element->name) + ")";
   if (value.text && code != '"' && !(code > 0 && code < 128)) out += "(" + Cp1251ToUtf8(value.text) + ")";
   return out;
 }
@@ -66,7 +66,7 @@ class LexerTest : public ::testing::Test {
       TokenValue value;
       const int code = NextToken(state, value);
       out += (out.empty() ? "" : " ") + Describe(code, value);
-      if (code == END_OF_FILE || code == END_OF_INPUT) break;
+      if (code == TOK_END_OF_FILE || code == TOK_YYEOF) break;
     }
     return out;
   }
@@ -155,23 +155,23 @@ TEST_F(LexerTest, StringLiteralLimit) {
   EXPECT_EQ(LexBytes("\"" + std::string(91, 's') + "\""), "'\"' 0");
   EXPECT_EQ(Messages(), std::vector<std::string>{"1(error): не допустимо длиная последовательность символов"});
   TokenValue value;
-  EXPECT_EQ(NextToken(state, value), END_OF_INPUT);  // the parse has ended for good
+  EXPECT_EQ(NextToken(state, value), TOK_YYEOF);  // the parse has ended for good
 }
 
 TEST_F(LexerTest, EndOfFileRepeatsUntilTheStopFlag) {
   SetLexerInput(state, "x");
   TokenValue value;
-  EXPECT_EQ(NextToken(state, value), STRING);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(NextToken(state, value), END_OF_FILE);
+  EXPECT_EQ(NextToken(state, value), TOK_STRING);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(NextToken(state, value), TOK_END_OF_FILE);
   EXPECT_EQ(state.lexer.lastCharacter, kEndOfFileCharacter);
   state.lexer.stopFlag = true;
-  EXPECT_EQ(NextToken(state, value), END_OF_INPUT);
+  EXPECT_EQ(NextToken(state, value), TOK_YYEOF);
 }
 
 TEST_F(LexerTest, EndOfFileInsideAStringIsReportedOnce) {
   EXPECT_EQ(Lex("\"abc"), "'\"' EOF");
   TokenValue value;
-  EXPECT_EQ(NextToken(state, value), END_OF_FILE);
+  EXPECT_EQ(NextToken(state, value), TOK_END_OF_FILE);
   EXPECT_EQ(Messages().size(), 1u);
 }
 
@@ -182,7 +182,7 @@ std::string Positions(CompilerState& state, const std::string& bytes) {
   for (int guard = 0; guard < 1000; ++guard) {
     TokenValue value;
     const int code = NextToken(state, value);
-    if (code == END_OF_FILE || code == END_OF_INPUT) break;
+    if (code == TOK_END_OF_FILE || code == TOK_YYEOF) break;
     out += state.currentFileName + ":" + std::to_string(state.currentLine) + ":" + state.lexer.tokenText + " ";
   }
   return out;
@@ -260,10 +260,10 @@ TEST_F(LexerTest, TokenTextsOutliveTheInput) {
   source += "\"a text\" -";
   SetLexerInput(state, source);
   std::vector<std::pair<const char*, std::string>> texts;
-  for (int code = 0; code != END_OF_FILE;) {
+  for (int code = 0; code != TOK_END_OF_FILE;) {
     TokenValue value;
     code = NextToken(state, value);
-    if (code != END_OF_FILE && code != '"') texts.emplace_back(value.text, state.lexer.tokenText);
+    if (code != TOK_END_OF_FILE && code != '"') texts.emplace_back(value.text, state.lexer.tokenText);
   }
   ASSERT_EQ(texts.size(), 12002u);
   SetLexerInput(state, std::string(source.size(), ' '));
@@ -378,17 +378,17 @@ TEST_F(LexerTest, EverySpellingIsReachable) {
       const int code = NextToken(state, value);
       EXPECT_EQ(code, row.value) << Cp1251ToUtf8(row.code);
       if (row.code != std::string("\"")) {
-        EXPECT_EQ(NextToken(state, value), END_OF_FILE) << Cp1251ToUtf8(row.code);
+        EXPECT_EQ(NextToken(state, value), TOK_END_OF_FILE) << Cp1251ToUtf8(row.code);
       }
     }
     for (const auto& row : NamedConstantTable().first(kNamedConstantRows)) {
       SetUp();
       SetLexerInput(state, row.code + after);
       TokenValue value;
-      ASSERT_EQ(NextToken(state, value), CONSTANT) << Cp1251ToUtf8(row.code);
+      ASSERT_EQ(NextToken(state, value), TOK_CONSTANT) << Cp1251ToUtf8(row.code);
       EXPECT_EQ(value.constant, FindNamedConstant(row.code));
       EXPECT_EQ(value.constant->value, row.value);
-      EXPECT_EQ(NextToken(state, value), END_OF_FILE);
+      EXPECT_EQ(NextToken(state, value), TOK_END_OF_FILE);
     }
   }
 }
@@ -426,7 +426,7 @@ TEST_F(LexerTest, HostileInputTerminates) {
       TokenValue value;
       code = NextToken(state, value);
       ++tokens;
-    } while (code != END_OF_FILE && code != END_OF_INPUT && tokens <= input->size() + 1);
+    } while (code != TOK_END_OF_FILE && code != TOK_YYEOF && tokens <= input->size() + 1);
     EXPECT_LE(tokens, input->size() + 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   }

@@ -195,7 +195,7 @@ std::string Assignments(int count) {
 TEST(ParserTest, CommandAreaHoldsRecordsOneTo3277) {
   const auto full = CompileText(RayProgram(Assignments(3276)));
   EXPECT_EQ(full.status, kCompiledOk);
-  EXPECT_EQ(full.image().Opcode(3277), EndOfCommandSet);
+  EXPECT_EQ(full.image().Command(3277).Opcode(), EndOfCommandSet);
   EXPECT_TRUE(full.image().HasValidCrc());
 
   // The end of the list no longer fits: the size error stops the lexer, and
@@ -204,7 +204,7 @@ TEST(ParserTest, CommandAreaHoldsRecordsOneTo3277) {
   EXPECT_EQ(over.status, kCompileFailed);
   EXPECT_EQ(over.diagnostics, (std::vector<std::string>{"3283(error): размер системной конфигурации превысил 57344 байт",
                                                         "3283(error): элемент '}' не уместен"}));
-  EXPECT_EQ(over.image().Opcode(3277), SetGlobalFlag);
+  EXPECT_EQ(over.image().Command(3277).Opcode(), SetGlobalFlag);
   EXPECT_EQ(over.image().U16(layout::CRC_OFFSET), 0xFFFF);
 }
 

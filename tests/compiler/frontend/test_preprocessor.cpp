@@ -99,7 +99,7 @@ class PreprocessorTest : public ::testing::Test {
     for (int guard = 0; guard < 10000; ++guard) {
       TokenValue value;
       const int code = NextToken(state, value);
-      if (code == END_OF_FILE || code == END_OF_INPUT) break;
+      if (code == TOK_END_OF_FILE || code == TOK_YYEOF) break;
       out += Short(state.currentFileName) + ":" + std::to_string(state.currentLine) + ":" +
              Cp1251ToUtf8(state.lexer.tokenText) + " ";
     }
