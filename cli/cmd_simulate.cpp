@@ -203,6 +203,11 @@ int Resolve(const sim::SimModel& model, const StateChange& change, std::uint32_t
   return 0;
 }
 
+int VcdError(const std::string& path, const WriteResult& result) {
+  std::fprintf(stderr, "t16c: %s: %s\n", path.c_str(), result.error.c_str());
+  return kExitCantCreate;
+}
+
 // Headless: every line goes to standard output as produced, after its cycle
 // number and a tab.
 class NumberedLineSink : public sim::EventSink {
@@ -244,11 +249,17 @@ int RunSimulate(const CLI::App& sub, const SimulateArgs& args) {
     if (const int failed = Resolve(*model, change, options->cycles, changes)) return failed;
   }
 
+  // The dump's file is made before the first cycle, so that a target that
+  // cannot be written is found before a long run rather than after it.
+  ReplacingFile vcdFile;
+  if (options->vcd) {
+    if (const WriteResult opened = vcdFile.Open(*options->vcd); !opened.ok) return VcdError(*options->vcd, opened);
+  }
   sim::ResetSimulation(*model);
   NumberedLineSink sink;
   std::optional<sim::VcdWriter> vcd;
   if (options->vcd) {
-    vcd.emplace(*model);
+    vcd.emplace(*model, [&vcdFile](std::string_view piece) { return vcdFile.Append(piece.data(), piece.size()); });
     vcd->Sample(*model);
   }
   // Counted in 64 bits: a 32-bit counter would wrap after --cycles 4294967295 and never end.
@@ -258,16 +269,13 @@ int RunSimulate(const CLI::App& sub, const SimulateArgs& args) {
     }
     sink.cycle = static_cast<std::uint32_t>(cycle);
     sim::RunCycle(*model, sink);
-    if (vcd) vcd->Sample(*model);
+    // A dump that could not be written ends the run: the rest would be lost too.
+    if (vcd && !vcd->Sample(*model)) break;
   }
   std::fflush(stdout);
   if (vcd) {
-    const std::string text = vcd->Text();
-    const WriteResult written = WriteFileReplacing(*options->vcd, text.data(), text.size());
-    if (!written.ok) {
-      std::fprintf(stderr, "t16c: %s: %s\n", options->vcd->c_str(), written.error.c_str());
-      return kExitCantCreate;
-    }
+    vcd->Finish();
+    if (const WriteResult written = vcdFile.Commit(); !written.ok) return VcdError(*options->vcd, written);
   }
   return 0;
 }

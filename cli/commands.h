@@ -27,6 +27,7 @@ using Command = std::function<int()>;
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitDataError = 65;
 inline constexpr int kExitNoInput = 66;
+inline constexpr int kExitOsError = 71;
 inline constexpr int kExitCantCreate = 73;
 
 Command AddCompile(CLI::App& sub);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "commands.h"
@@ -61,6 +62,17 @@ class UsageFormatter : public CLI::Formatter {
     return {};
   }
 };
+
+// Memory runs out only on a huge job or a small limit; the work's own
+// objects are unwound first, so that a file half made is removed.
+int RunReportingMemory(const Command& run) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "t16c: out of memory\n");
+    return kExitOsError;
+  }
+}
 
 }  // namespace
 
@@ -128,7 +140,7 @@ int main(int argc, char** argv) {
     return UsageError(e.what());
   }
   for (const auto& [sub, run] : commands) {
-    if (sub->parsed()) return run();
+    if (sub->parsed()) return RunReportingMemory(run);
   }
   if (version) {
     std::printf("%.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
