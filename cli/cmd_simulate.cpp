@@ -272,7 +272,7 @@ int RunSimulate(const CLI::App& sub, const SimulateArgs& args) {
     // A dump that could not be written ends the run: the rest would be lost too.
     if (vcd && !vcd->Sample(*model)) break;
   }
-  std::fflush(stdout);
+  FlushStandardOutput();
   if (vcd) {
     vcd->Finish();
     if (const WriteResult written = vcdFile.Commit(); !written.ok) return VcdError(*options->vcd, written);
