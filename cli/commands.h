@@ -34,6 +34,7 @@ inline constexpr int kExitIoError = 74;
 Command AddCompile(CLI::App& sub);
 Command AddDump(CLI::App& sub);
 Command AddSimulate(CLI::App& sub);
+Command AddTest(CLI::App& sub);
 Command AddPorts(CLI::App& sub);
 Command AddWrite(CLI::App& sub);
 Command AddRead(CLI::App& sub);

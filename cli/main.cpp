@@ -33,8 +33,9 @@ constexpr Subcommand kSubcommands[] = {
     {"write", AddWrite, "write --port PORT [--verify] [--find-timeout S] FILE"},
     {"read", AddRead, "read --port PORT [--find-timeout S] -o FILE"},
     {"simulate", AddSimulate,
-     "simulate SOURCE [--config FILE] [--register RAY=FUNCTION]...\n[--set CYCLE:RAY:PARAM=STATE]... [--cycles N] "
-     "[--cycle-ms MS] [--vcd FILE]"},
+     "simulate SOURCE [--scenario FILE] [--config FILE] [--register RAY=FUNCTION]...\n[--set CYCLE:RAY:PARAM=STATE]... "
+     "[--cycles N] [--cycle-ms MS] [--vcd FILE]"},
+    {"test", AddTest, "test [--junit FILE] SOURCE SCENARIO..."},
 };
 
 constexpr std::string_view kVersion = "t16c 0.1.0";
