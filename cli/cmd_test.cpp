@@ -24,7 +24,8 @@ struct Discard : sim::CycleLineSink {
   void AddLine(std::uint32_t, std::string_view) override {}
 };
 
-// A scenario is named by its file name without the folder.
+// The program is named by its file name without the folder; a scenario by
+// its path as given, as its messages name it.
 std::string NameOf(const std::string& path) {
   return PathToUtf8(PathFromUtf8(path).filename());
 }
@@ -65,10 +66,10 @@ int RunTest(const CLI::App& sub, const TestArgs& args) {
     if (unmet) {
       std::printf("%s\n", unmet->Message().c_str());
     } else {
-      std::printf("ok %s\n", NameOf(scenarios[k]).c_str());
+      std::printf("ok %s\n", scenarios[k].c_str());
     }
     allHeld = allHeld && !unmet;
-    report.Add(NameOf(scenarios[k]), prepared.run->outcomes());
+    report.Add(scenarios[k], prepared.run->outcomes());
   }
   if (!args.junit.empty()) {
     const std::string xml = report.Text();
