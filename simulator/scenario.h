@@ -143,7 +143,8 @@ class ScenarioRun {
   // expectations due after it. Returns the outcomes it decided.
   std::vector<Outcome> RunCycle(CycleLineSink& sink);
 
-  // Every outcome decided so far, in the order they were decided.
+  // Every outcome decided so far: by the cycle after which it was decided,
+  // within a cycle in the scenario's order.
   const std::vector<Outcome>& outcomes() const;
   // The first expectation that does not hold, or nullptr.
   const Outcome* FirstUnmet() const;

@@ -289,6 +289,9 @@ std::vector<Outcome> ScenarioRun::RunCycle(CycleLineSink& sink) {
   for (OpenLineExpectation& open : s.lines) {
     if (auto outcome = DecideLine(open, cycle)) decided.push_back(std::move(*outcome));
   }
+  // Within a cycle in the order the scenario states them.
+  std::stable_sort(decided.begin(), decided.end(),
+                   [](const Outcome& a, const Outcome& b) { return a.origin.line < b.origin.line; });
   s.outcomes.insert(s.outcomes.end(), decided.begin(), decided.end());
   return decided;
 }

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 struct LostOutputCase {
   std::string name;
-  std::vector<std::string> args;  // SOURCE and CODE stand for the example and its code file
+  std::vector<std::string> args;  // SOURCE, CODE and SCENARIO stand for the example, its code file and a scenario
 };
 
 void PrintTo(const LostOutputCase& c, std::ostream* os) { *os << c.name; }
@@ -45,12 +45,14 @@ class LostOutput : public ::testing::TestWithParam<LostOutputCase> {
   void SetUp() override {
     fs::copy_file(T16_EXAMPLES_DIR "/guarded_zone.t16", source);
     ASSERT_EQ(RunTool(T16C_PATH, {"compile", "-o", code.string(), source.string()}).status, 0);
+    dir.Write("zone.t16test", "register 3=GuardedZone\nexpect 1:3:armed=FLAG_OFF\n");
   }
   std::vector<std::string> Args() const {
     std::vector<std::string> args = GetParam().args;
     for (std::string& arg : args) {
       if (arg == "SOURCE") arg = source.string();
       if (arg == "CODE") arg = code.string();
+      if (arg == "SCENARIO") arg = (dir.path() / "zone.t16test").string();
     }
     return args;
   }
@@ -85,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LostOutputCase{"dump", {"dump", "CODE"}},
                       LostOutputCase{"simulate", {"simulate", "SOURCE", "--register", "3=GuardedZone", "--cycles", "3",
                                                   "--set", "2:3:zone=SHL_NORMA", "--set", "3:3:arm_key=KEY_PRESSED"}},
+                      LostOutputCase{"test", {"test", "SOURCE", "SCENARIO"}},
                       LostOutputCase{"version", {"--version"}}, LostOutputCase{"help", {"--help"}},
                       LostOutputCase{"command_help", {"dump", "--help"}}),
     [](const ::testing::TestParamInfo<LostOutputCase>& info) { return info.param.name; });
