@@ -9,6 +9,7 @@
 #include "scenario.h"
 #include "sim_loader.h"
 #include "trace.h"
+#include "utf8_path.h"
 
 namespace t16::sim {
 namespace {
@@ -94,7 +95,10 @@ TEST(ScenarioStatements, FillTheOptionsAsWritten) {
       "expect-no-line 2..4 \"say \\\"no\\\" \\\\ here\"\n",
       kLabel, "/work/folder", options);
   ASSERT_FALSE(problem) << *problem;
-  EXPECT_EQ(options.config, "/work/folder/configs/UserConfiguration");
+  // In the system's own spelling: Windows joins with a backslash.
+  ASSERT_TRUE(options.config);
+  EXPECT_EQ(PathFromUtf8(*options.config).lexically_normal(),
+            PathFromUtf8("/work/folder/configs/UserConfiguration").lexically_normal());
   EXPECT_EQ(options.configOrigin.Prefix(), "zone.t16test:1: ");
   ASSERT_EQ(options.registrations.size(), 1u);
   EXPECT_EQ(options.registrations[0].ray, "3");
@@ -267,7 +271,8 @@ TEST_F(ScenarioRunTest, AMissingConfigurationIsNamedWithItsLine) {
   const auto prepared = ScenarioRun::Prepare(*model, options);
   EXPECT_EQ(prepared.run, nullptr);
   EXPECT_EQ(prepared.problem.kind, SetupProblem::kNoInput);
-  EXPECT_EQ(prepared.problem.message, "zone.t16test:2: /nowhere/missing.cfg: Не могу открыть файл");
+  const std::string path = PathToUtf8(PathFromUtf8("/nowhere") / "missing.cfg");
+  EXPECT_EQ(prepared.problem.message, "zone.t16test:2: " + path + ": Не могу открыть файл");
 }
 
 // ---------------------------------------------------------------------------
