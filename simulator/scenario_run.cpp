@@ -80,7 +80,9 @@ SetupProblem ApplyConfigFile(SimModel& model, const RunOptions& options, std::ve
   if (!options.cycleTime && (cycleTime < kMinRunTime || cycleTime > kMaxRunTime)) {
     return Problem(SetupProblem::kDataError, where + "the cycle time " + std::to_string(cycleTime) +
                                                  " ms is outside " + std::to_string(kMinRunTime) + " to " +
-                                                 std::to_string(kMaxRunTime) + " ms; --cycle-ms MS sets another");
+                                                 std::to_string(kMaxRunTime) + " ms; " +
+                                                 (options.configOrigin.file.empty() ? "--cycle-ms" : "cycle-ms") +
+                                                 " MS sets another");
   }
   if (!complete) notes.push_back(where + std::string(kIncompleteLoadMessage));
   return {};
