@@ -54,7 +54,7 @@ int RunCompile(const CLI::App& sub, const CompileOptions& options) {
   const int status = Compile(*state, sourcePath, options.simulate);
 
   PrintMessageList(state->messages, stdout);
-  std::fflush(stdout);
+  FlushStandardOutput();
 
   // Nor may it replace a file the program includes; which ones it does is
   // known only once they have been read.

@@ -27,11 +27,14 @@ using Command = std::function<int()>;
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitDataError = 65;
 inline constexpr int kExitNoInput = 66;
+inline constexpr int kExitOsError = 71;
 inline constexpr int kExitCantCreate = 73;
+inline constexpr int kExitIoError = 74;
 
 Command AddCompile(CLI::App& sub);
 Command AddDump(CLI::App& sub);
 Command AddSimulate(CLI::App& sub);
+Command AddTest(CLI::App& sub);
 Command AddPorts(CLI::App& sub);
 Command AddWrite(CLI::App& sub);
 Command AddRead(CLI::App& sub);
@@ -47,6 +50,11 @@ struct Leftovers {
   std::vector<std::string> others;
 };
 Leftovers LeftoverArgs(const CLI::App& sub);
+
+// Hands on what was printed to standard output so far, for output that must
+// come before what follows on standard error; a failure is kept and ends the
+// command with kExitIoError.
+void FlushStandardOutput();
 
 // Prints the usage to standard error and returns kExitUsage.
 int UsageError(const std::string& problem);

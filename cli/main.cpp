@@ -1,9 +1,12 @@
 // t16c: the command-line face of the configurator.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "commands.h"
@@ -30,8 +33,9 @@ constexpr Subcommand kSubcommands[] = {
     {"write", AddWrite, "write --port PORT [--verify] [--find-timeout S] FILE"},
     {"read", AddRead, "read --port PORT [--find-timeout S] -o FILE"},
     {"simulate", AddSimulate,
-     "simulate SOURCE [--config FILE] [--register RAY=FUNCTION]...\n[--set CYCLE:RAY:PARAM=STATE]... [--cycles N] "
-     "[--cycle-ms MS] [--vcd FILE]"},
+     "simulate SOURCE [--scenario FILE] [--config FILE] [--register RAY=FUNCTION]...\n[--set CYCLE:RAY:PARAM=STATE]... "
+     "[--cycles N] [--cycle-ms MS] [--vcd FILE]"},
+    {"test", AddTest, "test [--junit FILE] SOURCE SCENARIO..."},
 };
 
 constexpr std::string_view kVersion = "t16c 0.1.0";
@@ -62,7 +66,30 @@ class UsageFormatter : public CLI::Formatter {
   }
 };
 
+// Memory runs out only on a huge job or a small limit; the work's own
+// objects are unwound first, so that a file half made is removed.
+int RunReportingMemory(const Command& run) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "t16c: out of memory\n");
+    return kExitOsError;
+  }
+}
+
+// The reason of the first flush that failed; later ones find nothing to
+// write and say nothing.
+int gOutputFailure = 0;
+
 }  // namespace
+
+void FlushStandardOutput() {
+  // std::cout shares stdout's buffer: its flush is stdout's.
+  errno = 0;
+  std::cout.flush();
+  const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout;
+  if (!flushed && gOutputFailure == 0) gOutputFailure = errno != 0 ? errno : EIO;
+}
 
 int UsageError(const std::string& problem) {
   std::fprintf(stderr, "t16c: %s\n", problem.c_str());
@@ -86,14 +113,22 @@ Leftovers LeftoverArgs(const CLI::App& sub) {
   return left;
 }
 
-}  // namespace t16::cli
+namespace {
 
-int main(int argc, char** argv) {
-  using namespace t16::cli;
-  t16::PrepareConsoleOutput();
-  // UTF-8 on every system (on Windows argv holds the ANSI code page, which
-  // cannot spell every file name); CLI11 takes them last one first.
-  const std::vector<std::string> arguments = t16::CommandLineArguments(argc, argv);
+// Output that was lost (a full disk, a closed pipe, /dev/full) makes any
+// command fail: a script must not take a missing listing for an empty one.
+// stdio keeps the first failure, so one check at the end covers every write.
+int FinishStandardOutput(int status) {
+  FlushStandardOutput();
+  errno = 0;
+  const bool closed = std::fclose(stdout) == 0;
+  if (gOutputFailure == 0 && !closed) gOutputFailure = errno != 0 ? errno : EIO;
+  if (gOutputFailure == 0) return status;
+  std::fprintf(stderr, "t16c: standard output was not written: %s\n", std::strerror(gOutputFailure));
+  return kExitIoError;
+}
+
+int Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return UsageError("no command given");
 
   CLI::App app("", "t16c");
@@ -128,7 +163,7 @@ int main(int argc, char** argv) {
     return UsageError(e.what());
   }
   for (const auto& [sub, run] : commands) {
-    if (sub->parsed()) return run();
+    if (sub->parsed()) return RunReportingMemory(run);
   }
   if (version) {
     std::printf("%.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
@@ -136,4 +171,15 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> left = app.remaining();
   return UsageError(left.empty() ? "no command given" : "unknown command '" + left.front() + "'");
+}
+
+}  // namespace
+}  // namespace t16::cli
+
+int main(int argc, char** argv) {
+  t16::PrepareConsoleOutput();
+  // UTF-8 on every system (on Windows argv holds the ANSI code page, which
+  // cannot spell every file name); CLI11 takes them last one first.
+  const std::vector<std::string> arguments = t16::CommandLineArguments(argc, argv);
+  return t16::cli::FinishStandardOutput(t16::cli::Run(arguments));
 }

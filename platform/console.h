@@ -13,7 +13,9 @@ namespace t16 {
 // which cannot spell every file name.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
-// Lets the console show the UTF-8 text the tools write.
+// Lets the console show the UTF-8 text the tools write. A write to a pipe
+// whose reader has gone fails (EPIPE) instead of ending the program, so that
+// the tool can say that its output was lost.
 void PrepareConsoleOutput();
 
 // While the object lives, the first Ctrl-C (or the console's break) sets

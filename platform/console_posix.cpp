@@ -18,7 +18,7 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
 }
 
-void PrepareConsoleOutput() {}
+void PrepareConsoleOutput() { ::signal(SIGPIPE, SIG_IGN); }
 
 InterruptRequest::InterruptRequest(std::atomic<bool>& flag) {
   gInterruptFlag.store(&flag);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace t16 {
@@ -33,6 +34,28 @@ struct WriteResult {
 enum class ReadOnlyTarget { kRefuse, kReplace };
 WriteResult WriteFileReplacing(const std::string& path, const void* data, std::size_t size,
                                ReadOnlyTarget readOnly = ReadOnlyTarget::kRefuse);
+
+// The same replacement for output made as a job runs and too large to hold
+// in memory: Open checks the target as WriteFileReplacing does and creates
+// the temporary, each Append adds to it, and only Commit puts it in the
+// target's place. Destroyed without a Commit, or after any failure, it
+// leaves nothing behind and the target as it was.
+class ReplacingFile {
+ public:
+  ReplacingFile();
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  WriteResult Open(const std::string& path, ReadOnlyTarget readOnly = ReadOnlyTarget::kRefuse);
+  // False once a write has failed; the reason is Commit's error.
+  bool Append(const void* data, std::size_t size);
+  WriteResult Commit();
+
+ private:
+  struct Temporary;  // the system's handle and names
+  std::unique_ptr<Temporary> temp_;
+};
 
 // The checks of WriteFileReplacing without writing anything, for a job that
 // takes minutes before its result is saved: the folder exists and may be

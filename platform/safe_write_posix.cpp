@@ -169,31 +169,76 @@ int NameTemporary(int fd, const std::string& path, std::string& temp) {
 
 }  // namespace
 
-WriteResult WriteFileReplacing(const std::string& requestedPath, const void* data, std::size_t size,
-                               ReadOnlyTarget readOnly) {
+struct ReplacingFile::Temporary {
+  std::string path;  // the target, links followed
+  std::string name;  // the temporary's, once it has one
+  int fd = -1;
+  bool unnamed = false;
+  int error = 0;  // the first failure
+
+  // Whatever did not become the target goes.
+  ~Temporary() {
+    if (fd >= 0) ::close(fd);
+    if (!name.empty()) ::unlink(name.c_str());
+  }
+};
+
+ReplacingFile::ReplacingFile() = default;
+ReplacingFile::~ReplacingFile() = default;
+
+WriteResult ReplacingFile::Open(const std::string& requestedPath, ReadOnlyTarget readOnly) {
   const Target target = ResolveTarget(requestedPath);
   if (target.error != 0) return Refused(target.error);
-  const std::string& path = target.path;
   struct stat existing {};
   bool exists = false;
-  if (WriteResult check = CheckTarget(path, existing, exists, readOnly); !check.ok) return check;
+  if (WriteResult check = CheckTarget(target.path, existing, exists, readOnly); !check.ok) return check;
 
-  RemoveStaleTemporaries(path);
-  std::string temp;
-  bool unnamed = false;
-  const int fd = CreateTemporary(path, temp, unnamed);
-  if (fd < 0) return Refused(errno);
+  RemoveStaleTemporaries(target.path);
+  auto temp = std::make_unique<Temporary>();
+  temp->path = target.path;
+  temp->fd = CreateTemporary(temp->path, temp->name, temp->unnamed);
+  if (temp->fd < 0) {
+    const int err = errno;
+    temp->name.clear();  // never made
+    return Refused(err);
+  }
+  const int created = temp->fd;
+  temp_ = std::move(temp);
   WriteResult result;
   result.created = true;
   const mode_t mode = exists ? (existing.st_mode & 07777) : NewFileMode();
-  int err = ::fchmod(fd, mode) == 0 ? 0 : errno;
-  if (err == 0) err = WriteAll(fd, static_cast<const char*>(data), size);
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (err == 0 && unnamed) err = NameTemporary(fd, path, temp);
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && std::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (::fchmod(created, mode) != 0) {
+    result.error = std::strerror(errno);
+    temp_.reset();
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+bool ReplacingFile::Append(const void* data, std::size_t size) {
+  if (!temp_ || temp_->error != 0) return false;
+  temp_->error = WriteAll(temp_->fd, static_cast<const char*>(data), size);
+  return temp_->error == 0;
+}
+
+WriteResult ReplacingFile::Commit() {
+  WriteResult result;
+  if (!temp_) {
+    result.error = std::strerror(EBADF);
+    return result;
+  }
+  result.created = true;
+  Temporary& temp = *temp_;
+  int err = temp.error;
+  if (err == 0 && ::fsync(temp.fd) != 0) err = errno;
+  if (err == 0 && temp.unnamed) err = NameTemporary(temp.fd, temp.path, temp.name);
+  if (::close(temp.fd) != 0 && err == 0) err = errno;
+  temp.fd = -1;
+  if (err == 0 && std::rename(temp.name.c_str(), temp.path.c_str()) != 0) err = errno;
+  if (err == 0) temp.name.clear();  // it is the target now
+  temp_.reset();
   if (err != 0) {
-    if (!temp.empty()) ::unlink(temp.c_str());
     result.error = std::strerror(err);
     return result;
   }

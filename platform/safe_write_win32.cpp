@@ -147,46 +147,86 @@ DWORD WriteAll(HANDLE file, const void* data, std::size_t size) {
 
 }  // namespace
 
-WriteResult WriteFileReplacing(const std::string& requestedPath, const void* data, std::size_t size,
-                               ReadOnlyTarget readOnly) {
-  const std::wstring path = ResolveTarget(Utf8ToWide(requestedPath));
-  if (WriteResult check = CheckTarget(path, readOnly); !check.ok) return check;
-  const DWORD oldAttributes = ::GetFileAttributesW(path.c_str());
-  const bool wasReadOnly = oldAttributes != INVALID_FILE_ATTRIBUTES && (oldAttributes & FILE_ATTRIBUTE_READONLY);
-  RemoveStaleTemporaries(path);
+struct ReplacingFile::Temporary {
+  std::wstring path;  // the target, links followed
+  std::wstring name;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  DWORD oldAttributes = INVALID_FILE_ATTRIBUTES;
+  DWORD error = ERROR_SUCCESS;  // the first failure
 
-  std::wstring temp;
-  HANDLE created = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = TempName(path);
-    created = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (created == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+  // Whatever did not become the target goes.
+  ~Temporary() {
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    if (!name.empty()) ::DeleteFileW(name.c_str());
   }
-  Handle file(created);
-  if (!file.valid()) return Refused(::GetLastError());
+  bool WasReadOnly() const {
+    return oldAttributes != INVALID_FILE_ATTRIBUTES && (oldAttributes & FILE_ATTRIBUTE_READONLY);
+  }
+};
 
-  DWORD error = WriteAll(file.get(), data, size);
-  if (error == ERROR_SUCCESS && !::FlushFileBuffers(file.get())) error = ::GetLastError();
-  if (!file.Close() && error == ERROR_SUCCESS) error = ::GetLastError();
+ReplacingFile::ReplacingFile() = default;
+ReplacingFile::~ReplacingFile() = default;
+
+WriteResult ReplacingFile::Open(const std::string& requestedPath, ReadOnlyTarget readOnly) {
+  auto temp = std::make_unique<Temporary>();
+  temp->path = ResolveTarget(Utf8ToWide(requestedPath));
+  if (WriteResult check = CheckTarget(temp->path, readOnly); !check.ok) return check;
+  temp->oldAttributes = ::GetFileAttributesW(temp->path.c_str());
+  RemoveStaleTemporaries(temp->path);
+
+  for (int attempt = 0; attempt < 100 && temp->file == INVALID_HANDLE_VALUE; ++attempt) {
+    temp->name = TempName(temp->path);
+    temp->file = ::CreateFileW(temp->name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (temp->file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (temp->file == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    temp->name.clear();  // never made
+    return Refused(error);
+  }
+  temp_ = std::move(temp);
+  WriteResult result;
+  result.created = true;
+  result.ok = true;
+  return result;
+}
+
+bool ReplacingFile::Append(const void* data, std::size_t size) {
+  if (!temp_ || temp_->error != ERROR_SUCCESS) return false;
+  temp_->error = WriteAll(temp_->file, data, size);
+  return temp_->error == ERROR_SUCCESS;
+}
+
+WriteResult ReplacingFile::Commit() {
+  WriteResult result;
+  if (!temp_) {
+    result.error = SystemErrorText(ERROR_INVALID_HANDLE);
+    return result;
+  }
+  result.created = true;
+  Temporary& temp = *temp_;
+  DWORD error = temp.error;
+  if (error == ERROR_SUCCESS && !::FlushFileBuffers(temp.file)) error = ::GetLastError();
+  if (!::CloseHandle(temp.file) && error == ERROR_SUCCESS) error = ::GetLastError();
+  temp.file = INVALID_HANDLE_VALUE;
   // The move will not replace a read-only file: the mark comes off for the
   // move and goes back on the new file, or back on the old one if it failed.
-  if (error == ERROR_SUCCESS && wasReadOnly &&
-      !::SetFileAttributesW(path.c_str(), oldAttributes & ~FILE_ATTRIBUTE_READONLY)) {
+  if (error == ERROR_SUCCESS && temp.WasReadOnly() &&
+      !::SetFileAttributesW(temp.path.c_str(), temp.oldAttributes & ~FILE_ATTRIBUTE_READONLY)) {
     error = ::GetLastError();
   }
   if (error == ERROR_SUCCESS &&
-      !::MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      !::MoveFileExW(temp.name.c_str(), temp.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = ::GetLastError();
   }
-  if (wasReadOnly) {
-    const DWORD now = ::GetFileAttributesW(path.c_str());
-    if (now != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(path.c_str(), now | FILE_ATTRIBUTE_READONLY);
+  if (error == ERROR_SUCCESS) temp.name.clear();  // it is the target now
+  if (temp.WasReadOnly()) {
+    const DWORD now = ::GetFileAttributesW(temp.path.c_str());
+    if (now != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(temp.path.c_str(), now | FILE_ATTRIBUTE_READONLY);
   }
-  WriteResult result;
-  result.created = true;
+  temp_.reset();
   if (error != ERROR_SUCCESS) {
-    ::DeleteFileW(temp.c_str());
     result.error = SystemErrorText(error);
     return result;
   }

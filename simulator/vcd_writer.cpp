@@ -2,6 +2,8 @@
 
 #include "cp1251.h"
 
+#include <utility>
+
 namespace t16::sim {
 namespace {
 
@@ -30,33 +32,39 @@ std::string ValueText(int width, std::uint8_t value, const std::string& id) {
   return bits + " " + id + "\n";
 }
 
+// Pieces of about this size go to the output: few enough calls for a long
+// run, little enough memory held.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
 }  // namespace
 
-VcdWriter::VcdWriter(const SimModel& model) {
-  header_ = "$version t16c simulate $end\n$timescale 1 ms $end\n$scope module panel $end\n";
+VcdWriter::VcdWriter(const SimModel& model, VcdOutput output) : output_(std::move(output)) {
+  pending_ = "$version t16c simulate $end\n$timescale 1 ms $end\n$scope module panel $end\n";
   auto declare = [this](std::size_t ray, std::vector<TraceSignal> signals) {
     for (TraceSignal& signal : signals) {
       Variable variable{ray, std::move(signal), IdentifierOf(variables_.size())};
-      header_ += "$var wire " + std::to_string(SignalWidth(variable.signal)) + " " + variable.id + " " +
+      pending_ += "$var wire " + std::to_string(SignalWidth(variable.signal)) + " " + variable.id + " " +
                  WordOf(variable.signal.name) + " $end\n";
       variables_.push_back(std::move(variable));
     }
   };
-  header_ += "$scope module globals $end\n";
+  pending_ += "$scope module globals $end\n";
   declare(kRayCount, GlobalSignals(model));
-  header_ += "$upscope $end\n";
+  pending_ += "$upscope $end\n";
   for (std::size_t ray = 0; ray < kRayCount; ++ray) {
     if (!model.rays[ray].registered) continue;
-    header_ += "$scope module ray" + std::to_string(ray) + "_" + WordOf(Cp1251ToUtf8(model.rays[ray].function.name.view())) +
+    pending_ += "$scope module ray" + std::to_string(ray) + "_" + WordOf(Cp1251ToUtf8(model.rays[ray].function.name.view())) +
                " $end\n";
     declare(ray, RaySignals(model, ray));
-    header_ += "$upscope $end\n";
+    pending_ += "$upscope $end\n";
   }
-  header_ += "$upscope $end\n$enddefinitions $end\n";
+  pending_ += "$upscope $end\n$enddefinitions $end\n";
   last_.assign(variables_.size(), -1);
 }
 
-void VcdWriter::Sample(const SimModel& model) {
+bool VcdWriter::Sample(const SimModel& model) {
+  if (failed_) return false;
+  if (sampled_) time_ += model.settings.cycleTime;
   std::string changes;
   for (std::size_t v = 0; v < variables_.size(); ++v) {
     const Variable& variable = variables_[v];
@@ -66,11 +74,20 @@ void VcdWriter::Sample(const SimModel& model) {
     changes += ValueText(SignalWidth(variable.signal), value, variable.id);
   }
   if (!sampled_) {
-    body_ += "#" + std::to_string(model.settings.simulatedTime) + "\n$dumpvars\n" + changes + "$end\n";
+    pending_ += "#" + std::to_string(time_) + "\n$dumpvars\n" + changes + "$end\n";
     sampled_ = true;
   } else if (!changes.empty()) {
-    body_ += "#" + std::to_string(model.settings.simulatedTime) + "\n" + changes;
+    pending_ += "#" + std::to_string(time_) + "\n" + changes;
   }
+  return pending_.size() < kPieceSize || Flush();
+}
+
+bool VcdWriter::Finish() { return !failed_ && Flush(); }
+
+bool VcdWriter::Flush() {
+  failed_ = failed_ || !output_(pending_);
+  pending_.clear();
+  return !failed_;
 }
 
 }  // namespace t16::sim

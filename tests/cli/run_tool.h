@@ -60,6 +60,7 @@ inline std::string ReadAll(std::FILE* file) {
 struct ChildLimits {
   std::uint64_t memoryBytes = 0;  // address space (on Windows: committed memory)
   unsigned seconds = 0;           // then the child is ended: status -1
+  std::uint64_t fileBytes = 0;    // POSIX only: every file write past this fails, as on a full disk
 };
 
 #if defined(_WIN32)
@@ -171,6 +172,12 @@ inline int RunChild(const std::string& tool, const std::vector<std::string>& arg
       if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(127);
     }
     if (limits.seconds != 0) ::alarm(limits.seconds);
+    if (limits.fileBytes != 0) {
+      // Ignored, the signal stays ignored in the tool, whose write then fails with EFBIG.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit size{static_cast<rlim_t>(limits.fileBytes), static_cast<rlim_t>(limits.fileBytes)};
+      if (::setrlimit(RLIMIT_FSIZE, &size) != 0) ::_exit(127);
+    }
     ::execv(tool.c_str(), argv.data());
     ::_exit(127);
   }

@@ -159,5 +159,100 @@ TEST(SimulateVcd, GtkwaveReadsTheDumpAndItsValuesAreTheSimulatorsAtEveryCycle) {
   fs::remove_all(dir);
 }
 
+// Every global flag flips in every cycle, so that each cycle adds to the
+// dump; an event in cycle 1 shows whether any cycle ran.
+std::string TogglingProgram() {
+  std::vector<std::string> lines = {"VERSION = 1.0;", "NAME = \"Toggle\";",
+                                    "EVENT e (\"Start\", \"Пуск\");",
+                                    "FLAG started;"};
+  std::string flags = "FLAG f0";
+  for (int f = 1; f < 19; ++f) flags += ", f" + std::to_string(f);
+  lines.push_back(flags + ";");
+  lines.push_back("function Before ()");
+  lines.push_back("{");
+  lines.push_back("    if (started == FLAG_OFF) { started = FLAG_ON; Event(e, NOT_RAY); }");
+  for (int f = 0; f < 19; ++f) {
+    const std::string name = "f" + std::to_string(f);
+    lines.push_back("    if (" + name + " == FLAG_OFF) { " + name + " = FLAG_ON; } else { " + name + " = FLAG_OFF; }");
+  }
+  lines.push_back("}");
+  return Source(lines);
+}
+
+class LongVcdRun : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string source = dir.Write("toggle.t16", TogglingProgram()).string();
+  std::string vcd = (dir.path() / "run.vcd").string();
+
+  ToolResult Simulate(std::uint32_t cycles, std::uint32_t cycleMs, const std::string& target, ChildLimits limits = {}) {
+    return RunTool(T16C_PATH, {"simulate", source, "--cycles", std::to_string(cycles), "--cycle-ms",
+                               std::to_string(cycleMs), "--vcd", target},
+                   "", limits);
+  }
+  // What is in the folder besides the program: the dump, or a temporary left behind.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      if (entry.path().filename() != "toggle.t16") names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+};
+
+// At 50 000 ms a cycle, 32-bit milliseconds wrap after cycle 85 899.
+TEST_F(LongVcdRun, TimeStampsRiseByTheCycleTimePastThirtyTwoBits) {
+  constexpr std::uint32_t kCycles = 86000;
+  const ToolResult run = Simulate(kCycles, 50000, vcd);
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream in(ReadFile(vcd));
+  std::uint64_t expected = 0, stamps = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] != '#') continue;
+    ASSERT_EQ(std::stoull(line.substr(1)), expected) << "stamp " << stamps;
+    expected += 50000;
+    ++stamps;
+  }
+  EXPECT_EQ(stamps, kCycles + 1);  // Init and every cycle, since every cycle changes the flags
+}
+
+// 400 000 cycles make a dump of about 28 MB: held in memory it does not fit
+// under the limit, streamed it needs no more than a short run.
+TEST_F(LongVcdRun, ALongRunFitsInTheMemoryOfAShortOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  const ToolResult run = Simulate(400000, 100, vcd, {.memoryBytes = 32u << 20});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "1\tСобытие (луча нет): \"Пуск\"\n");
+  const std::string text = ReadFile(vcd);
+  EXPECT_GT(text.size(), 400000u * 19 * 3);
+  // The last cycle's stamp is in it, and nothing after its changes.
+  const std::size_t last = text.find("\n#40000000\n");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(text.size() - last, 11 + 19 * 3u);
+}
+
+TEST_F(LongVcdRun, AFullDiskEndsTheRunWithOneLineAndLeavesNoDump) {
+  const ToolResult run = Simulate(100000, 100, vcd, {.fileBytes = 1u << 20});
+  EXPECT_EQ(run.status, 73);
+  EXPECT_EQ(run.err, "t16c: " + vcd + ": File too large\n");
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(LongVcdRun, AnUnwritableTargetIsRefusedBeforeTheFirstCycle) {
+  const std::string missing = (dir.path() / "missing" / "run.vcd").string();
+  fs::create_directory(dir.path() / "folder");
+  const std::string folder = (dir.path() / "folder").string();
+  for (const auto& [target, reason] : {std::pair{missing, "No such file or directory"}, std::pair{folder, "not a regular file"}}) {
+    SCOPED_TRACE(target);
+    const ToolResult run = Simulate(1000000, 100, target);
+    EXPECT_EQ(run.status, 73);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "t16c: " + target + ": " + reason + "\n");
+  }
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{"folder"});
+}
+
 }  // namespace
 }  // namespace t16::testing

@@ -49,6 +49,30 @@ class SafeWrite : public ::testing::Test {
   fs::path dir;
 };
 
+// A file made piece by piece replaces the target only when committed; one
+// given up, or whose write failed, leaves the target and the folder as they were.
+TEST_F(SafeWrite, AFileMadeInPiecesReplacesTheTargetOnlyWhenCommitted) {
+  const fs::path file = dir / "run.vcd";
+  Put(file, "old");
+  {
+    ReplacingFile given_up;
+    ASSERT_TRUE(given_up.Open(file.string()).ok);
+    EXPECT_TRUE(given_up.Append("new", 3));
+  }
+  EXPECT_EQ(Read(file), "old");
+  EXPECT_EQ(Entries(), 1u);
+
+  ReplacingFile pieces;
+  ASSERT_TRUE(pieces.Open(file.string()).ok);
+  for (const std::string piece : {"one ", "two ", "three"}) EXPECT_TRUE(pieces.Append(piece.data(), piece.size()));
+  const WriteResult committed = pieces.Commit();
+  EXPECT_TRUE(committed.ok) << committed.error;
+  EXPECT_EQ(Read(file), "one two three");
+  EXPECT_EQ(Entries(), 1u);
+  // Opening checks the target at once.
+  EXPECT_EQ(ReplacingFile().Open((dir / "missing" / "run.vcd").string()).ok, false);
+}
+
 // Permission bits, symbolic links (administrators only on Windows) and a
 // file-size limit are POSIX matters.
 #if !defined(_WIN32)

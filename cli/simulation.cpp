@@ -1,0 +1,45 @@
+#include "simulation.h"
+
+#include <cstdio>
+
+#include "commands.h"
+#include "driver.h"
+#include "sim_loader.h"
+#include "utf8_path.h"
+
+namespace t16::cli {
+
+Simulation::Simulation()
+    : state_(std::make_unique<CompilerState>()),
+      compiled_(std::make_unique<sim::SimModel>()),
+      model_(std::make_unique<sim::SimModel>()) {}
+
+Simulation::~Simulation() = default;
+
+int Simulation::Compile(const std::string& source) {
+  CompileStages stages = DefaultCompileStages();
+  stages.loadSimulatorModel = [this](const CompilerState& compiled) { sim::LoadSimulatorModel(*compiled_, compiled); };
+  const int status = t16::Compile(*state_, AbsolutePathUtf8(source), true, stages);
+  if (status != kCompiledOk) PrintMessageList(state_->messages, stdout);
+  return status;
+}
+
+Simulation::Prepared Simulation::Prepare(const sim::RunOptions& options) {
+  *model_ = *compiled_;
+  auto prepared = sim::ScenarioRun::Prepare(*model_, options);
+  for (const std::string& note : prepared.notes) std::fprintf(stderr, "t16c: %s\n", note.c_str());
+  if (prepared.run) return {std::move(prepared.run), 0};
+  std::fprintf(stderr, "t16c: %s\n", prepared.problem.message.c_str());
+  switch (prepared.problem.kind) {
+    case sim::SetupProblem::kNoInput: return {nullptr, kExitNoInput};
+    case sim::SetupProblem::kDataError: return {nullptr, kExitDataError};
+    default: return {nullptr, kExitUsage};
+  }
+}
+
+int ScenarioError(const std::string& problem) {
+  std::fprintf(stderr, "t16c: %s\n", problem.c_str());
+  return kExitUsage;
+}
+
+}  // namespace t16::cli
