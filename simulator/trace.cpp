@@ -60,15 +60,7 @@ std::uint8_t SampleOf(const SimModel& model, std::size_t ray, const TraceSignal&
 std::string ValueName(const TraceSignal& signal, std::uint8_t value) {
   if (IsTimer(signal.kind)) return value ? "запущен" : "остановлен";
   if (signal.kind != SignalKind::kParameter) return value ? "установлен" : "сброшен";
-  if (signal.paramType == kParamOutput) {
-    switch (value) {
-      case OUT_SELECTED_OFF: return "выключен";
-      case OUT_SELECTED_ON: return "включен";
-      case OUT_SELECTED_GENER: return "мигает";
-      case OUT_SELECTED_GENER_SLOW: return "мигает медленно";
-      default: return std::to_string(value);
-    }
-  }
+  if (signal.paramType == kParamOutput) return OutputModeName(value);
   return StateName(signal.paramType, value);
 }
 

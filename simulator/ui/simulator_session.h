@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "dialogs.h"
+#include "event_log.h"
 #include "sim_model.h"
 
 namespace t16::simui {
@@ -27,6 +28,7 @@ struct SimulatorSession {
   QString configurationInfo;  // shown by the system configuration across its openings
   QString workingDirectory;   // where configuration files are proposed
   RunSpeed speed = RunSpeed::kDisplayPace;
+  std::size_t eventLimit = sim::EventLog::kDefaultLimit;  // lines the event list keeps
 
   // Every modal window the simulator opens goes through here, so tests can
   // answer them; returns the dialog's result.

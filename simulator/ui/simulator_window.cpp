@@ -12,13 +12,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "cp1251.h"
 #include "event_log.h"
 #include "dialog_parts.h"
 #include "parameter_display.h"
+#include "sim_list_models.h"
 #include "state_dialogs.h"
 #include "state_icon.h"
 #include "system_config.h"
@@ -28,19 +29,19 @@
 namespace t16::simui {
 namespace {
 
-constexpr int kParameterRole = Qt::UserRole;
-constexpr int kCycleRole = Qt::UserRole;
 // How long one tick of the fastest run may keep the window from its events.
 constexpr qint64 kFastestSliceMs = 12;
 // At the Part's pace the lists follow every cycle only when a cycle is shown this long.
 constexpr std::uint32_t kRefreshEveryTickFrom = 1000;
 
-QTreeWidget* MakeList(const char* name, const char* column, QWidget* parent) {
-  auto* list = new QTreeWidget(parent);
+QTreeView* MakeList(const char* name, QAbstractItemModel* model, QWidget* parent) {
+  auto* list = new QTreeView(parent);
   list->setObjectName(QString::fromLatin1(name));
-  list->setHeaderLabel(QString::fromUtf8(column));
+  list->setModel(model);
   list->setRootIsDecorated(false);
   list->setUniformRowHeights(true);
+  list->setItemsExpandable(false);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setColumnWidth(0, 180);
   list->setMinimumWidth(180);
   return list;
@@ -56,17 +57,6 @@ QLineEdit* MakeCounter(const char* name, QWidget* parent) {
   return field;
 }
 
-QTreeWidgetItem* AddRow(QTreeWidget* list, const QString& text, sim::StateIcon icon, std::uint16_t& row) {
-  row = static_cast<std::uint16_t>(list->topLevelItemCount());
-  auto* item = new QTreeWidgetItem(list, QStringList(text));
-  item->setIcon(0, StateIconOf(icon));
-  return item;
-}
-
-void SetIcon(QTreeWidget* list, std::uint16_t row, sim::StateIcon icon) {
-  if (QTreeWidgetItem* item = list->topLevelItem(row)) item->setIcon(0, StateIconOf(icon));
-}
-
 }  // namespace
 
 SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
@@ -74,7 +64,8 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
       session_(session),
       model_(session.model),
       cycleTime_(session.model.settings.cycleTime),
-      displayPeriod_(session.model.settings.displayPeriod) {
+      displayPeriod_(session.model.settings.displayPeriod),
+      eventLog_(session.eventLimit) {
   setObjectName(QStringLiteral("simulatorWindow"));
   setWindowTitle(QStringLiteral("Симулятор конфигурационной обработки ППКОП Торнал-16"));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -117,28 +108,59 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
     top->addWidget(w);
   }
 
-  parameterList_ = MakeList("parameterList", "состояние/имя параметра:", this);
+  // One model per list, in the order of SimList.
+  struct ListSpec {
+    sim::SimList list;
+    const char* name;
+    const char* column;
+  };
+  constexpr ListSpec kLists[] = {
+      {sim::SimList::kParameters, "parameterList", "состояние/имя параметра:"},
+      {sim::SimList::kGlobals, "globalList", "состояние/имя переменной:"},
+      {sim::SimList::kLocals, "localList", "состояние/имя переменной:"},
+      {sim::SimList::kOutputs, "outputList", "состояние/имя выхода:"},
+  };
+  std::array<QTreeView*, 4> views{};
+  for (const ListSpec& spec : kLists) {
+    auto* model = new StateListModel(model_, spec.list, QString::fromUtf8(spec.column), this);
+    listModels_[static_cast<std::size_t>(spec.list)] = model;
+    views[static_cast<std::size_t>(spec.list)] = MakeList(spec.name, model, this);
+  }
+  parameterList_ = views[static_cast<std::size_t>(sim::SimList::kParameters)];
   parameterList_->setSelectionMode(QAbstractItemView::SingleSelection);
-  globalList_ = MakeList("globalList", "состояние/имя переменной:", this);
-  localList_ = MakeList("localList", "состояние/имя переменной:", this);
-  outputList_ = MakeList("outputList", "состояние/имя выхода:", this);
-  auto* activeList = MakeList("activeDeviceList", "", this);
+  auto* activeList = MakeList("activeDeviceList", nullptr, this);
   activeList->setHeaderHidden(true);
   activeList->setEnabled(false);
-  eventList_ = MakeList("eventList", "сообщение:", this);
+  eventModel_ = new EventListModel(eventLog_, this);
+  eventList_ = MakeList("eventList", eventModel_, this);
+  dropNotice_ = new QLabel(this);
+  dropNotice_->setObjectName(QStringLiteral("eventDropNotice"));
+  dropNotice_->setWordWrap(true);
+  dropNotice_->hide();
+  auto* events = new QWidget(this);
+  auto* eventColumn = new QVBoxLayout(events);
+  eventColumn->setContentsMargins(0, 0, 0, 0);
+  eventColumn->addWidget(eventList_, 1);
+  eventColumn->addWidget(dropNotice_);
   struct Cell {
     const char* label;
-    QTreeWidget* list;
+    QWidget* list;
+    QWidget* buddy;
   };
+  auto view = [&views](sim::SimList list) { return views[static_cast<std::size_t>(list)]; };
   const Cell cells[2][3] = {
-      {{"Параметры:", parameterList_}, {"Глобальные переменные:", globalList_}, {"Локальные переменные:", localList_}},
-      {{"Выходы:", outputList_}, {"Активные устройства:", activeList}, {"События:", eventList_}}};
+      {{"Параметры:", parameterList_, parameterList_},
+       {"Глобальные переменные:", view(sim::SimList::kGlobals), view(sim::SimList::kGlobals)},
+       {"Локальные переменные:", view(sim::SimList::kLocals), view(sim::SimList::kLocals)}},
+      {{"Выходы:", view(sim::SimList::kOutputs), view(sim::SimList::kOutputs)},
+       {"Активные устройства:", activeList, activeList},
+       {"События:", events, eventList_}}};
   auto* grid = new QGridLayout;
   for (int r = 0; r < 2; ++r) {
     for (int c = 0; c < 3; ++c) {
       auto* label = new QLabel(QString::fromUtf8(cells[r][c].label), this);
-      label->setBuddy(cells[r][c].list);
-      if (cells[r][c].list == eventList_) {
+      label->setBuddy(cells[r][c].buddy);
+      if (cells[r][c].buddy == eventList_) {
         // Saving belongs with the list it saves.
         auto* heading = new QHBoxLayout;
         heading->addWidget(label, 1);
@@ -204,7 +226,7 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   connect(saveEventsButton, &QPushButton::clicked, this, &SimulatorWindow::SaveEventsCommand);
   connect(exitButton, &QPushButton::clicked, this, &SimulatorWindow::ExitCommand);
   connect(rayCombo_, &QComboBox::activated, this, [this] { Refresh(SelectedRay()); });
-  connect(parameterList_, &QTreeWidget::itemActivated, this, &SimulatorWindow::ChangeParameterState);
+  connect(parameterList_, &QTreeView::activated, this, &SimulatorWindow::ChangeParameterState);
   connect(speedCombo_, &QComboBox::activated, this, [this](int index) {
     session_.speed = static_cast<RunSpeed>(index);
     if (running_) StartCycleTimer();
@@ -272,70 +294,19 @@ void SimulatorWindow::Refresh(int ray) {
 
 void SimulatorWindow::ShowRay(int ray) {
   shownRay_ = ray;
-  for (QTreeWidget* list : {parameterList_, globalList_, localList_, outputList_}) list->clear();
+  for (StateListModel* list : listModels_) list->ShowRay(ray);
   timeline_.Follow(model_, ray);
   timeline_.Record(model_, model_.settings.cycleCount);
   timelineView_->Relayout();
-  if (ray < 0) return;
-  for (std::size_t j = 0; j < sim::kVariableCount; ++j) {
-    sim::SimVariable& flag = model_.globalFlags[j];
-    if (flag.used) AddRow(globalList_, FromProgram(flag.name.view()), sim::FlagIcon(flag.value), flag.row);
-    sim::SimVariable& timer = model_.globalTimers[j];
-    if (timer.used) AddRow(globalList_, FromProgram(timer.name.view()), sim::TimerIcon(timer), timer.row);
-  }
-  sim::RaySlot& slot = model_.rays[ray];
-  sim::RayFunctionTemplate& function = slot.function;
-  for (std::size_t k = 0; k < sim::kVariableCount; ++k) {
-    sim::SimVariable& flag = function.localFlags[k];
-    if (flag.used) AddRow(localList_, FromProgram(flag.name.view()), sim::FlagIcon(flag.value), flag.row);
-    sim::SimVariable& saved = function.localSavedFlags[k];
-    if (saved.used) AddRow(localList_, FromProgram(saved.name.view()), sim::FlagIcon(saved.value), saved.row);
-    sim::SimVariable& timer = function.localTimers[k];
-    if (timer.used) AddRow(localList_, FromProgram(timer.name.view()), sim::TimerIcon(timer), timer.row);
-  }
-  for (std::size_t k = 0; k < sim::kRayFlagCount; ++k) {
-    sim::RayStateFlag& flag = slot.rayFlags[k];
-    AddRow(localList_, QStringLiteral("сохр.флаг[%1]").arg(k), sim::FlagIcon(flag.value), flag.row);
-  }
-  for (std::size_t k = 0; k < sim::kParameterCount; ++k) {
-    sim::SimParameter& p = function.parameters[k];
-    if (!p.used) continue;
-    AddRow(parameterList_, FromProgram(p.name.view()), sim::ParameterStateIcon(p), p.parameterRow)
-        ->setData(0, kParameterRole, static_cast<int>(k));
-    if (p.type == sim::kParamOutput && p.deviceKind != sim::kNotBound) {
-      AddRow(outputList_, FromProgram(p.name.view()), sim::OutputIcon(p), p.outputRow);
-    }
-  }
 }
 
 void SimulatorWindow::UpdateIcons() {
   timelineView_->update();
-  if (shownRay_ < 0) return;
-  for (std::size_t j = 0; j < sim::kVariableCount; ++j) {
-    const sim::SimVariable& flag = model_.globalFlags[j];
-    if (flag.used) SetIcon(globalList_, flag.row, sim::FlagIcon(flag.value));
-    const sim::SimVariable& timer = model_.globalTimers[j];
-    if (timer.used) SetIcon(globalList_, timer.row, sim::TimerIcon(timer));
-  }
-  const sim::RaySlot& slot = model_.rays[shownRay_];
-  const sim::RayFunctionTemplate& function = slot.function;
-  for (std::size_t k = 0; k < sim::kVariableCount; ++k) {
-    const sim::SimVariable& flag = function.localFlags[k];
-    if (flag.used) SetIcon(localList_, flag.row, sim::FlagIcon(flag.value));
-    const sim::SimVariable& saved = function.localSavedFlags[k];
-    if (saved.used) SetIcon(localList_, saved.row, sim::FlagIcon(saved.value));
-    const sim::SimVariable& timer = function.localTimers[k];
-    if (timer.used) SetIcon(localList_, timer.row, sim::TimerIcon(timer));
-  }
-  for (const sim::RayStateFlag& flag : slot.rayFlags) SetIcon(localList_, flag.row, sim::FlagIcon(flag.value));
-  for (const sim::SimParameter& p : function.parameters) {
-    if (!p.used) continue;
-    SetIcon(parameterList_, p.parameterRow, sim::ParameterStateIcon(p));
-    if (p.type == sim::kParamOutput && p.deviceKind != sim::kNotBound) SetIcon(outputList_, p.outputRow, sim::OutputIcon(p));
-  }
+  for (StateListModel* list : listModels_) list->Refresh();
 }
 
 void SimulatorWindow::UpdateCounters() {
+  ShowNewEvents();
   cycleTimeField_->setText(QString::number(cycleTime_));
   simulatedTimeField_->setText(QString::number(model_.settings.simulatedTime));
   cycleCountField_->setText(QString::number(model_.settings.cycleCount));
@@ -343,11 +314,18 @@ void SimulatorWindow::UpdateCounters() {
 
 void SimulatorWindow::AddLine(std::string_view line) {
   // The cycle that is running: the count advances at its end.
-  const std::uint32_t cycle = model_.settings.cycleCount + 1;
-  auto* item = new QTreeWidgetItem(QStringList(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))));
-  item->setData(0, kCycleRole, cycle);
-  item->setToolTip(0, QStringLiteral("цикл %1").arg(cycle));
-  eventList_->insertTopLevelItem(0, item);
+  eventLog_.Add(std::uint64_t{model_.settings.cycleCount} + 1, line);
+}
+
+void SimulatorWindow::ShowNewEvents() {
+  eventModel_->Sync();
+  const std::uint64_t dropped = eventLog_.dropped();
+  dropNotice_->setVisible(dropped > 0);
+  if (dropped > 0) {
+    dropNotice_->setText(QStringLiteral("Хранятся последние %1 строк; более ранних удалено: %2")
+                             .arg(eventLog_.limit())
+                             .arg(dropped));
+  }
 }
 
 void SimulatorWindow::RunCycles(int count) {
@@ -416,10 +394,10 @@ void SimulatorWindow::Tick() {
   timelineView_->update();
 }
 
-void SimulatorWindow::ChangeParameterState(QTreeWidgetItem* item) {
+void SimulatorWindow::ChangeParameterState(const QModelIndex& index) {
   const int ray = SelectedRay();
-  if (!item || ray < 0) return;
-  const int number = item->data(0, kParameterRole).toInt();
+  if (!index.isValid() || ray < 0) return;
+  const int number = index.data(kItemNumberRole).toInt();
   const sim::SimParameter* p = sim::FindParameter(model_, ray, number);
   if (!p || (p->type != sim::kParamLoop && p->type != sim::kParamKey && p->type != sim::kParamOutput)) return;
   StateDialog dialog(p->type, p->state, this);
@@ -448,7 +426,11 @@ void SimulatorWindow::ConfigureCommand() {
   UpdateCounters();
 }
 
-void SimulatorWindow::ClearCommand() { eventList_->clear(); }
+void SimulatorWindow::ClearCommand() {
+  eventLog_.Clear();
+  eventModel_->Reset();
+  ShowNewEvents();
+}
 
 void SimulatorWindow::SaveEventsCommand() {
   FileDialogRequest request;
@@ -459,13 +441,8 @@ void SimulatorWindow::SaveEventsCommand() {
   request.defaultSuffix = QStringLiteral("txt");
   const QString path = session_.dialogs.SaveFileName(this, request);
   if (path.isEmpty()) return;
-  std::vector<sim::EventLine> lines;
-  // The list shows the newest line on top; the file reads in the order they came.
-  for (int row = eventList_->topLevelItemCount() - 1; row >= 0; --row) {
-    const QTreeWidgetItem* item = eventList_->topLevelItem(row);
-    lines.push_back({item->data(0, kCycleRole).toUInt(), item->text(0).toStdString()});
-  }
-  const WriteResult written = sim::WriteEventLog(path.toStdString(), lines);
+  // The file reads in the order the lines came, the list the newest first.
+  const WriteResult written = sim::WriteEventLog(path.toStdString(), eventLog_);
   if (!written.ok) {
     session_.dialogs.Message(this, QStringLiteral("Ошибка"),
                              QStringLiteral("Не удалось сохранить файл %1.\n%2")

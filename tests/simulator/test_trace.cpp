@@ -71,5 +71,60 @@ TEST_F(Traces, TheTimelineKeepsTheLastCyclesAndStartsOverAfterInit) {
   EXPECT_EQ(timeline.size(), 0u);
 }
 
+// The simulator window's lists: which items each shows, in which order, and
+// what an output's row says beyond its icon.
+TEST_F(Traces, TheWindowsListsShowTheItemsInTheirOrder) {
+  auto& zone = model().templates[0];
+  Var(zone.localSavedFlags, 0, "memory");
+  Var(model().globalTimers, 0, "tick");
+  ASSERT_TRUE(RegisterRay(model(), 3, 0));
+  auto names = [this](SimList list) {
+    std::vector<std::string> texts;
+    for (const ListItem item : ListItems(model(), list, 3)) texts.push_back(ItemName(model(), 3, item));
+    return texts;
+  };
+  EXPECT_EQ(names(SimList::kParameters), (std::vector<std::string>{"loop", "siren", "delay", "armed"}));
+  EXPECT_EQ(names(SimList::kGlobals), (std::vector<std::string>{"tick", "any"}));  // flag, then timer, by number
+  const std::vector<std::string> locals = names(SimList::kLocals);
+  ASSERT_EQ(locals.size(), 3u + kRayFlagCount);
+  EXPECT_EQ(std::vector<std::string>(locals.begin(), locals.begin() + 4),
+            (std::vector<std::string>{"alarm", "memory", "hold", "сохр.флаг[0]"}));
+  EXPECT_TRUE(names(SimList::kOutputs).empty());  // the siren is not bound
+  RayParam(3, 1).deviceKind = kOutVk;
+  EXPECT_EQ(names(SimList::kOutputs), std::vector<std::string>{"siren"});
+  EXPECT_TRUE(ListItems(model(), SimList::kGlobals, 4).empty());  // not registered
+  EXPECT_TRUE(ListItems(model(), SimList::kGlobals, -1).empty());
+
+  model().rays[3].rayFlags[2].value = 1;
+  EXPECT_EQ(ItemIcon(model(), 3, {ListItemKind::kRayFlag, 2}), StateIcon::kFlagSet);
+  EXPECT_EQ(ItemIcon(model(), 3, {ListItemKind::kRayFlag, 1}), StateIcon::kFlagReset);
+}
+
+TEST_F(Traces, AnOutputsRowTellsItsModeAndAVk40sSound) {
+  struct Case {
+    std::uint8_t deviceKind, selected, sound;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {kOutZr, OUT_SELECTED_OFF, VKSOUND_OFF, "выключен"},
+      {kOutZr, OUT_SELECTED_ON, VKSOUND_HORN, "включен"},  // only a ВК-40 sounds
+      {kOutSb, OUT_SELECTED_GENER, VKSOUND_OFF, "мигает"},
+      {kOutVk, OUT_SELECTED_GENER_SLOW, VKSOUND_PISK, "мигает медленно, писк"},
+      {kOutVk, OUT_SELECTED_ON, VKSOUND_HORN, "включен, сирена"},
+      {kOutVk, OUT_SELECTED_OFF, VKSOUND_OFF, "выключен, звук выключен"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.detail);
+    SimParameter& siren = RayParam(3, 1);
+    siren.deviceKind = c.deviceKind;
+    siren.selected = c.selected;
+    siren.sound = c.sound;
+    EXPECT_EQ(ItemDetail(model(), 3, {ListItemKind::kOutput, 1}), c.detail);
+    EXPECT_EQ(ItemIcon(model(), 3, {ListItemKind::kOutput, 1}),
+              c.selected == OUT_SELECTED_OFF ? StateIcon::kOutputOff : StateIcon::kOutputOn);
+  }
+  EXPECT_EQ(ItemDetail(model(), 3, {ListItemKind::kParameter, 1}), "");
+}
+
 }  // namespace
 }  // namespace t16::sim

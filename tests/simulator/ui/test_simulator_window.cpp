@@ -7,6 +7,7 @@
 
 #include "binding_dialogs.h"
 #include "main_window.h"
+#include "sim_list_models.h"
 #include "simulator_ui_harness.h"
 #include "simulator_window.h"
 #include "state_dialogs.h"
@@ -27,7 +28,7 @@ bool Enabled(QWidget& window, const char* button) {
 }
 
 qint64 IconKey(QWidget& window, const char* list, int row) {
-  return SimulatorHarness::Row(window, list, row)->icon(0).cacheKey();
+  return SimulatorHarness::Index(window, list, row).data(Qt::DecorationRole).value<QIcon>().cacheKey();
 }
 
 }  // namespace
@@ -71,8 +72,8 @@ class TestSimulatorWindow : public QObject {
       ok ? d.accept() : d.reject();
       return d.result();
     });
-    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("parameterList"));
-    emit list->itemActivated(list->topLevelItem(parameter), 0);
+    auto* list = window.findChild<QTreeView*>(QStringLiteral("parameterList"));
+    emit list->activated(list->model()->index(parameter, 0));
   }
 
   const sim::SimParameter& Zone() { return h->model().rays[5].function.parameters[kZone]; }
@@ -198,7 +199,7 @@ class TestSimulatorWindow : public QObject {
     QCOMPARE(h->model().settings.displayPeriod, 500u);
     // Pressing the key arms the zone in the next cycle: the saved flag "armed" is set.
     ChooseState(window, kArmKey, sim::KEY_PRESSED);
-    const int armedRow = h->model().rays[5].function.localSavedFlags[0].row;
+    const int armedRow = window.listModel(sim::SimList::kLocals).RowOf({sim::ListItemKind::kSavedFlag, 0});
     const qint64 before = IconKey(window, "localList", armedRow);
     SimulatorHarness::Click(window, "runButton");
     QVERIFY(window.running());
