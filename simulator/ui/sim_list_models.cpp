@@ -67,37 +67,43 @@ QVariant StateListModel::headerData(int section, Qt::Orientation orientation, in
   return {};
 }
 
-EventListModel::EventListModel(const sim::EventLog& log, QObject* parent) : QAbstractListModel(parent), log_(log) {}
+EventListModel::EventListModel(sim::EventLog& log, QObject* parent) : QAbstractListModel(parent), log_(log) {}
 
 void EventListModel::Sync() {
-  const std::uint64_t added = log_.added() - syncedAdded_;
-  if (added == 0) return;
-  syncedAdded_ = log_.added();
+  const std::uint64_t added = log_.added();
+  if (added == newest_) return;
+  const std::uint64_t firstKept = log_.dropped();  // the number of the oldest line the log still has
+  const std::uint64_t oldestShown = newest_ - rows_;
   // Everything the view knew of went: one reset is cheaper than two moves.
-  if (added >= log_.size()) {
+  if (firstKept >= newest_) {
     Reset();
     return;
   }
-  const std::size_t fresh = static_cast<std::size_t>(added);
-  const std::size_t kept = log_.size() - fresh;  // old rows still in the log
-  if (kept < rows_) {
-    beginRemoveRows({}, static_cast<int>(kept), static_cast<int>(rows_ - 1));
-    rows_ = kept;
-    unshown_ = fresh;
+  if (firstKept > oldestShown) {
+    const std::size_t keep = static_cast<std::size_t>(newest_ - firstKept);
+    beginRemoveRows({}, static_cast<int>(keep), static_cast<int>(rows_ - 1));
+    rows_ = keep;
     endRemoveRows();
   }
-  unshown_ = fresh;
+  const std::size_t fresh = static_cast<std::size_t>(added - newest_);
   beginInsertRows({}, 0, static_cast<int>(fresh - 1));
+  newest_ = added;
   rows_ += fresh;
-  unshown_ = 0;
   endInsertRows();
+}
+
+void EventListModel::Clear() {
+  beginResetModel();
+  log_.Clear();
+  rows_ = 0;
+  newest_ = 0;
+  endResetModel();
 }
 
 void EventListModel::Reset() {
   beginResetModel();
   rows_ = log_.size();
-  unshown_ = 0;
-  syncedAdded_ = log_.added();
+  newest_ = log_.added();
   endResetModel();
 }
 
@@ -105,8 +111,10 @@ int EventListModel::rowCount(const QModelIndex& parent) const { return parent.is
 
 QVariant EventListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || static_cast<std::size_t>(index.row()) >= rows_) return {};
-  // Row 0 is the newest line the view knows of.
-  const sim::EventLine& line = log_.at(log_.size() - 1 - unshown_ - static_cast<std::size_t>(index.row()));
+  const std::uint64_t number = newest_ - 1 - static_cast<std::uint64_t>(index.row());
+  // A line dropped since the last sync: its row goes at the next one.
+  if (number < log_.dropped()) return {};
+  const sim::EventLine& line = log_.at(static_cast<std::size_t>(number - log_.dropped()));
   switch (role) {
     case Qt::DisplayRole: return QString::fromStdString(line.text);
     case Qt::ToolTipRole: return QStringLiteral("цикл %1").arg(line.cycle);

@@ -58,27 +58,30 @@ class StateListModel : public QAbstractListModel {
 };
 
 // The event log, newest line on top. The log grows between two syncs by as
-// many lines as the run wrote; a sync tells the view once per refresh.
+// many lines as the run wrote, and drops its oldest past its limit; a row
+// stands for a line by its number since the log was cleared, so that the
+// rows the view knows read the same until a sync tells it what changed.
 class EventListModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
-  EventListModel(const sim::EventLog& log, QObject* parent = nullptr);
+  EventListModel(sim::EventLog& log, QObject* parent = nullptr);
 
-  // Shows the lines added, and drops the rows the log dropped, since the last sync.
+  // Drops the rows the log dropped and shows the lines it added since the last sync.
   void Sync();
-  // After the log was cleared.
-  void Reset();
+  // Empties the log and the list.
+  void Clear();
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  const sim::EventLog& log_;
-  std::size_t rows_ = 0;         // rows the view knows of
-  std::size_t unshown_ = 0;      // newest lines of the log not yet among them
-  std::uint64_t syncedAdded_ = 0;  // the log's count of lines at the last sync
+  void Reset();
+
+  sim::EventLog& log_;
+  std::size_t rows_ = 0;     // rows the view knows of
+  std::uint64_t newest_ = 0;  // the number of lines the log had at the last sync: row 0 is the last of them
 };
 
 }  // namespace t16::simui

@@ -322,7 +322,7 @@ void SimulatorWindow::ShowNewEvents() {
   const std::uint64_t dropped = eventLog_.dropped();
   dropNotice_->setVisible(dropped > 0);
   if (dropped > 0) {
-    dropNotice_->setText(QStringLiteral("Хранятся последние %1 строк; более ранних удалено: %2")
+    dropNotice_->setText(QStringLiteral("Хранятся только последние строки, не более %1; более ранних удалено: %2")
                              .arg(eventLog_.limit())
                              .arg(dropped));
   }
@@ -427,8 +427,7 @@ void SimulatorWindow::ConfigureCommand() {
 }
 
 void SimulatorWindow::ClearCommand() {
-  eventLog_.Clear();
-  eventModel_->Reset();
+  eventModel_->Clear();
   ShowNewEvents();
 }
 

@@ -2,7 +2,9 @@
 // unchanged program, the run buttons, continuous runs driven tick by tick,
 // the state dialogs, and the ways the window closes. Also the Simulate
 // command of the main window that opens it.
+#include <QAbstractItemModelTester>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QRadioButton>
 
 #include "binding_dialogs.h"
@@ -260,6 +262,45 @@ class TestSimulatorWindow : public QObject {
     SimulatorWindow window(h->session);
     h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"), QStringLiteral("Таймер цикла опроса не установлен!"),
                              BoxIcon::Stop);
+  }
+
+  void theEventListKeepsTheLatestLinesAndSaysWhenItDropped() {
+    h->session.eventLimit = 3;
+    SimulatorWindow window(h->session);
+    QAbstractItemModelTester tester(window.findChild<QTreeView*>(QStringLiteral("eventList"))->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Configure(window);
+    auto* notice = window.findChild<QLabel*>(QStringLiteral("eventDropNotice"));
+    QVERIFY(notice->isHidden());
+    // Every change of the loop is reported in the next cycle.
+    for (int state : {sim::SHL_OBRYV, sim::SHL_NORMA, sim::SHL_OBRYV, sim::SHL_NORMA, sim::SHL_OBRYV}) {
+      ChooseState(window, kZone, state);
+      SimulatorHarness::Click(window, "stepButton");
+    }
+    const sim::EventLog& log = window.eventLog();
+    QVERIFY(log.added() >= 5);
+    QCOMPARE(log.size(), std::size_t(3));
+    QStringList newestFirst;
+    for (auto line = log.lines().rbegin(); line != log.lines().rend(); ++line) {
+      newestFirst << QString::fromStdString(line->text);
+    }
+    QCOMPARE(SimulatorHarness::Texts(window, "eventList"), newestFirst);
+    QCOMPARE(SimulatorHarness::Index(window, "eventList", 0).data(Qt::ToolTipRole).toString(), QStringLiteral("цикл 5"));
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(notice->text(), QStringLiteral("Хранятся только последние строки, не более 3; более ранних удалено: %1")
+                                 .arg(log.added() - 3));
+
+    const QString path = h->dir() + "/kept.txt";
+    h->dialogs.fileNames = {path};
+    SimulatorHarness::Click(window, "saveEventsButton");
+    QCOMPARE(QString::fromUtf8(ReadBytes(path)).count('\n'), 3);
+
+    SimulatorHarness::Click(window, "clearButton");
+    QVERIFY(SimulatorHarness::Texts(window, "eventList").isEmpty());
+    QVERIFY(notice->isHidden());
+    ChooseState(window, kZone, sim::SHL_NORMA);
+    SimulatorHarness::Click(window, "stepButton");
+    QCOMPARE(SimulatorHarness::Texts(window, "eventList").last(), kZoneChanged);
   }
 
   void eventsAreSavedOldestFirstWithTheirCycles() {
