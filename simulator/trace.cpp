@@ -84,7 +84,7 @@ void Timeline::Follow(const SimModel& model, int ray) {
   first_ = 0;
 }
 
-void Timeline::Record(const SimModel& model, std::uint32_t cycle) {
+void Timeline::Record(const SimModel& model, std::uint64_t cycle) {
   if (ray_ < 0 || signals_.empty() || capacity_ == 0) return;
   const std::size_t kept = size();
   if (kept > 0 && cycle <= CycleAt(kept - 1)) {  // Init went back to cycle 0

@@ -51,7 +51,7 @@ class Timeline {
   // Follows another ray (or none, -1) from now on; forgets what was kept.
   void Follow(const SimModel& model, int ray);
   // Takes this cycle's values; an older cycle than the last kept starts over.
-  void Record(const SimModel& model, std::uint32_t cycle);
+  void Record(const SimModel& model, std::uint64_t cycle);
   void Clear() { samples_.clear(); }
 
   int ray() const { return ray_; }
@@ -59,7 +59,7 @@ class Timeline {
   std::size_t size() const { return samples_.size() / (signals_.empty() ? 1 : signals_.size()); }
   std::size_t capacity() const { return capacity_; }
   // Sample i, 0 the oldest kept.
-  std::uint32_t CycleAt(std::size_t i) const { return cycles_[Slot(i)]; }
+  std::uint64_t CycleAt(std::size_t i) const { return cycles_[Slot(i)]; }
   std::uint8_t ValueAt(std::size_t i, std::size_t signal) const { return samples_[Slot(i) * signals_.size() + signal]; }
 
  private:
@@ -70,7 +70,7 @@ class Timeline {
   std::vector<TraceSignal> signals_;
   // A ring of `capacity_` rows once full; first_ is the oldest row.
   std::vector<std::uint8_t> samples_;
-  std::vector<std::uint32_t> cycles_;
+  std::vector<std::uint64_t> cycles_;
   std::size_t first_ = 0;
 };
 

@@ -53,7 +53,8 @@ QLineEdit* MakeCounter(const char* name, QWidget* parent) {
   field->setReadOnly(true);
   field->setEnabled(false);
   field->setAlignment(Qt::AlignRight);
-  field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+  // Thirteen digits: a year of simulated milliseconds.
+  field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 12);
   return field;
 }
 
@@ -235,6 +236,7 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   connect(&displayTimer_, &QTimer::timeout, this, [this] { Refresh(shownRay_); });
 
   // Initialisation, in the order the run settings need.
+  session_.counters.Resume(model_.settings);
   FillRayList();
   stopButton_->setEnabled(false);
   cycleTimeField_->setText(QString::number(cycleTime_));
@@ -296,7 +298,7 @@ void SimulatorWindow::ShowRay(int ray) {
   shownRay_ = ray;
   for (StateListModel* list : listModels_) list->ShowRay(ray);
   timeline_.Follow(model_, ray);
-  timeline_.Record(model_, model_.settings.cycleCount);
+  timeline_.Record(model_, session_.counters.cycles);
   timelineView_->Relayout();
 }
 
@@ -308,13 +310,13 @@ void SimulatorWindow::UpdateIcons() {
 void SimulatorWindow::UpdateCounters() {
   ShowNewEvents();
   cycleTimeField_->setText(QString::number(cycleTime_));
-  simulatedTimeField_->setText(QString::number(model_.settings.simulatedTime));
-  cycleCountField_->setText(QString::number(model_.settings.cycleCount));
+  simulatedTimeField_->setText(QString::number(session_.counters.simulatedMs));
+  cycleCountField_->setText(QString::number(session_.counters.cycles));
 }
 
 void SimulatorWindow::AddLine(std::string_view line) {
   // The cycle that is running: the count advances at its end.
-  eventLog_.Add(std::uint64_t{model_.settings.cycleCount} + 1, line);
+  eventLog_.Add(session_.counters.cycles + 1, line);
 }
 
 void SimulatorWindow::ShowNewEvents() {
@@ -332,7 +334,8 @@ void SimulatorWindow::RunCycles(int count) {
   model_.settings.cycleTime = cycleTime_;
   for (int i = 0; i < count; ++i) {
     sim::RunCycle(model_, *this);
-    timeline_.Record(model_, model_.settings.cycleCount);
+    session_.counters.Follow(model_.settings);
+    timeline_.Record(model_, session_.counters.cycles);
   }
 }
 
@@ -340,7 +343,8 @@ void SimulatorWindow::InitCommand() {
   model_.settings.cycleTime = cycleTime_;
   cycleTimeField_->setText(QString::number(cycleTime_));
   sim::ResetSimulation(model_);
-  timeline_.Record(model_, model_.settings.cycleCount);
+  session_.counters.Restart(model_.settings);
+  timeline_.Record(model_, session_.counters.cycles);
   UpdateCounters();
   Refresh(SelectedRay());
 }

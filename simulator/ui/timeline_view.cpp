@@ -117,7 +117,7 @@ void TimelineView::paintEvent(QPaintEvent*) {
   painter.drawText(QRect(4, axisTop, left - 8, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("цикл"));
   const int labelEvery = std::max(1, (fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8) / kCycleWidth);
   for (int i = first; i < count; ++i) {
-    const std::uint32_t cycle = timeline_.CycleAt(i);
+    const std::uint64_t cycle = timeline_.CycleAt(i);
     if (cycle % labelEvery != 0) continue;
     const int x = left + (i - first) * kCycleWidth;
     painter.setPen(grid);

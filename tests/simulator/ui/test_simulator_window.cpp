@@ -130,6 +130,33 @@ class TestSimulatorWindow : public QObject {
     QCOMPARE(SimulatorHarness::Field(again, "simulatedTimeField"), QStringLiteral("400"));
   }
 
+  void theCountersGoOnPastTheModelsThirtyTwoBits() {
+    {
+      SimulatorWindow window(h->session);
+      Configure(window);
+    }
+    QCOMPARE(h->Compile("guarded_zone.t16"), int(kCompiledOk));
+    // Where a run at the longest cycle time stands after 85 899 cycles.
+    sim::SimSettings& settings = h->model().settings;
+    settings.cycleTime = 50000;
+    settings.cycleCount = 85899;
+    settings.simulatedTime = 85899u * 50000u;
+    {
+      SimulatorWindow window(h->session);
+      QCOMPARE(SimulatorHarness::Field(window, "simulatedTimeField"), QStringLiteral("4294950000"));
+      SimulatorHarness::Click(window, "stepButton");
+      SimulatorHarness::Click(window, "stepButton");
+      QCOMPARE(SimulatorHarness::Field(window, "simulatedTimeField"), QStringLiteral("4295050000"));
+      QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("85901"));
+      QCOMPARE(settings.simulatedTime, std::uint32_t(4295050000u - (1ull << 32)));  // the stored field as it was
+    }
+    SimulatorWindow again(h->session);
+    QCOMPARE(SimulatorHarness::Field(again, "simulatedTimeField"), QStringLiteral("4295050000"));
+    SimulatorHarness::Click(again, "initButton");
+    QCOMPARE(SimulatorHarness::Field(again, "simulatedTimeField"), QStringLiteral("0"));
+    QCOMPARE(SimulatorHarness::Field(again, "cycleCountField"), QStringLiteral("0"));
+  }
+
   void aChangedProgramForgetsTheConfiguration() {
     {
       SimulatorWindow window(h->session);
