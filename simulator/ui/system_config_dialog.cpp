@@ -55,7 +55,13 @@ QGroupBox* TimeBox(const char* title, QLineEdit* field, QWidget* parent) {
 
 SystemConfigDialog::SystemConfigDialog(SimulatorSession& session, std::uint32_t cycleTime,
                                        std::uint32_t displayPeriod, QWidget* parent)
-    : QDialog(parent), session_(session), model_(session.model), cycleTime_(cycleTime), displayPeriod_(displayPeriod) {
+    : QDialog(parent),
+      session_(session),
+      model_(session.model),
+      cycleTime_(cycleTime),
+      displayPeriod_(displayPeriod),
+      openedCycleTime_(cycleTime),
+      openedDisplayPeriod_(displayPeriod) {
   setObjectName(QStringLiteral("systemConfigDialog"));
   setWindowTitle(QStringLiteral("Конфигурирование системы"));
 
@@ -346,9 +352,16 @@ void SystemConfigDialog::accept() {
 }
 
 void SystemConfigDialog::reject() {
-  // Without the checks: the simulator takes the times as last typed.
-  if (const auto cycle = PeekNumber(cycleField_)) cycleTime_ = *cycle;
-  if (const auto display = PeekNumber(displayField_)) displayPeriod_ = *display;
+  // Escape and the close box cancel what was typed since the times were last
+  // read: a time that no check has seen would run the simulator unchecked.
+  // Only a loaded file puts times into them unchecked; out of range, they
+  // give way to the times the dialog opened with.
+  std::uint32_t cycle = cycleTime_;
+  std::uint32_t display = displayPeriod_;
+  if (!sim::ClampRunTimes(cycle, display).empty()) {
+    cycleTime_ = openedCycleTime_;
+    displayPeriod_ = openedDisplayPeriod_;
+  }
   QDialog::reject();
 }
 

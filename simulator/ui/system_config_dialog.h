@@ -42,7 +42,7 @@ class SystemConfigDialog : public QDialog {
   void ShowRayParameters(int ray);
   void EditParameter(QTreeWidgetItem* item);
 
-  // "выход" checks both times; Escape closes without the checks.
+  // "выход" checks both times; Escape closes keeping the times last read.
   void accept() override;
   void reject() override;
 
@@ -61,8 +61,11 @@ class SystemConfigDialog : public QDialog {
 
   SimulatorSession& session_;
   sim::SimModel& model_;
+  // As last read from the fields (and checked), or loaded from a file.
   std::uint32_t cycleTime_;
   std::uint32_t displayPeriod_;
+  const std::uint32_t openedCycleTime_;
+  const std::uint32_t openedDisplayPeriod_;
   bool changed_ = false;
 
   QLineEdit* cycleField_ = nullptr;

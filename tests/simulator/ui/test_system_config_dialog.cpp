@@ -362,7 +362,60 @@ class TestSystemConfigDialog : public QObject {
     QTest::keyClick(escaped.get(), Qt::Key_Escape);
     QVERIFY(!escaped->isVisible());
     QVERIFY(h->dialogs.boxes.empty());
-    QCOMPARE(escaped->cycleTime(), 30u);
+    QCOMPARE(escaped->cycleTime(), 100u);  // as it opened: 30 was never read
+  }
+
+  // Escape and the close box leave the times as they were last read: at the
+  // opening, by a save that checked them, or by a load.
+  void cancellingKeepsTheTimesLastRead_data() {
+    QTest::addColumn<QString>("before");  // a step that reads the times, or none
+    QTest::addColumn<QString>("cycle");   // typed and not read
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<uint>("cycleAfter");
+    QTest::addColumn<uint>("displayAfter");
+    QTest::newRow("7 ms, Escape") << "" << "7" << "0" << false << 100u << 1000u;
+    QTest::newRow("0 ms, close box") << "" << "0" << "70000" << true << 100u << 1000u;
+    QTest::newRow("in range, not read") << "" << "300" << "500" << false << 100u << 1000u;
+    QTest::newRow("empty fields") << "" << "" << "" << true << 100u << 1000u;
+    QTest::newRow("after a save") << "save" << "7" << "0" << false << 200u << 400u;
+    QTest::newRow("after a load") << "load" << "7" << "0" << true << 250u << 600u;
+    QTest::newRow("after a load out of range") << "bad load" << "7" << "0" << false << 100u << 1000u;
+  }
+  void cancellingKeepsTheTimesLastRead() {
+    QFETCH(QString, before);
+    QFETCH(QString, cycle);
+    QFETCH(QString, display);
+    QFETCH(bool, closeBox);
+    QFETCH(uint, cycleAfter);
+    QFETCH(uint, displayAfter);
+    auto dialog = Open();
+    dialog->show();
+    const QString path = h->dir() + "/times.t16cfg";
+    if (before == "save") {
+      SimulatorHarness::Type(*dialog, "cycleTimeField", "200");
+      SimulatorHarness::Type(*dialog, "displayPeriodField", "400");
+      h->dialogs.fileNames = {path};
+      SimulatorHarness::Click(*dialog, "saveButton");
+    } else if (!before.isEmpty()) {
+      sim::SimModel saved = h->model();
+      saved.settings.cycleTime = before == "load" ? 250 : 7;
+      saved.settings.displayPeriod = before == "load" ? 600 : 0;
+      QCOMPARE(int(sim::SaveUserConfiguration(saved, path.toStdString())), int(sim::ConfigFileStatus::kOk));
+      h->dialogs.fileNames = {path};
+      SimulatorHarness::Click(*dialog, "loadButton");
+    }
+    SimulatorHarness::Type(*dialog, "cycleTimeField", cycle);
+    SimulatorHarness::Type(*dialog, "displayPeriodField", display);
+    if (closeBox) {
+      dialog->close();
+    } else {
+      QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    }
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(h->dialogs.boxes.empty());
+    QCOMPARE(dialog->cycleTime(), cycleAfter);
+    QCOMPARE(dialog->displayPeriod(), displayAfter);
   }
 
   void theInformationTextOutlivesTheDialog() {
