@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "diagnostics.h"
+#include "file_read.h"
 #include "safe_write.h"
 #include "utf8_path.h"
 
@@ -214,11 +215,20 @@ std::string_view MessageOf(ConfigFileStatus status) {
     case ConfigFileStatus::kWriteFailed: return "Ошибка при записи файла";
     case ConfigFileStatus::kCannotOpen: return "Не могу открыть файл";
     case ConfigFileStatus::kReadFailed: return "Ошибка при чтении файла";
+    case ConfigFileStatus::kNotAConfiguration:
+      return "Файл не является файлом конфигурации системы и не может быть ею заменен.";
   }
   return {};
 }
 
 ConfigFileStatus SaveUserConfiguration(const SimModel& model, const std::filesystem::path& path) {
+  // One "Заменить его?" in the save dialog must not turn a program into
+  // binary bytes: only a file of a configuration's size is taken for one.
+  const ReadResult existing = ReadFileWhole(PathToUtf8(path), kUserConfigurationSize);
+  if (existing.status == ReadStatus::kTooLarge ||
+      (existing.status == ReadStatus::kOk && existing.bytes.size() != kUserConfigurationSize)) {
+    return ConfigFileStatus::kNotAConfiguration;
+  }
   const UserConfigurationBytes bytes = EncodeUserConfiguration(model);
   const WriteResult written = WriteFileReplacing(PathToUtf8(path), bytes.data(), bytes.size());
   if (written.ok) return ConfigFileStatus::kOk;

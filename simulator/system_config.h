@@ -71,12 +71,14 @@ UserConfigurationBytes EncodeUserConfiguration(const SimModel& model);
 // function or a parameter that this program no longer has).
 bool ApplyUserConfiguration(SimModel& model, const UserConfigurationBytes& bytes);
 
-enum class ConfigFileStatus { kOk, kCannotCreate, kWriteFailed, kCannotOpen, kReadFailed };
+enum class ConfigFileStatus { kOk, kCannotCreate, kWriteFailed, kCannotOpen, kReadFailed, kNotAConfiguration };
 // The message box text of a failed file operation.
 std::string_view MessageOf(ConfigFileStatus status);
 inline constexpr std::string_view kIncompleteLoadMessage = "Конфигурирование выполнено не полностью.";
 
 // Written to a temporary file that replaces the old one only when complete.
+// An existing file is replaced only when it is a configuration itself (of its
+// size): a source program or a code file under the same name stays as it was.
 ConfigFileStatus SaveUserConfiguration(const SimModel& model, const std::filesystem::path& path);
 
 struct LoadResult {

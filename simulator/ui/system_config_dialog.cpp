@@ -27,6 +27,11 @@ namespace t16::simui {
 namespace {
 
 const QString kNewConfiguration = QStringLiteral("новая конфигурация (рекомендуется сохранить)");
+// A configuration has an extension of its own, so that the save dialog does
+// not offer the program's files; older configurations were saved as *.t16.
+const QString kConfigurationSuffix = QStringLiteral("t16cfg");
+const QString kSaveFilter = QStringLiteral("Конфигурация системы (*.t16cfg);;Все файлы (*.*)");
+const QString kLoadFilter = QStringLiteral("Конфигурация системы (*.t16cfg *.t16);;Все файлы (*.*)");
 constexpr int kRayRole = Qt::UserRole;
 constexpr int kNumberRole = Qt::UserRole + 1;  // function or parameter number
 
@@ -304,8 +309,8 @@ void SystemConfigDialog::SaveCommand() {
   request.caption = QStringLiteral("Сохранить конфигурацию");
   request.directory = session_.workingDirectory;
   request.fileName = QStringLiteral("UserConfiguration");
-  request.filter = QStringLiteral("Файлы кода (*.t16);;Все файлы (*.*)");
-  request.defaultSuffix = QStringLiteral("t16");
+  request.filter = kSaveFilter;
+  request.defaultSuffix = kConfigurationSuffix;
   const QString path = session_.dialogs.SaveFileName(this, request);
   if (path.isEmpty()) return;
   model_.settings.cycleTime = cycleTime_;
@@ -323,8 +328,8 @@ void SystemConfigDialog::LoadCommand() {
   FileDialogRequest request;
   request.caption = QStringLiteral("Загрузить конфигурацию");
   request.directory = session_.workingDirectory;
-  request.filter = QStringLiteral("Файлы кода (*.t16);;Все файлы (*.*)");
-  request.defaultSuffix = QStringLiteral("t16");
+  request.filter = kLoadFilter;
+  request.defaultSuffix = kConfigurationSuffix;
   const QString path = session_.dialogs.OpenFileName(this, request);
   if (path.isEmpty()) return;
   const sim::LoadResult result = sim::LoadUserConfiguration(model_, path.toStdString());

@@ -158,7 +158,7 @@ TEST_F(SystemConfig, SaveAndLoadRoundTripByteForByte) {
 #if !defined(_WIN32)
 TEST_F(SystemConfig, AReplacedFileKeepsItsPermissions) {
   const fs::path path = dir / "conf";
-  std::ofstream(path) << "previous";
+  std::ofstream(path) << std::string(kUserConfigurationSize, 'p');
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_EQ(SaveUserConfiguration(model(), path), ConfigFileStatus::kOk);
   EXPECT_EQ(fs::file_size(path), 61960u);
@@ -166,6 +166,39 @@ TEST_F(SystemConfig, AReplacedFileKeepsItsPermissions) {
 }
 
 #endif
+
+// Only a configuration replaces a configuration: whatever else has the name
+// stays as it was.
+TEST_F(SystemConfig, ASaveReplacesOnlyAFileOfAConfigurationsSize) {
+  struct Case {
+    const char* name;
+    std::size_t size;  // of the file there before; npos: none
+    ConfigFileStatus status;
+  };
+  const Case cases[] = {
+      {"no file", std::string::npos, ConfigFileStatus::kOk},
+      {"a configuration", kUserConfigurationSize, ConfigFileStatus::kOk},
+      {"a 5 KB program", 5000, ConfigFileStatus::kNotAConfiguration},
+      {"an empty file", 0, ConfigFileStatus::kNotAConfiguration},
+      {"one byte longer", kUserConfigurationSize + 1, ConfigFileStatus::kNotAConfiguration},
+      {"a code file", 57344, ConfigFileStatus::kNotAConfiguration},
+  };
+  ConfigureZone(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir / c.name;
+    const std::vector<char> before(c.size == std::string::npos ? 0 : c.size, 'x');
+    if (c.size != std::string::npos) std::ofstream(path, std::ios::binary).write(before.data(), std::streamsize(before.size()));
+    ASSERT_EQ(SaveUserConfiguration(model(), path), c.status);
+    if (c.status == ConfigFileStatus::kOk) {
+      EXPECT_EQ(fs::file_size(path), kUserConfigurationSize);
+    } else {
+      EXPECT_EQ(Bytes(path), before);
+    }
+  }
+  EXPECT_EQ(MessageOf(ConfigFileStatus::kNotAConfiguration),
+            "Файл не является файлом конфигурации системы и не может быть ею заменен.");
+}
 
 TEST_F(SystemConfig, AConfigurationWithoutRaysIsStillAWholeFile) {
   const fs::path path = dir / "empty";
@@ -230,7 +263,7 @@ TEST_F(SystemConfig, AFileOfAnotherSizeIsRefusedAndChangesNothing) {
 // A file-size limit makes the write itself fail half-way, as a full disk would.
 TEST_F(SystemConfig, AFailedSaveKeepsThePreviousFile) {
   const fs::path path = dir / "conf";
-  std::ofstream(path) << "previous";
+  std::ofstream(path) << std::string(kUserConfigurationSize, 'p');
   ConfigFileStatus status;
   {
     const t16::testing::FileSizeLimit limit(4096);
@@ -239,7 +272,7 @@ TEST_F(SystemConfig, AFailedSaveKeepsThePreviousFile) {
   }
 
   EXPECT_EQ(MessageOf(status), "Ошибка при записи файла");
-  EXPECT_EQ(Bytes(path), (std::vector<char>{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
+  EXPECT_EQ(Bytes(path), std::vector<char>(kUserConfigurationSize, 'p'));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
   EXPECT_EQ(MessageOf(SaveUserConfiguration(model(), dir / "no such dir" / "conf")), "Не могу создать файл");
 }

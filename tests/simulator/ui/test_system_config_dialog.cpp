@@ -294,17 +294,43 @@ class TestSystemConfigDialog : public QObject {
     QCOMPARE(SimulatorHarness::Field(*dialog, "cycleTimeField"), QStringLiteral("50"));
     QVERIFY(h->dialogs.fileRequests.empty());
 
-    const QString path = h->dir() + "/UserConfiguration.t16";
+    const QString path = h->dir() + "/UserConfiguration.t16cfg";
     h->dialogs.fileNames = {path};
     SimulatorHarness::Click(*dialog, "saveButton");
     QCOMPARE(h->dialogs.fileRequests.size(), std::size_t(1));
     QCOMPARE(h->dialogs.fileRequests[0].fileName, QStringLiteral("UserConfiguration"));
-    QCOMPARE(h->dialogs.fileRequests[0].defaultSuffix, QStringLiteral("t16"));
+    QCOMPARE(h->dialogs.fileRequests[0].defaultSuffix, QStringLiteral("t16cfg"));
+    QCOMPARE(h->dialogs.fileRequests[0].filter, QStringLiteral("Конфигурация системы (*.t16cfg);;Все файлы (*.*)"));
     QCOMPARE(h->dialogs.fileRequests[0].directory, h->dir());
     const QByteArray bytes = ReadBytes(path);
     QCOMPARE(bytes.size(), qsizetype(sim::kUserConfigurationSize));
     QCOMPARE(std::uint8_t(bytes[0]), std::uint8_t(50));
     QCOMPARE(SimulatorHarness::Field(*dialog, "infoLine"), QDir::toNativeSeparators(path));
+  }
+
+  void aSaveOverAProgramIsRefusedAndAnOldT16ConfigurationStillLoads() {
+    auto dialog = Open();
+    SimulatorHarness::Register(*dialog, 4, 0);
+    const QString program = h->dir() + "/guarded_zone.t16";  // the source the harness compiled
+    const QByteArray source = ReadBytes(program);
+    h->dialogs.fileNames = {program};
+    SimulatorHarness::Click(*dialog, "saveButton");
+    h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"),
+                             QStringLiteral("Файл не является файлом конфигурации системы и не может быть ею заменен."),
+                             BoxIcon::Warning);
+    QCOMPARE(ReadBytes(program), source);
+    QCOMPARE(SimulatorHarness::Field(*dialog, "infoLine"), QStringLiteral("новая конфигурация (рекомендуется сохранить)"));
+
+    // A configuration saved by an earlier version under *.t16 loads as before.
+    const QString old = h->dir() + "/UserConfiguration.t16";
+    QCOMPARE(int(sim::SaveUserConfiguration(h->model(), old.toStdString())), int(sim::ConfigFileStatus::kOk));
+    sim::DeleteRay(h->model(), 4);
+    h->dialogs.boxes.clear();
+    h->dialogs.fileNames = {old};
+    SimulatorHarness::Click(*dialog, "loadButton");
+    QVERIFY(h->dialogs.boxes.empty());
+    QCOMPARE(h->dialogs.fileRequests.back().filter, QStringLiteral("Конфигурация системы (*.t16cfg *.t16);;Все файлы (*.*)"));
+    QCOMPARE(SimulatorHarness::Texts(*dialog, "registeredList"), QStringList{"4"});
   }
 
   void loadingAnotherProgramsFileSaysItIsIncomplete() {
