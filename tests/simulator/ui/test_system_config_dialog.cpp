@@ -444,6 +444,54 @@ class TestSystemConfigDialog : public QObject {
     QCOMPARE(dialog->displayPeriod(), displayAfter);
   }
 
+  // A field that holds no number is refused in Russian, with the dialog's
+  // caption, and the dialog stays open.
+  void aFieldWithoutANumberIsRefusedInRussian_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("empty cycle time") << "cycle" << "" << "Конфигурирование системы";
+    QTest::newRow("cycle time past 32 bits") << "cycle" << "4294967296" << "Конфигурирование системы";
+    QTest::newRow("empty device number") << "device" << "" << "Конфигурирование параметров: шлейф";
+    QTest::newRow("empty copy target") << "copy" << "" << "Копировать луч...";
+  }
+  void aFieldWithoutANumberIsRefusedInRussian() {
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    auto dialog = Open();
+    dialog->show();
+    SimulatorHarness::Register(*dialog, 0, 0);
+    bool stayedOpen = false;
+    if (where == "cycle") {
+      SimulatorHarness::Type(*dialog, "cycleTimeField", text);
+      SimulatorHarness::Click(*dialog, "exitButton");
+      stayedOpen = dialog->isVisible();
+    } else if (where == "device") {
+      h->hands.push_back([&](QDialog& d) {
+        auto& binding = static_cast<BindingDialog&>(d);
+        binding.kinds()->button(1)->click();
+        binding.deviceField()->setText(text);
+        d.accept();
+        stayedOpen = d.result() != QDialog::Accepted;
+        return d.result();
+      });
+      Edit(*dialog, 0, kZone);
+    } else {
+      auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("registeredList"));
+      list->setCurrentItem(list->topLevelItem(0));
+      h->hands.push_back([&](QDialog& copy) {
+        SimulatorHarness::Type(copy, "targetField", text);
+        copy.accept();
+        stayedOpen = copy.result() != QDialog::Accepted;
+        return copy.result();
+      });
+      SimulatorHarness::Click(*dialog, "copyButton");
+    }
+    h->dialogs.VerifyOnlyBox(caption, QStringLiteral("Введите положительное целое число."), BoxIcon::Warning);
+    QVERIFY(stayedOpen);
+  }
+
   void theInformationTextOutlivesTheDialog() {
     {
       auto dialog = Open();
