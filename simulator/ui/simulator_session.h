@@ -60,6 +60,8 @@ struct SimulatorSession {
   RunSpeed speed = RunSpeed::kDisplayPace;
   std::size_t eventLimit = sim::EventLog::kDefaultLimit;  // lines the event list keeps
   WideCounters counters;
+  // "до события" gives up after this many cycles without a line.
+  std::size_t untilEventLimit = 100'000;
 
   // Every modal window the simulator opens goes through here, so tests can
   // answer them; returns the dialog's result.

@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +33,8 @@
 namespace t16::simui {
 namespace {
 
+// The most cycles "Шаг" runs at one press: a few seconds of 128 busy rays.
+constexpr int kMostCyclesAtOnce = 100'000;
 // How long one tick of the fastest run may keep the window from its events.
 constexpr qint64 kFastestSliceMs = 12;
 // At the Part's pace the lists follow every cycle only when a cycle is shown this long.
@@ -71,9 +77,39 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   setWindowTitle(QStringLiteral("Симулятор конфигурационной обработки ППКОП Торнал-16"));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
 
-  initButton_ = MakeButton(QStringLiteral("Иниц"), "initButton", this);
-  stepButton_ = MakeButton(QStringLiteral("Шаг"), "stepButton", this);
-  runButton_ = MakeButton(QStringLiteral("Непр"), "runButton", this);
+  // The run buttons with their keys, shown on them. F6 to F9 are free in the
+  // main window, whose keys are F1, F3, F5 and Ctrl with a letter.
+  const struct {
+    QPushButton* SimulatorWindow::*button;
+    const char* text;
+    const char* name;
+    QKeySequence key;
+    void (SimulatorWindow::*command)();
+  } kRunButtons[] = {
+      {&SimulatorWindow::initButton_, "Иниц", "initButton", QKeySequence(Qt::Key_F6), &SimulatorWindow::InitCommand},
+      {&SimulatorWindow::stepButton_, "Шаг", "stepButton", QKeySequence(Qt::Key_F7), &SimulatorWindow::StepCommand},
+      {&SimulatorWindow::untilEventButton_, "до события", "untilEventButton", QKeySequence(Qt::SHIFT | Qt::Key_F7),
+       &SimulatorWindow::UntilEventCommand},
+      {&SimulatorWindow::runButton_, "Непр", "runButton", QKeySequence(Qt::Key_F8), &SimulatorWindow::RunCommand},
+      {&SimulatorWindow::stopButton_, "Стоп", "stopButton", QKeySequence(Qt::Key_F9), &SimulatorWindow::StopCommand},
+  };
+  for (const auto& spec : kRunButtons) {
+    const QString key = spec.key.toString(QKeySequence::NativeText);
+    QPushButton* button = MakeButton(QStringLiteral("%1 %2").arg(QString::fromUtf8(spec.text), key), spec.name, this);
+    // A shortcut of its own rather than the button's, which would press it
+    // only after the animation of a click.
+    connect(new QShortcut(spec.key, this), &QShortcut::activated, button, [button] {
+      if (button->isEnabled()) button->click();
+    });
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(spec.text), key));
+    connect(button, &QPushButton::clicked, this, spec.command);
+    this->*spec.button = button;
+  }
+  stepCountField_ = new QSpinBox(this);
+  stepCountField_->setObjectName(QStringLiteral("stepCountField"));
+  stepCountField_->setRange(1, kMostCyclesAtOnce);
+  stepCountField_->setToolTip(QStringLiteral("Сколько циклов выполняет \"Шаг\""));
+  stepCountField_->setAccelerated(true);
   speedCombo_ = new QComboBox(this);
   speedCombo_->setObjectName(QStringLiteral("speedCombo"));
   speedCombo_->addItems({QStringLiteral("по периоду"), QStringLiteral("реальное время"),
@@ -83,7 +119,6 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   speedCombo_->setItemData(2, QStringLiteral("Так быстро, как успевает окно"), Qt::ToolTipRole);
   speedCombo_->setToolTip(QStringLiteral("Скорость непрерывной симуляции"));
   speedCombo_->setCurrentIndex(static_cast<int>(session_.speed));
-  stopButton_ = MakeButton(QStringLiteral("Стоп"), "stopButton", this);
   QPushButton* autoButton = MakeButton(QStringLiteral("Авто"), "autoButton", this);
   autoButton->setEnabled(false);
   configButton_ = MakeButton(QStringLiteral("Конф"), "configButton", this);
@@ -95,13 +130,12 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   QPushButton* saveEventsButton = MakeButton(QStringLiteral("Сохранить события..."), "saveEventsButton", this);
   QPushButton* helpButton = MakeButton(QStringLiteral("?"), "helpButton", this);
   helpButton->setMaximumWidth(helpButton->fontMetrics().horizontalAdvance(QStringLiteral("???")) + 16);
-  auto* exitButton = new QPushButton(QStringLiteral("Выход"), this);
-  exitButton->setObjectName(QStringLiteral("exitButton"));
-  exitButton->setDefault(true);
+  // Not the default button: Enter presses the button that has the focus (keyPressEvent).
+  QPushButton* exitButton = MakeButton(QStringLiteral("Выход"), "exitButton", this);
 
   auto* top = new QHBoxLayout;
-  for (QWidget* w : std::initializer_list<QWidget*>{initButton_, stepButton_, runButton_, speedCombo_, stopButton_,
-                                                    autoButton, configButton_}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{initButton_, stepButton_, stepCountField_, untilEventButton_,
+                                                    runButton_, speedCombo_, stopButton_, autoButton, configButton_}) {
     top->addWidget(w);
   }
   top->addWidget(rayCombo_, 1);
@@ -218,10 +252,6 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   layout->addWidget(splitter, 1);
   layout->addLayout(bottom);
 
-  connect(initButton_, &QPushButton::clicked, this, &SimulatorWindow::InitCommand);
-  connect(stepButton_, &QPushButton::clicked, this, &SimulatorWindow::StepCommand);
-  connect(runButton_, &QPushButton::clicked, this, &SimulatorWindow::RunCommand);
-  connect(stopButton_, &QPushButton::clicked, this, &SimulatorWindow::StopCommand);
   connect(configButton_, &QPushButton::clicked, this, &SimulatorWindow::ConfigureCommand);
   connect(clearButton, &QPushButton::clicked, this, &SimulatorWindow::ClearCommand);
   connect(saveEventsButton, &QPushButton::clicked, this, &SimulatorWindow::SaveEventsCommand);
@@ -268,8 +298,28 @@ int SimulatorWindow::SelectedRay() const { return rayCombo_->currentIndex() < 0 
 
 void SimulatorWindow::EnableRunButtons(bool enabled) {
   runButton_->setEnabled(enabled);
-  stepButton_->setEnabled(enabled);
-  initButton_->setEnabled(enabled);
+  EnableStepping(enabled);
+}
+
+void SimulatorWindow::EnableStepping(bool enabled) {
+  for (QWidget* w : std::initializer_list<QWidget*>{initButton_, stepButton_, stepCountField_, untilEventButton_}) {
+    w->setEnabled(enabled);
+  }
+}
+
+void SimulatorWindow::keyPressEvent(QKeyEvent* event) {
+  // Enter presses the focused button, or steps from the field of the count;
+  // elsewhere it does nothing, where it once asked to leave.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    QWidget* focus = focusWidget();
+    if (auto* button = qobject_cast<QAbstractButton*>(focus)) {
+      if (button->isEnabled()) button->click();
+    } else if (focus && (focus == stepCountField_ || stepCountField_->isAncestorOf(focus))) {
+      if (stepButton_->isEnabled()) stepButton_->click();
+    }
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void SimulatorWindow::StartCycleTimer() {
@@ -350,7 +400,23 @@ void SimulatorWindow::InitCommand() {
 }
 
 void SimulatorWindow::StepCommand() {
-  RunCycles(1);
+  RunCycles(stepCountField_->value());
+  Refresh(SelectedRay());
+  UpdateCounters();
+}
+
+void SimulatorWindow::UntilEventCommand() {
+  const std::uint64_t before = eventLog_.added();
+  std::size_t cycles = 0;
+  while (eventLog_.added() == before && cycles < session_.untilEventLimit) {
+    RunCycles(1);
+    ++cycles;
+  }
+  if (eventLog_.added() == before) {
+    infoLine_->setText(QStringLiteral("За %1 циклов не появилось ни одной строки.").arg(cycles));
+  } else {
+    infoLine_->clear();
+  }
   Refresh(SelectedRay());
   UpdateCounters();
 }
@@ -358,8 +424,7 @@ void SimulatorWindow::StepCommand() {
 void SimulatorWindow::RunCommand() {
   running_ = true;
   stopButton_->setEnabled(true);
-  stepButton_->setEnabled(false);
-  initButton_->setEnabled(false);
+  EnableStepping(false);
   configButton_->setEnabled(false);
   infoLine_->setText(QStringLiteral("Идет процесс непрерывной симуляции..."));
   StartCycleTimer();
@@ -368,8 +433,7 @@ void SimulatorWindow::RunCommand() {
 void SimulatorWindow::StopCommand() {
   running_ = false;
   stopButton_->setEnabled(false);
-  stepButton_->setEnabled(true);
-  initButton_->setEnabled(true);
+  EnableStepping(true);
   configButton_->setEnabled(true);
   StartCycleTimer();
   Refresh(SelectedRay());

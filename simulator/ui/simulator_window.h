@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QPushButton;
+class QSpinBox;
 class QTreeView;
 
 namespace t16::simui {
@@ -38,7 +39,10 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   ~SimulatorWindow() override;
 
   void InitCommand();
+  // The cycles of the count beside "Шаг".
   void StepCommand();
+  // Cycles until the program writes a line, at most the session's limit.
+  void UntilEventCommand();
   void RunCommand();
   void StopCommand();
   void ConfigureCommand();
@@ -59,6 +63,9 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
 
   void done(int result) override;
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void AddLine(std::string_view line) override;
   void FillRayList();
@@ -72,6 +79,8 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   // The event list catches up with the log; the notice says what the limit dropped.
   void ShowNewEvents();
   void EnableRunButtons(bool enabled);
+  // Init, the step and its count, until an event: what a continuous run locks.
+  void EnableStepping(bool enabled);
   void StartCycleTimer();
   void SaveRunSettings();
   void RunCycles(int count);
@@ -95,6 +104,8 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   QPushButton* stepButton_ = nullptr;
   QPushButton* runButton_ = nullptr;
   QPushButton* stopButton_ = nullptr;
+  QPushButton* untilEventButton_ = nullptr;
+  QSpinBox* stepCountField_ = nullptr;
   QPushButton* configButton_ = nullptr;
   QComboBox* speedCombo_ = nullptr;
   QComboBox* rayCombo_ = nullptr;

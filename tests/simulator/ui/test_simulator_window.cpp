@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include "binding_dialogs.h"
 #include "main_window.h"
@@ -259,6 +260,92 @@ class TestSimulatorWindow : public QObject {
     SimulatorHarness::Click(window, "stopButton");
     SimulatorHarness::Click(window, "runButton");
     QCOMPARE(window.cycleTimer().interval(), 100);
+  }
+
+  void aStepRunsItsCountAndUntilAnEventStopsAtTheLine() {
+    h->session.untilEventLimit = 40;
+    SimulatorWindow window(h->session);
+    Configure(window);
+    window.findChild<QSpinBox*>(QStringLiteral("stepCountField"))->setValue(5);
+    SimulatorHarness::Click(window, "stepButton");
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("5"));
+    QCOMPARE(window.timeline().size(), std::size_t(6));  // cycles 0 to 5, each recorded
+
+    // A quiet program: the run gives up at the limit and says so.
+    const int lines = SimulatorHarness::Texts(window, "eventList").size();
+    SimulatorHarness::Click(window, "untilEventButton");
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("45"));
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("За 40 циклов не появилось ни одной строки."));
+    QCOMPARE(SimulatorHarness::Texts(window, "eventList").size(), lines);
+
+    // A change of the loop is reported in the very next cycle, where the run stops.
+    ChooseState(window, kZone, sim::SHL_OBRYV);
+    SimulatorHarness::Click(window, "untilEventButton");
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("46"));
+    QVERIFY(SimulatorHarness::Texts(window, "eventList").contains(kZoneChanged));
+    QVERIFY(SimulatorHarness::Field(window, "infoLine").isEmpty());
+
+    SimulatorHarness::Click(window, "runButton");
+    QVERIFY(!Enabled(window, "untilEventButton"));
+    QVERIFY(!window.findChild<QSpinBox*>(QStringLiteral("stepCountField"))->isEnabled());
+    SimulatorHarness::Click(window, "stopButton");
+    QVERIFY(Enabled(window, "untilEventButton"));
+  }
+
+  // The run buttons' keys, shown on them, and Enter on what has the focus.
+  void keysRunTheSimulation_data() {
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("focus");  // the widget that has the focus; empty: the parameter list
+    QTest::addColumn<QString>("button");  // whose caption shows the key
+    QTest::addColumn<QString>("cycles");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("F6 Иниц") << QKeySequence(Qt::Key_F6) << "" << "initButton" << "0" << false;
+    QTest::newRow("F7 Шаг") << QKeySequence(Qt::Key_F7) << "" << "stepButton" << "3" << false;
+    QTest::newRow("Shift+F7 до события") << QKeySequence(Qt::SHIFT | Qt::Key_F7) << "" << "untilEventButton" << "3"
+                                         << false;
+    QTest::newRow("F8 Непр") << QKeySequence(Qt::Key_F8) << "" << "runButton" << "2" << true;
+    QTest::newRow("Enter on Шаг") << QKeySequence(Qt::Key_Return) << "stepButton" << "" << "3" << false;
+    QTest::newRow("Enter on Иниц") << QKeySequence(Qt::Key_Enter) << "initButton" << "" << "0" << false;
+    QTest::newRow("Enter in the count") << QKeySequence(Qt::Key_Return) << "stepCountField" << "" << "3" << false;
+    QTest::newRow("Enter on the event list") << QKeySequence(Qt::Key_Return) << "eventList" << "" << "2" << false;
+    QTest::newRow("Enter on a parameter") << QKeySequence(Qt::Key_Return) << "" << "" << "2" << false;
+  }
+  void keysRunTheSimulation() {
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, focus);
+    QFETCH(QString, button);
+    QFETCH(QString, cycles);
+    QFETCH(bool, running);
+    h->session.untilEventLimit = 1;
+    SimulatorWindow window(h->session);
+    Configure(window);
+    SimulatorHarness::Click(window, "stepButton");
+    SimulatorHarness::Click(window, "stepButton");
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* parameters = window.findChild<QTreeView*>(QStringLiteral("parameterList"));
+    parameters->setCurrentIndex(parameters->model()->index(kZone, 0));
+    QWidget* target = focus.isEmpty() ? parameters : window.findChild<QWidget*>(focus);
+    target->setFocus();
+    h->dialogs.boxes.clear();
+    const int modals = h->modalTitles.size();
+    if (!button.isEmpty()) {
+      QVERIFY(window.findChild<QPushButton*>(button)->text().endsWith(key.toString(QKeySequence::NativeText)));
+    }
+    QTest::keySequence(QApplication::focusWidget(), key);  // where the keyboard's events go
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), cycles);
+    QCOMPARE(window.running(), running);
+    QVERIFY(window.isVisible());
+    QVERIFY(h->dialogs.boxes.empty());  // never the question of "Выход"
+    if (running) {
+      QTest::keySequence(&window, QKeySequence(Qt::Key_F9));
+      QVERIFY(!window.running());
+    }
+    if (focus.isEmpty() && button.isEmpty()) {
+      QCOMPARE(h->modalTitles.size(), modals + 1);  // the parameter's state dialog
+      QCOMPARE(h->modalTitles.last(), QStringLiteral("Изменение значения параметра: шлейф"));
+    }
   }
 
   void exitAsksEscapeAndTheCloseBoxDoNot() {
