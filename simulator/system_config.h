@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,15 @@ ParameterSetting SettingOf(const SimParameter& parameter);
 // Writes the fields that the parameter's type uses; false when there is no
 // such used parameter.
 bool ApplySetting(SimModel& model, std::size_t ray, std::size_t parameter, const ParameterSetting& setting);
+
+// A device channel (a loop, a key, an output, a LED) that parameters of more
+// than one registered ray are bound to. Keys bound to a code are not
+// devices: several rays may well share a code.
+struct SharedDevice {
+  std::string device;  // as the "Сконфигурировано:" column names it, UTF-8
+  std::vector<std::pair<std::size_t, std::size_t>> users;  // ray and parameter, in ray order
+};
+std::vector<SharedDevice> FindSharedDevices(const SimModel& model);
 
 // The range both run times must lie in when the configuration is closed or saved.
 inline constexpr std::uint32_t kMinRunTime = 50;

@@ -33,6 +33,7 @@
 namespace t16::simui {
 namespace {
 
+constexpr std::string_view kInitMarker = "—————— Иниц ——————";
 // The most cycles "Шаг" runs at one press: a few seconds of 128 busy rays.
 constexpr int kMostCyclesAtOnce = 100'000;
 // How long one tick of the fastest run may keep the window from its events.
@@ -217,22 +218,26 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   cycleTimeField_ = MakeCounter("cycleTimeField", this);
   simulatedTimeField_ = MakeCounter("simulatedTimeField", this);
   cycleCountField_ = MakeCounter("cycleCountField", this);
-  cycleTimeField_->setToolTip(QStringLiteral("Время цикла опроса, мс"));
-  simulatedTimeField_->setToolTip(QStringLiteral("Время симуляции, мс"));
-  cycleCountField_->setToolTip(QStringLiteral("Число циклов"));
   auto* bottom = new QHBoxLayout;
-  auto* infoLabel = new QLabel(QStringLiteral("Инфо:"), this);
-  infoLabel->setBuddy(infoLine_);
-  bottom->addWidget(infoLabel);
-  bottom->addWidget(infoLine_, 1);
-  bottom->addWidget(cycleTimeField_);
-  bottom->addWidget(simulatedTimeField_);
-  bottom->addWidget(cycleCountField_);
+  const struct {
+    const char* label;
+    QLineEdit* field;
+  } kBottom[] = {{"Инфо:", infoLine_},
+                 {"Цикл опроса, мс:", cycleTimeField_},
+                 {"Время симуляции, мс:", simulatedTimeField_},
+                 {"Циклов:", cycleCountField_}};
+  for (const auto& cell : kBottom) {
+    auto* label = new QLabel(QString::fromUtf8(cell.label), this);
+    label->setBuddy(cell.field);
+    if (cell.field != infoLine_) bottom->addSpacing(8);
+    bottom->addWidget(label);
+    bottom->addWidget(cell.field, cell.field == infoLine_ ? 1 : 0);
+  }
 
   auto* lists = new QWidget(this);
   grid->setContentsMargins(0, 0, 0, 0);
   lists->setLayout(grid);
-  timelineView_ = new TimelineView(timeline_, this);
+  timelineView_ = new TimelineView(&timelines_.Of(-1), this);
   auto* timelineArea = new QScrollArea(this);
   timelineArea->setObjectName(QStringLiteral("timelineArea"));
   timelineArea->setWidget(timelineView_);
@@ -267,6 +272,8 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
 
   // Initialisation, in the order the run settings need.
   session_.counters.Resume(model_.settings);
+  timelines_.Rebuild(model_);
+  timelines_.Record(model_, session_.counters.cycles);
   FillRayList();
   stopButton_->setEnabled(false);
   cycleTimeField_->setText(QString::number(cycleTime_));
@@ -347,9 +354,7 @@ void SimulatorWindow::Refresh(int ray) {
 void SimulatorWindow::ShowRay(int ray) {
   shownRay_ = ray;
   for (StateListModel* list : listModels_) list->ShowRay(ray);
-  timeline_.Follow(model_, ray);
-  timeline_.Record(model_, session_.counters.cycles);
-  timelineView_->Relayout();
+  timelineView_->Show(&timelines_.Of(ray));
 }
 
 void SimulatorWindow::UpdateIcons() {
@@ -385,7 +390,7 @@ void SimulatorWindow::RunCycles(int count) {
   for (int i = 0; i < count; ++i) {
     sim::RunCycle(model_, *this);
     session_.counters.Follow(model_.settings);
-    timeline_.Record(model_, session_.counters.cycles);
+    timelines_.Record(model_, session_.counters.cycles);
   }
 }
 
@@ -394,7 +399,9 @@ void SimulatorWindow::InitCommand() {
   cycleTimeField_->setText(QString::number(cycleTime_));
   sim::ResetSimulation(model_);
   session_.counters.Restart(model_.settings);
-  timeline_.Record(model_, session_.counters.cycles);
+  timelines_.Record(model_, session_.counters.cycles);
+  // Where one run ends and the next begins; a list still empty needs no mark.
+  if (eventLog_.size() > 0) eventLog_.Add(session_.counters.cycles, kInitMarker);
   UpdateCounters();
   Refresh(SelectedRay());
 }
@@ -483,6 +490,8 @@ void SimulatorWindow::ConfigureCommand() {
   cycleTimeField_->setText(QString::number(cycleTime_));
   StartCycleTimer();
   if (dialog.changed()) {
+    // Each ray's history goes on across a "Конф" that changed nothing.
+    timelines_.Rebuild(model_);
     FillRayList();
     // Another configuration starts over; a different ray is shown anew.
     shownRay_ = -1;

@@ -57,7 +57,8 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   bool running() const { return running_; }
   int shownRay() const { return shownRay_; }
   QTimer& cycleTimer() { return cycleTimer_; }
-  const sim::Timeline& timeline() const { return timeline_; }
+  // The shown ray's timeline.
+  const sim::Timeline& timeline() const { return timelines_.Of(shownRay_); }
   const sim::EventLog& eventLog() const { return eventLog_; }
   StateListModel& listModel(sim::SimList list) { return *listModels_[static_cast<std::size_t>(list)]; }
 
@@ -94,7 +95,7 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   std::uint32_t displayPeriod_;
   QTimer cycleTimer_;    // cycles
   QTimer displayTimer_;  // list refresh, when cycles run faster than the display period
-  sim::Timeline timeline_{kTimelineCycles};
+  sim::RayTimelines timelines_{kTimelineCycles};
   sim::EventLog eventLog_;
   // By SimList: parameters, globals, locals, outputs.
   std::array<StateListModel*, 4> listModels_{};

@@ -282,6 +282,26 @@ void SystemConfigDialog::EditParameter(QTreeWidgetItem* item) {
   sim::ApplySetting(model_, ray, number, sim::SettingFrom(dialog.fields()));
   ShowRayParameters(ray);
   MarkChanged();
+  WarnAboutSharedDevices(ray);
+}
+
+void SystemConfigDialog::WarnAboutSharedDevices(int ray) {
+  QStringList lines;
+  for (const sim::SharedDevice& shared : sim::FindSharedDevices(model_)) {
+    const bool concerns = ray < 0 || std::any_of(shared.users.begin(), shared.users.end(),
+                                                 [ray](const auto& user) { return int(user.first) == ray; });
+    if (!concerns) continue;
+    QStringList users;
+    for (const auto& [userRay, parameter] : shared.users) {
+      users << QStringLiteral("луч №%1 \"%2\"")
+                   .arg(userRay)
+                   .arg(FromProgram(model_.rays[userRay].function.parameters[parameter].name.view()));
+    }
+    lines << QStringLiteral("%1: %2").arg(QString::fromStdString(shared.device).trimmed(), users.join(QStringLiteral(", ")));
+  }
+  if (lines.isEmpty()) return;
+  Warn(session_.dialogs, this,
+       QStringLiteral("К одному устройству привязано несколько параметров:\n%1").arg(lines.join(QStringLiteral("\n"))));
 }
 
 bool SystemConfigDialog::ReadTimes() {
@@ -353,7 +373,10 @@ void SystemConfigDialog::LoadCommand() {
 }
 
 void SystemConfigDialog::accept() {
-  if (CheckTimes()) QDialog::accept();
+  if (!CheckTimes()) return;
+  // A copied or loaded ray still on its source's devices is said once more.
+  WarnAboutSharedDevices(-1);
+  QDialog::accept();
 }
 
 void SystemConfigDialog::reject() {

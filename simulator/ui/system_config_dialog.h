@@ -51,6 +51,9 @@ class SystemConfigDialog : public QDialog {
   void AddRegisteredRow(int ray);
   void SortRegisteredList();
   void MarkChanged();
+  // Two rays' parameters on one device would both see it: says which, for
+  // the devices that `ray` uses (-1: all). After a binding and at "выход".
+  void WarnAboutSharedDevices(int ray);
   void ShowInfo(const QString& text);
   // Reads both times; false when a field holds no number.
   bool ReadTimes();

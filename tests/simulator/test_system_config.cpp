@@ -104,6 +104,50 @@ TEST_F(SystemConfig, SettingsWriteOnlyWhatTheParameterTypeUses) {
   EXPECT_FALSE(ApplySetting(model(), 0, 5, {}));
 }
 
+// Two rays on one channel; one ray's own two parameters and shared codes are no fault.
+TEST_F(SystemConfig, ChannelsOfMoreThanOneRayAreFound) {
+  struct Case {
+    const char* name;
+    ParameterSetting ray2Loop, ray5Key;  // parameters 0 and 1
+    std::vector<std::string> shared;
+  };
+  const Case cases[] = {
+      {"a loop and a key on one КМ-2 loop", {kLoopKm2, 3, 1}, {kKeyShlKm2, 3, 1}, {"КМ2 №3  шлейф №1"}},
+      {"another loop of the КМ-2", {kLoopKm2, 3, 1}, {kKeyShlKm2, 3, 0}, {}},
+      {"a КМ-6 and a КМ-2 of one number", {kLoopKm6, 3, 1}, {kKeyShlKm2, 3, 1}, {}},
+      {"a key bound to a code", {kLoopKm6, 3, 1}, {kKeyCode, 0, 0, 777}, {}},
+      {"unbound", {kNotBound, 0, 0}, {kNotBound, 0, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(RegisterRay(model(), 2, 0));
+    ASSERT_TRUE(RegisterRay(model(), 5, 0));
+    ApplySetting(model(), 2, 0, c.ray2Loop);
+    ApplySetting(model(), 5, 1, c.ray5Key);
+    std::vector<std::string> shared;
+    for (const SharedDevice& device : FindSharedDevices(model())) {
+      shared.push_back(device.device);
+      EXPECT_EQ(device.users, (std::vector<std::pair<std::size_t, std::size_t>>{{2, 0}, {5, 1}}));
+    }
+    EXPECT_EQ(shared, c.shared);
+  }
+  // Within one ray: not reported.
+  ApplySetting(model(), 5, 0, {kLoopKm2, 4, 0});
+  ApplySetting(model(), 5, 1, {kKeyShlKm2, 4, 0});
+  ApplySetting(model(), 2, 0, {kNotBound, 0, 0});
+  EXPECT_TRUE(FindSharedDevices(model()).empty());
+  // Outputs of a copied ray, until the ray it was copied to is deleted.
+  ApplySetting(model(), 5, 2, {kOutKm2, 9, 0});
+  ASSERT_TRUE(CopyRay(model(), 5, 8));
+  const std::vector<SharedDevice> copied = FindSharedDevices(model());
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied[0].device, "КМ2 №4  шлейф №0");
+  EXPECT_EQ(copied[0].users, (std::vector<std::pair<std::size_t, std::size_t>>{{5, 0}, {5, 1}, {8, 0}, {8, 1}}));
+  EXPECT_EQ(copied[1].device, "КМ2 №9 ");
+  DeleteRay(model(), 8);
+  EXPECT_TRUE(FindSharedDevices(model()).empty());
+}
+
 TEST(RunTimes, AreBroughtIntoRangeWithOneMessageEach) {
   std::uint32_t cycle = 20, display = 60000;
   EXPECT_EQ(ClampRunTimes(cycle, display),

@@ -71,6 +71,46 @@ TEST_F(Traces, TheTimelineKeepsTheLastCyclesAndStartsOverAfterInit) {
   EXPECT_EQ(timeline.size(), 0u);
 }
 
+TEST_F(Traces, TheTimelineAlsoFollowsAVk40sSoundAndTheRayFlags) {
+  RayParam(3, 1).deviceKind = kOutVk;
+  const auto signals = TimelineSignals(model(), 3);
+  std::vector<std::string> names;
+  for (const TraceSignal& s : signals) names.push_back(s.name);
+  ASSERT_EQ(names.size(), 5u + 1u + kRayFlagCount);
+  EXPECT_EQ(names[5], "siren: звук");
+  EXPECT_EQ(names[6], "сохр.флаг[0]");
+  EXPECT_EQ(names.back(), "сохр.флаг[7]");
+  RayParam(3, 1).sound = VKSOUND_HORN;
+  model().rays[3].rayFlags[7].value = 1;
+  EXPECT_EQ(SampleOf(model(), 3, signals[5]), VKSOUND_HORN);
+  EXPECT_EQ(ValueName(signals[5], VKSOUND_HORN), "сирена");
+  EXPECT_EQ(SampleOf(model(), 3, signals.back()), 1);
+  EXPECT_EQ(ValueName(signals.back(), 1), "установлен");
+  RayParam(3, 1).deviceKind = kOutZr;  // only a ВК-40 sounds
+  EXPECT_EQ(TimelineSignals(model(), 3).size(), 5u + kRayFlagCount);
+  EXPECT_EQ(RaySignals(model(), 3).size(), 5u) << "the dump keeps its signals";
+}
+
+TEST_F(Traces, EveryRegisteredRayKeepsItsOwnTimeline) {
+  ASSERT_TRUE(RegisterRay(model(), 9, 0));
+  RayTimelines timelines(10);
+  timelines.Rebuild(model());
+  for (std::uint64_t cycle = 0; cycle < 4; ++cycle) {
+    RayParam(3, 0).state = static_cast<std::uint8_t>(cycle);
+    RayParam(9, 0).state = static_cast<std::uint8_t>(cycle + 4);
+    timelines.Record(model(), cycle);
+  }
+  EXPECT_EQ(timelines.Of(3).size(), 4u);
+  EXPECT_EQ(timelines.Of(9).ValueAt(3, 0), 7);
+  EXPECT_EQ(timelines.Of(3).ValueAt(3, 0), 3);
+  EXPECT_EQ(timelines.Of(4).size(), 0u);  // not registered
+  EXPECT_EQ(timelines.Of(-1).size(), 0u);
+  DeleteRay(model(), 9);
+  timelines.Rebuild(model());
+  EXPECT_EQ(timelines.Of(3).size(), 0u);
+  EXPECT_EQ(timelines.Of(9).ray(), -1);
+}
+
 // The simulator window's lists: which items each shows, in which order, and
 // what an output's row says beyond its icon.
 TEST_F(Traces, TheWindowsListsShowTheItemsInTheirOrder) {

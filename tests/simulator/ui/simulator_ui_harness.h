@@ -31,6 +31,7 @@ class SimulatorHarness {
       : state_(std::make_unique<CompilerState>()), model_(std::make_unique<sim::SimModel>()), session(*model_, dialogs) {
     session.runModal = [this](QDialog& dialog) {
       modalTitles.push_back(dialog.windowTitle());
+      dialog.setResult(0);  // as exec() starts: a dialog used before keeps its last result
       if (hands.empty()) return int(QDialog::Rejected);
       const ModalHand hand = hands.front();
       hands.pop_front();

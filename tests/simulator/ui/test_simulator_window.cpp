@@ -348,6 +348,85 @@ class TestSimulatorWindow : public QObject {
     }
   }
 
+  void initMarksWhereTheNextRunBegins() {
+    SimulatorWindow window(h->session);
+    Configure(window);
+    QVERIFY(SimulatorHarness::Texts(window, "eventList").isEmpty());  // nothing to mark off yet
+    ChooseState(window, kZone, sim::SHL_OBRYV);
+    SimulatorHarness::Click(window, "stepButton");
+    const int lines = SimulatorHarness::Texts(window, "eventList").size();
+    SimulatorHarness::Click(window, "initButton");
+    const QStringList texts = SimulatorHarness::Texts(window, "eventList");
+    QCOMPARE(texts.size(), lines + 1);
+    QCOMPARE(texts.first(), QStringLiteral("—————— Иниц ——————"));
+    QCOMPARE(SimulatorHarness::Index(window, "eventList", 0).data(Qt::ToolTipRole).toString(), QStringLiteral("цикл 0"));
+    // The output's row tells its mode, which its lamp does not.
+    QCOMPARE(SimulatorHarness::Index(window, "outputList", 0).data(Qt::ToolTipRole).toString(), QStringLiteral("выключен"));
+  }
+
+  void eachRayKeepsItsTimelineAcrossSwitchesAndAnUnchangedConfiguration() {
+    SimulatorWindow window(h->session);
+    Configure(window);
+    h->hands.push_back([](QDialog& d) {
+      SimulatorHarness::Register(static_cast<simui::SystemConfigDialog&>(d), 6, 0);
+      d.accept();
+      return d.result();
+    });
+    SimulatorHarness::Click(window, "configButton");
+    auto* rays = window.findChild<QComboBox*>(QStringLiteral("rayCombo"));
+    QCOMPARE(rays->count(), 2);
+    auto show = [rays](int row) {
+      rays->setCurrentIndex(row);
+      emit rays->activated(row);
+    };
+    ChooseState(window, kZone, sim::SHL_OBRYV);  // ray 5
+    for (int i = 0; i < 3; ++i) SimulatorHarness::Click(window, "stepButton");
+    QCOMPARE(window.timeline().size(), std::size_t(4));
+
+    show(1);
+    QCOMPARE(window.shownRay(), 6);
+    QCOMPARE(window.timeline().size(), std::size_t(4));  // recorded while ray 5 was shown
+    QCOMPARE(window.timeline().ValueAt(3, kZone), std::uint8_t(sim::SHL_NOT_USED));
+    show(0);
+    QCOMPARE(window.timeline().size(), std::size_t(4));
+    QCOMPARE(window.timeline().ValueAt(3, kZone), std::uint8_t(sim::SHL_OBRYV));
+
+    h->hands.push_back([](QDialog& d) {
+      d.accept();
+      return d.result();
+    });
+    SimulatorHarness::Click(window, "configButton");  // nothing changed
+    QCOMPARE(window.shownRay(), 5);
+    QCOMPARE(window.timeline().size(), std::size_t(4));
+    const QStringList rows = [&window] {
+      QStringList names;
+      for (const sim::TraceSignal& track : window.timeline().tracks()) names << QString::fromStdString(track.name);
+      return names;
+    }();
+    QCOMPARE(rows.mid(rows.size() - 8, 1), QStringList{"сохр.флаг[0]"});  // the ray state flags have rows
+  }
+
+  void axisLabelsOfEightDigitCyclesStayApart() {
+    {
+      SimulatorWindow window(h->session);
+      Configure(window);
+    }
+    QCOMPARE(h->Compile("guarded_zone.t16"), int(kCompiledOk));
+    h->model().settings.cycleCount = 99'999'990;
+    SimulatorWindow window(h->session);
+    window.findChild<QSpinBox*>(QStringLiteral("stepCountField"))->setValue(60);
+    SimulatorHarness::Click(window, "stepButton");
+    auto* view = window.findChild<simui::TimelineView*>(QStringLiteral("timeline"));
+    view->resize(800, view->height());
+    const auto labels = view->AxisLabels();
+    QVERIFY(labels.size() >= 2);
+    QVERIFY(labels.back().text == "100000050" || labels.back().text == "100000040");
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+      const int end = labels[i - 1].x + 2 + view->fontMetrics().horizontalAdvance(labels[i - 1].text);
+      QVERIFY2(end < labels[i].x, qPrintable(labels[i - 1].text + " runs into " + labels[i].text));
+    }
+  }
+
   void exitAsksEscapeAndTheCloseBoxDoNot() {
     SimulatorWindow window(h->session);
     Configure(window);

@@ -148,6 +148,31 @@ class TestSystemConfigDialog : public QObject {
     QCOMPARE(copied.value, 1u);
   }
 
+  void twoRaysOnOneDeviceAreWarnedOf() {
+    auto dialog = Open();
+    SimulatorHarness::Register(*dialog, 3, 0);
+    SimulatorHarness::Register(*dialog, 7, 0);
+    h->hands.push_back(Bind(1, "2", "1"));
+    Edit(*dialog, 3, kZone);
+    h->hands.push_back(Bind(1, "2", "1"));  // the arm key of ray 3 on the same loop: one ray, no warning
+    Edit(*dialog, 3, kArmKey);
+    QVERIFY(h->dialogs.boxes.empty());
+    h->hands.push_back(Bind(1, "2", "1"));
+    Edit(*dialog, 7, kZone);
+    const QString warning = QStringLiteral(
+        "К одному устройству привязано несколько параметров:\n"
+        "КМ2 №2  шлейф №1: луч №3 \"zone\", луч №3 \"arm_key\", луч №7 \"zone\"");
+    h->dialogs.VerifyOnlyBox(kCaution, warning, BoxIcon::Warning);
+    QCOMPARE(h->model().rays[7].function.parameters[kZone].deviceKind, std::uint8_t(sim::kLoopKm2));  // warned, kept
+
+    // Once more when the dialog closes, which it does.
+    h->dialogs.boxes.clear();
+    dialog->show();
+    SimulatorHarness::Click(*dialog, "exitButton");
+    h->dialogs.VerifyOnlyBox(kCaution, warning, BoxIcon::Warning);
+    QVERIFY(!dialog->isVisible());
+  }
+
   void deletionAsksFirst() {
     auto dialog = Open();
     SimulatorHarness::Register(*dialog, 4, 0);
