@@ -134,15 +134,22 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   // Not the default button: Enter presses the button that has the focus (keyPressEvent).
   QPushButton* exitButton = MakeButton(QStringLiteral("Выход"), "exitButton", this);
 
+  // Two rows: with their keys on them the run buttons leave one row of a
+  // 1280-pixel screen too little room for the ray list.
   auto* top = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{initButton_, stepButton_, stepCountField_, untilEventButton_,
                                                     runButton_, speedCombo_, stopButton_, autoButton, configButton_}) {
     top->addWidget(w);
   }
-  top->addWidget(rayCombo_, 1);
-  for (QWidget* w : std::initializer_list<QWidget*>{clearButton, helpButton, exitButton}) {
-    top->addWidget(w);
-  }
+  top->addStretch(1);
+  top->addWidget(helpButton);
+  top->addWidget(exitButton);
+  auto* rayRow = new QHBoxLayout;
+  auto* rayLabel = new QLabel(QStringLiteral("Луч:"), this);
+  rayLabel->setBuddy(rayCombo_);
+  rayRow->addWidget(rayLabel);
+  rayRow->addWidget(rayCombo_, 1);
+  rayRow->addWidget(clearButton);
 
   // One model per list, in the order of SimList.
   struct ListSpec {
@@ -254,6 +261,7 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
+  layout->addLayout(rayRow);
   layout->addWidget(splitter, 1);
   layout->addLayout(bottom);
 
