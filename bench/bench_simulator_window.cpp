@@ -3,11 +3,16 @@
 // how long one tick takes with everything a tick can do (a cycle, the
 // counters, the icons of the shown ray, the timeline, and the repaint), and
 // how many cycles a second the fastest speed reaches while each of its
-// ticks still gives the window back within a few milliseconds.
+// ticks still gives the window back within a few milliseconds. And a minute
+// of the fastest run of a program that writes a line every cycle, for the
+// memory the event list takes (run it under /usr/bin/time -v: its maximum
+// resident set size).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -113,8 +118,54 @@ void BM_FastestRun(benchmark::State& state) {
   shown.window->StopCommand();
 }
 
+// One message every cycle on ray 0, the only ray registered.
+constexpr char kOneLinePerCycle[] =
+    "VERSION = 1.0;\r\nNAME = \"Ticker\";\r\n"
+    "MESSAGE msg_tick (\"Tick\", \"Tick\", 101, TERM_SOUND_OFF, MSG_TYPE_INFO);\r\n"
+    "function Ticker ({SHL, zone, \"Zone\", \"Zone\"})\r\n{\r\n"
+    "    NAME = \"Ticker\";\r\n    Message(msg_tick, CURRENT_RAY, ALL_TERMINALS);\r\n}\r\n";
+
+std::unique_ptr<SimModel> OneLinePerCycle() {
+  QTemporaryDir dir;
+  QFile source(dir.filePath(QStringLiteral("ticker.t16")));
+  if (!source.open(QIODevice::WriteOnly) || source.write(kOneLinePerCycle) < 0) return nullptr;
+  source.close();
+  auto state = std::make_unique<CompilerState>();
+  auto model = std::make_unique<SimModel>();
+  CompileStages stages = DefaultCompileStages();
+  stages.loadSimulatorModel = [&model](const CompilerState& s) { LoadSimulatorModel(*model, s); };
+  if (Compile(*state, source.fileName().toStdString(), true, stages) != kCompiledOk) return nullptr;
+  RegisterRay(*model, 0, 0);
+  ResetSimulation(*model);
+  model->settings.configured = 1;
+  model->settings.reloaded = 0;
+  return model;
+}
+
+void BM_FastestRunOneLinePerCycle(benchmark::State& state) {
+  auto model = OneLinePerCycle();
+  if (!model) {
+    state.SkipWithError("the program does not compile");
+    return;
+  }
+  NoDialogs dialogs;
+  simui::SimulatorSession session(*model, dialogs);
+  session.speed = simui::RunSpeed::kFastest;
+  simui::SimulatorWindow window(session);
+  window.show();
+  window.RunCommand();
+  QElapsedTimer total;
+  total.start();
+  for (auto _ : state) QCoreApplication::processEvents();
+  state.counters["cycles_per_second"] = model->settings.cycleCount / (total.nsecsElapsed() / 1e9);
+  state.counters["lines_kept"] = static_cast<double>(window.eventLog().size());
+  state.counters["lines_written"] = static_cast<double>(window.eventLog().added());
+  window.StopCommand();
+}
+
 BENCHMARK(BM_WindowTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastestRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FastestRunOneLinePerCycle)->Unit(benchmark::kMillisecond)->MinTime(60.0);
 
 }  // namespace
 }  // namespace t16::sim

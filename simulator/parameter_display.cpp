@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "cp1251.h"
 #include "diagnostics.h"
 
 namespace t16::sim {
@@ -123,6 +124,124 @@ std::string StateName(std::uint8_t paramType, std::uint8_t state) {
     default: return {};
   }
   return state < names.size() ? names[state] : std::to_string(state);
+}
+
+}  // namespace t16::sim
+
+namespace t16::sim {
+namespace {
+
+void AddItem(std::vector<ListItem>& items, const SimVariable& variable, ListItemKind kind, std::size_t index) {
+  if (variable.used) items.push_back({kind, static_cast<std::uint8_t>(index)});
+}
+
+std::vector<ListItem> GlobalItems(const SimModel& model) {
+  std::vector<ListItem> items;
+  for (std::size_t j = 0; j < kVariableCount; ++j) {
+    AddItem(items, model.globalFlags[j], ListItemKind::kGlobalFlag, j);
+    AddItem(items, model.globalTimers[j], ListItemKind::kGlobalTimer, j);
+  }
+  return items;
+}
+
+std::vector<ListItem> LocalItems(const RayFunctionTemplate& function) {
+  std::vector<ListItem> items;
+  for (std::size_t k = 0; k < kVariableCount; ++k) {
+    AddItem(items, function.localFlags[k], ListItemKind::kLocalFlag, k);
+    AddItem(items, function.localSavedFlags[k], ListItemKind::kSavedFlag, k);
+    AddItem(items, function.localTimers[k], ListItemKind::kLocalTimer, k);
+  }
+  for (std::size_t k = 0; k < kRayFlagCount; ++k) items.push_back({ListItemKind::kRayFlag, static_cast<std::uint8_t>(k)});
+  return items;
+}
+
+bool IsBoundOutput(const SimParameter& p) { return p.type == kParamOutput && p.deviceKind != kNotBound; }
+
+std::vector<ListItem> ParameterItems(const RayFunctionTemplate& function, bool outputsOnly) {
+  std::vector<ListItem> items;
+  for (std::size_t k = 0; k < kParameterCount; ++k) {
+    const SimParameter& p = function.parameters[k];
+    if (!p.used || (outputsOnly && !IsBoundOutput(p))) continue;
+    items.push_back({outputsOnly ? ListItemKind::kOutput : ListItemKind::kParameter, static_cast<std::uint8_t>(k)});
+  }
+  return items;
+}
+
+// A ray outside the panel reads as ray 0, whose items a list of it never holds.
+const RaySlot& SlotOf(const SimModel& model, int ray) {
+  return model.rays[ray >= 0 && static_cast<std::size_t>(ray) < kRayCount ? static_cast<std::size_t>(ray) : 0];
+}
+const RayFunctionTemplate& FunctionOf(const SimModel& model, int ray) { return SlotOf(model, ray).function; }
+
+}  // namespace
+
+std::string OutputModeName(std::uint8_t selected) {
+  switch (selected) {
+    case OUT_SELECTED_OFF: return "выключен";
+    case OUT_SELECTED_ON: return "включен";
+    case OUT_SELECTED_GENER: return "мигает";
+    case OUT_SELECTED_GENER_SLOW: return "мигает медленно";
+    default: return std::to_string(selected);
+  }
+}
+
+std::string SoundName(std::uint8_t sound) {
+  switch (sound) {
+    case VKSOUND_OFF: return "звук выключен";
+    case VKSOUND_PISK: return "писк";
+    case VKSOUND_HORN: return "сирена";
+    default: return std::to_string(sound);
+  }
+}
+
+std::vector<ListItem> ListItems(const SimModel& model, SimList list, int ray) {
+  if (ray < 0 || static_cast<std::size_t>(ray) >= kRayCount || !model.rays[ray].registered) return {};
+  const RayFunctionTemplate& function = model.rays[ray].function;
+  switch (list) {
+    case SimList::kGlobals: return GlobalItems(model);
+    case SimList::kLocals: return LocalItems(function);
+    case SimList::kParameters: return ParameterItems(function, false);
+    case SimList::kOutputs: return ParameterItems(function, true);
+  }
+  return {};
+}
+
+StateIcon ItemIcon(const SimModel& model, int ray, ListItem item) {
+  const RayFunctionTemplate& function = FunctionOf(model, ray);
+  switch (item.kind) {
+    case ListItemKind::kGlobalFlag: return FlagIcon(model.globalFlags[item.index].value);
+    case ListItemKind::kGlobalTimer: return TimerIcon(model.globalTimers[item.index]);
+    case ListItemKind::kLocalFlag: return FlagIcon(function.localFlags[item.index].value);
+    case ListItemKind::kSavedFlag: return FlagIcon(function.localSavedFlags[item.index].value);
+    case ListItemKind::kLocalTimer: return TimerIcon(function.localTimers[item.index]);
+    case ListItemKind::kRayFlag: return FlagIcon(SlotOf(model, ray).rayFlags[item.index].value);
+    case ListItemKind::kParameter: return ParameterStateIcon(function.parameters[item.index]);
+    case ListItemKind::kOutput: return OutputIcon(function.parameters[item.index]);
+  }
+  return StateIcon::kNone;
+}
+
+std::string ItemName(const SimModel& model, int ray, ListItem item) {
+  const RayFunctionTemplate& function = FunctionOf(model, ray);
+  switch (item.kind) {
+    case ListItemKind::kGlobalFlag: return Cp1251ToUtf8(model.globalFlags[item.index].name.view());
+    case ListItemKind::kGlobalTimer: return Cp1251ToUtf8(model.globalTimers[item.index].name.view());
+    case ListItemKind::kLocalFlag: return Cp1251ToUtf8(function.localFlags[item.index].name.view());
+    case ListItemKind::kSavedFlag: return Cp1251ToUtf8(function.localSavedFlags[item.index].name.view());
+    case ListItemKind::kLocalTimer: return Cp1251ToUtf8(function.localTimers[item.index].name.view());
+    case ListItemKind::kRayFlag: return FormatText("сохр.флаг[%d]", static_cast<int>(item.index));
+    case ListItemKind::kParameter:
+    case ListItemKind::kOutput: return Cp1251ToUtf8(function.parameters[item.index].name.view());
+  }
+  return {};
+}
+
+std::string ItemDetail(const SimModel& model, int ray, ListItem item) {
+  if (item.kind != ListItemKind::kOutput) return {};
+  const SimParameter& p = FunctionOf(model, ray).parameters[item.index];
+  std::string detail = OutputModeName(p.selected);
+  if (p.deviceKind == kOutVk) detail += ", " + SoundName(p.sound);
+  return detail;
 }
 
 }  // namespace t16::sim

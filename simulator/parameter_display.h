@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sim_model.h"
 
@@ -65,5 +66,44 @@ std::string DescribeParameter(const SimParameter& parameter);
 
 // The state names of the three state dialogs and of the traces, by code (UTF-8).
 std::string StateName(std::uint8_t paramType, std::uint8_t state);
+// What the program commands an output to do, and the sounder of a ВК-40 (UTF-8).
+std::string OutputModeName(std::uint8_t selected);
+std::string SoundName(std::uint8_t sound);
+
+// ---- The lists of the simulator window ----
+//
+// Each list shows items of the shown ray (or the globals); an item names a
+// variable, flag or parameter by its number, so that a list looks its value
+// up in the model every time it is shown rather than keeping rows in it.
+
+enum class SimList : std::uint8_t { kParameters, kGlobals, kLocals, kOutputs };
+
+enum class ListItemKind : std::uint8_t {
+  kGlobalFlag,
+  kGlobalTimer,
+  kLocalFlag,
+  kSavedFlag,
+  kLocalTimer,
+  kRayFlag,
+  kParameter,  // in the parameter list: its state
+  kOutput,     // in the output list: its commanded mode
+};
+
+struct ListItem {
+  ListItemKind kind;
+  std::uint8_t index;  // variable, flag or parameter number
+  friend bool operator==(ListItem, ListItem) = default;
+};
+
+// The items of one list for a ray (-1: none, every list empty), in the order
+// the window shows them: globals flag and timer alternating by number; locals
+// flag, saved flag and timer by number, then the eight ray state flags;
+// parameters in number order; outputs bound to a device.
+std::vector<ListItem> ListItems(const SimModel& model, SimList list, int ray);
+StateIcon ItemIcon(const SimModel& model, int ray, ListItem item);
+// The item's name (UTF-8).
+std::string ItemName(const SimModel& model, int ray, ListItem item);
+// What the icon alone does not tell (UTF-8): an output's mode, a ВК-40's sound.
+std::string ItemDetail(const SimModel& model, int ray, ListItem item);
 
 }  // namespace t16::sim

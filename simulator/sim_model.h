@@ -59,7 +59,6 @@ struct SimSettings {
 struct SimVariable {
   std::uint8_t used = 0;
   std::uint8_t value = 0;       // FLAG_OFF/FLAG_ON, or TIMER_OFF/TIMER_ON
-  std::uint16_t row = 0;        // row in the simulator window's list
   std::uint32_t remaining = 0;  // timers: ms until the timer stops
   FixedName<kNameSize> name;
 };
@@ -75,8 +74,6 @@ struct SimParameter {
   std::uint8_t used = 0;
   std::uint8_t deviceNumber = 0;
   std::uint32_t value = 0;  // number on the device (low byte), a code, or seconds (low 16 bits)
-  std::uint16_t parameterRow = 0;
-  std::uint16_t outputRow = 0;
   FixedName<kNameSize> name;
 };
 
@@ -95,7 +92,6 @@ struct RayFunctionTemplate {
 
 struct RayStateFlag {
   std::uint8_t value = 0;
-  std::uint16_t row = 0;
 };
 
 struct RaySlot {

@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 #include "binding_rules.h"
 #include "diagnostics.h"
+#include "file_read.h"
+#include "parameter_display.h"
 #include "safe_write.h"
 #include "utf8_path.h"
 
@@ -170,6 +173,35 @@ bool ApplySetting(SimModel& model, std::size_t ray, std::size_t parameter, const
   return true;
 }
 
+std::vector<SharedDevice> FindSharedDevices(const SimModel& model) {
+  // Two parameters on one channel are described alike: the same КМ-2 loop
+  // reads "КМ2 №N  шлейф №n" whether a loop or a key is bound to it.
+  std::map<std::string, std::vector<std::pair<std::size_t, std::size_t>>> byDevice;
+  std::vector<std::string> order;
+  for (std::size_t r = 0; r < kRayCount; ++r) {
+    if (!model.rays[r].registered) continue;
+    const auto& parameters = model.rays[r].function.parameters;
+    for (std::size_t k = 0; k < kParameterCount; ++k) {
+      const SimParameter& p = parameters[k];
+      // Not bound (also a kind no device has) shows the not-used icon.
+      if (!p.used || !IsBindable(p.type) || BindingIcon(p) == StateIcon::kNotUsed) continue;
+      if (p.type == kParamKey && p.deviceKind == kKeyCode) continue;
+      const std::string device = DescribeParameter(p);
+      auto& users = byDevice[device];
+      if (users.empty()) order.push_back(device);
+      users.emplace_back(r, k);
+    }
+  }
+  // One ray may use a channel twice on purpose (a loop that is also a key);
+  // two rays on one channel are what a copied ray left behind.
+  std::vector<SharedDevice> shared;
+  for (const std::string& device : order) {
+    const auto& users = byDevice[device];
+    if (users.front().first != users.back().first) shared.push_back({device, users});
+  }
+  return shared;
+}
+
 std::vector<std::string> ClampRunTimes(std::uint32_t& cycleTime, std::uint32_t& displayPeriod) {
   std::vector<std::string> messages;
   std::string cycle =
@@ -214,11 +246,20 @@ std::string_view MessageOf(ConfigFileStatus status) {
     case ConfigFileStatus::kWriteFailed: return "Ошибка при записи файла";
     case ConfigFileStatus::kCannotOpen: return "Не могу открыть файл";
     case ConfigFileStatus::kReadFailed: return "Ошибка при чтении файла";
+    case ConfigFileStatus::kNotAConfiguration:
+      return "Файл не является файлом конфигурации системы и не может быть ею заменен.";
   }
   return {};
 }
 
 ConfigFileStatus SaveUserConfiguration(const SimModel& model, const std::filesystem::path& path) {
+  // One "Заменить его?" in the save dialog must not turn a program into
+  // binary bytes: only a file of a configuration's size is taken for one.
+  const ReadResult existing = ReadFileWhole(PathToUtf8(path), kUserConfigurationSize);
+  if (existing.status == ReadStatus::kTooLarge ||
+      (existing.status == ReadStatus::kOk && existing.bytes.size() != kUserConfigurationSize)) {
+    return ConfigFileStatus::kNotAConfiguration;
+  }
   const UserConfigurationBytes bytes = EncodeUserConfiguration(model);
   const WriteResult written = WriteFileReplacing(PathToUtf8(path), bytes.data(), bytes.size());
   if (written.ok) return ConfigFileStatus::kOk;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,15 @@ ParameterSetting SettingOf(const SimParameter& parameter);
 // such used parameter.
 bool ApplySetting(SimModel& model, std::size_t ray, std::size_t parameter, const ParameterSetting& setting);
 
+// A device channel (a loop, a key, an output, a LED) that parameters of more
+// than one registered ray are bound to. Keys bound to a code are not
+// devices: several rays may well share a code.
+struct SharedDevice {
+  std::string device;  // as the "Сконфигурировано:" column names it, UTF-8
+  std::vector<std::pair<std::size_t, std::size_t>> users;  // ray and parameter, in ray order
+};
+std::vector<SharedDevice> FindSharedDevices(const SimModel& model);
+
 // The range both run times must lie in when the configuration is closed or saved.
 inline constexpr std::uint32_t kMinRunTime = 50;
 inline constexpr std::uint32_t kMaxRunTime = 50000;
@@ -71,12 +81,14 @@ UserConfigurationBytes EncodeUserConfiguration(const SimModel& model);
 // function or a parameter that this program no longer has).
 bool ApplyUserConfiguration(SimModel& model, const UserConfigurationBytes& bytes);
 
-enum class ConfigFileStatus { kOk, kCannotCreate, kWriteFailed, kCannotOpen, kReadFailed };
+enum class ConfigFileStatus { kOk, kCannotCreate, kWriteFailed, kCannotOpen, kReadFailed, kNotAConfiguration };
 // The message box text of a failed file operation.
 std::string_view MessageOf(ConfigFileStatus status);
 inline constexpr std::string_view kIncompleteLoadMessage = "Конфигурирование выполнено не полностью.";
 
 // Written to a temporary file that replaces the old one only when complete.
+// An existing file is replaced only when it is a configuration itself (of its
+// size): a source program or a code file under the same name stays as it was.
 ConfigFileStatus SaveUserConfiguration(const SimModel& model, const std::filesystem::path& path);
 
 struct LoadResult {

@@ -16,6 +16,8 @@ void AddVariables(std::vector<TraceSignal>& signals, const std::array<SimVariabl
 
 bool IsTimer(SignalKind kind) { return kind == SignalKind::kLocalTimer || kind == SignalKind::kGlobalTimer; }
 
+std::size_t RayIndex(std::size_t ray) { return ray < kRayCount ? ray : 0; }
+
 }  // namespace
 
 std::vector<TraceSignal> RaySignals(const SimModel& model, std::size_t ray) {
@@ -40,8 +42,24 @@ std::vector<TraceSignal> GlobalSignals(const SimModel& model) {
   return signals;
 }
 
+std::vector<TraceSignal> TimelineSignals(const SimModel& model, std::size_t ray) {
+  std::vector<TraceSignal> signals = RaySignals(model, ray);
+  if (signals.empty()) return signals;
+  const RayFunctionTemplate& function = model.rays[ray].function;
+  for (std::size_t k = 0; k < kParameterCount; ++k) {
+    const SimParameter& p = function.parameters[k];
+    if (!p.used || p.type != kParamOutput || p.deviceKind != kOutVk) continue;
+    signals.push_back({SignalKind::kSound, static_cast<std::uint8_t>(k), p.type, NameOf(p.name) + ": звук"});
+  }
+  for (std::size_t k = 0; k < kRayFlagCount; ++k) {
+    const ListItem flag{ListItemKind::kRayFlag, static_cast<std::uint8_t>(k)};
+    signals.push_back({SignalKind::kRayFlag, flag.index, 0, ItemName(model, static_cast<int>(ray), flag)});
+  }
+  return signals;
+}
+
 std::uint8_t SampleOf(const SimModel& model, std::size_t ray, const TraceSignal& signal) {
-  const RayFunctionTemplate& function = model.rays[ray < kRayCount ? ray : 0].function;
+  const RayFunctionTemplate& function = model.rays[RayIndex(ray)].function;
   switch (signal.kind) {
     case SignalKind::kParameter: {
       const SimParameter& p = function.parameters[signal.index];
@@ -53,46 +71,43 @@ std::uint8_t SampleOf(const SimModel& model, std::size_t ray, const TraceSignal&
     case SignalKind::kLocalTimer: return function.localTimers[signal.index].remaining > 0 ? 1 : 0;
     case SignalKind::kGlobalFlag: return model.globalFlags[signal.index].value;
     case SignalKind::kGlobalTimer: return model.globalTimers[signal.index].remaining > 0 ? 1 : 0;
+    case SignalKind::kRayFlag: return model.rays[RayIndex(ray)].rayFlags[signal.index].value;
+    case SignalKind::kSound: return function.parameters[signal.index].sound;
   }
   return 0;
 }
 
 std::string ValueName(const TraceSignal& signal, std::uint8_t value) {
   if (IsTimer(signal.kind)) return value ? "запущен" : "остановлен";
+  if (signal.kind == SignalKind::kSound) return SoundName(value);
   if (signal.kind != SignalKind::kParameter) return value ? "установлен" : "сброшен";
-  if (signal.paramType == kParamOutput) {
-    switch (value) {
-      case OUT_SELECTED_OFF: return "выключен";
-      case OUT_SELECTED_ON: return "включен";
-      case OUT_SELECTED_GENER: return "мигает";
-      case OUT_SELECTED_GENER_SLOW: return "мигает медленно";
-      default: return std::to_string(value);
-    }
-  }
+  if (signal.paramType == kParamOutput) return OutputModeName(value);
   return StateName(signal.paramType, value);
 }
 
 StateIcon ValueIcon(const TraceSignal& signal, std::uint8_t value) {
   if (IsTimer(signal.kind)) return value ? StateIcon::kTimerRunning : StateIcon::kTimerStopped;
+  if (signal.kind == SignalKind::kSound) return value != VKSOUND_OFF ? StateIcon::kOutputOn : StateIcon::kOutputOff;
   if (signal.kind != SignalKind::kParameter || signal.paramType == kParamFlag) return FlagIcon(value);
   if (signal.paramType == kParamOutput) return value != OUT_SELECTED_OFF ? StateIcon::kOutputOn : StateIcon::kOutputOff;
   return StateCodeIcon(signal.paramType, value);
 }
 
 int SignalWidth(const TraceSignal& signal) {
+  if (signal.kind == SignalKind::kSound) return 2;
   if (signal.kind != SignalKind::kParameter || signal.paramType == kParamFlag) return 1;
   return signal.paramType == kParamLoop ? 4 : 3;  // loop codes up to 8; keys and output modes up to 4
 }
 
 void Timeline::Follow(const SimModel& model, int ray) {
   ray_ = ray;
-  signals_ = ray < 0 ? std::vector<TraceSignal>{} : RaySignals(model, static_cast<std::size_t>(ray));
+  signals_ = ray < 0 ? std::vector<TraceSignal>{} : TimelineSignals(model, static_cast<std::size_t>(ray));
   samples_.clear();
   cycles_.clear();
   first_ = 0;
 }
 
-void Timeline::Record(const SimModel& model, std::uint32_t cycle) {
+void Timeline::Record(const SimModel& model, std::uint64_t cycle) {
   if (ray_ < 0 || signals_.empty() || capacity_ == 0) return;
   const std::size_t kept = size();
   if (kept > 0 && cycle <= CycleAt(kept - 1)) {  // Init went back to cycle 0
@@ -112,6 +127,27 @@ void Timeline::Record(const SimModel& model, std::uint32_t cycle) {
     cycles_[row] = cycle;
   }
   for (std::size_t s = 0; s < n; ++s) samples_[row * n + s] = SampleOf(model, static_cast<std::size_t>(ray_), signals_[s]);
+}
+
+}  // namespace t16::sim
+
+namespace t16::sim {
+
+RayTimelines::RayTimelines(std::size_t capacity) : rays_(kRayCount, Timeline(capacity)) {}
+
+void RayTimelines::Rebuild(const SimModel& model) {
+  for (std::size_t r = 0; r < kRayCount; ++r) rays_[r].Follow(model, model.rays[r].registered ? static_cast<int>(r) : -1);
+}
+
+void RayTimelines::Record(const SimModel& model, std::uint64_t cycle) {
+  for (Timeline& timeline : rays_) {
+    if (timeline.ray() >= 0) timeline.Record(model, cycle);
+  }
+}
+
+const Timeline& RayTimelines::Of(int ray) const {
+  if (ray < 0 || static_cast<std::size_t>(ray) >= kRayCount) return none_;
+  return rays_[static_cast<std::size_t>(ray)];
 }
 
 }  // namespace t16::sim

@@ -20,6 +20,8 @@ enum class SignalKind : std::uint8_t {
   kLocalTimer,  // running or stopped
   kGlobalFlag,
   kGlobalTimer,
+  kRayFlag,  // one of the ray's eight state flags
+  kSound,    // the sounder of an output bound to a ВК-40
 };
 
 struct TraceSignal {
@@ -33,6 +35,10 @@ struct TraceSignal {
 // then its local flags, saved flags and timers, in number order.
 std::vector<TraceSignal> RaySignals(const SimModel& model, std::size_t ray);
 std::vector<TraceSignal> GlobalSignals(const SimModel& model);
+// What the window's timeline follows of a ray: its signals above, then the
+// sounder of every output bound to a ВК-40, then the eight ray state flags
+// under the names the locals list gives them.
+std::vector<TraceSignal> TimelineSignals(const SimModel& model, std::size_t ray);
 
 // The value a signal has now (for globals the ray is not looked at).
 std::uint8_t SampleOf(const SimModel& model, std::size_t ray, const TraceSignal& signal);
@@ -48,10 +54,11 @@ class Timeline {
  public:
   explicit Timeline(std::size_t capacity) : capacity_(capacity) {}
 
-  // Follows another ray (or none, -1) from now on; forgets what was kept.
+  // Follows another ray (or none, -1) from now on, with its timeline's
+  // signals; forgets what was kept.
   void Follow(const SimModel& model, int ray);
   // Takes this cycle's values; an older cycle than the last kept starts over.
-  void Record(const SimModel& model, std::uint32_t cycle);
+  void Record(const SimModel& model, std::uint64_t cycle);
   void Clear() { samples_.clear(); }
 
   int ray() const { return ray_; }
@@ -59,7 +66,7 @@ class Timeline {
   std::size_t size() const { return samples_.size() / (signals_.empty() ? 1 : signals_.size()); }
   std::size_t capacity() const { return capacity_; }
   // Sample i, 0 the oldest kept.
-  std::uint32_t CycleAt(std::size_t i) const { return cycles_[Slot(i)]; }
+  std::uint64_t CycleAt(std::size_t i) const { return cycles_[Slot(i)]; }
   std::uint8_t ValueAt(std::size_t i, std::size_t signal) const { return samples_[Slot(i) * signals_.size() + signal]; }
 
  private:
@@ -70,8 +77,26 @@ class Timeline {
   std::vector<TraceSignal> signals_;
   // A ring of `capacity_` rows once full; first_ is the oldest row.
   std::vector<std::uint8_t> samples_;
-  std::vector<std::uint32_t> cycles_;
+  std::vector<std::uint64_t> cycles_;
   std::size_t first_ = 0;
+};
+
+// A timeline for every registered ray, all recorded every cycle, so that a
+// ray shows its history whichever ray was shown before.
+class RayTimelines {
+ public:
+  explicit RayTimelines(std::size_t capacity);
+
+  // Follows the rays registered now, each from scratch: after the
+  // configuration changed, a ray may run another function.
+  void Rebuild(const SimModel& model);
+  void Record(const SimModel& model, std::uint64_t cycle);
+  // The timeline of a ray; an empty one for -1 or a ray not registered at the last rebuild.
+  const Timeline& Of(int ray) const;
+
+ private:
+  std::vector<Timeline> rays_;  // by ray number
+  Timeline none_{0};
 };
 
 }  // namespace t16::sim

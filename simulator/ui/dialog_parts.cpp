@@ -49,7 +49,8 @@ std::optional<std::uint32_t> PeekNumber(const QLineEdit* field) {
 
 std::optional<std::uint32_t> ReadNumber(QLineEdit* field, Dialogs& dialogs) {
   if (const auto value = PeekNumber(field)) return value;
-  dialogs.Message(field->window(), field->window()->windowTitle(), QStringLiteral("Please enter a positive integer."),
+  // The framework's own prompt as it reads on a Russian system.
+  dialogs.Message(field->window(), field->window()->windowTitle(), QStringLiteral("Введите положительное целое число."),
                   BoxIcon::Warning, BoxButtons::Ok);
   field->setFocus();
   field->selectAll();

@@ -33,7 +33,7 @@ QDialogButtonBox* MakeOkCancel(QDialog* dialog, const QString& okText = QStringL
 QLineEdit* MakeNumberField(QWidget* parent, const char* objectName);
 
 // The field's number; an entry that is no whole number in range is refused
-// with the standard prompt, and the field gets the focus.
+// with "Введите положительное целое число.", and the field gets the focus.
 std::optional<std::uint32_t> ReadNumber(QLineEdit* field, Dialogs& dialogs);
 // The field's number when it holds one, else nullopt; asks nothing.
 std::optional<std::uint32_t> PeekNumber(const QLineEdit* field);

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "dialogs.h"
+#include "event_log.h"
 #include "sim_model.h"
 
 namespace t16::simui {
@@ -18,6 +19,36 @@ namespace t16::simui {
 // How a continuous run advances: one cycle per display period, one cycle per
 // cycle time (the panel's own pace), or as many cycles as the window can show.
 enum class RunSpeed { kDisplayPace = 0, kRealTime = 1, kFastest = 2 };
+
+// The cycle count and the simulated time as the window shows them: 64-bit,
+// following the model's 32-bit fields past their wrap, which the simulated
+// time reaches after 49 days of simulated time, 23 s of the fastest run at
+// the longest cycle time. The model's fields keep their width: the run
+// settings are stored in it as they always were.
+struct WideCounters {
+  std::uint64_t cycles = 0;
+  std::uint64_t simulatedMs = 0;
+
+  // Adds what the model's fields advanced since the last look; called after
+  // every cycle, so that neither can have gone round in between.
+  void Follow(const sim::SimSettings& settings) {
+    cycles += static_cast<std::uint32_t>(settings.cycleCount - static_cast<std::uint32_t>(cycles));
+    simulatedMs += static_cast<std::uint32_t>(settings.simulatedTime - static_cast<std::uint32_t>(simulatedMs));
+  }
+  // Init, or a model that was replaced: the model's fields as they are.
+  void Restart(const sim::SimSettings& settings) {
+    cycles = settings.cycleCount;
+    simulatedMs = settings.simulatedTime;
+  }
+  // On opening: these go on where they were unless the model's fields moved
+  // without them (a recompiled program starts at 0).
+  void Resume(const sim::SimSettings& settings) {
+    if (static_cast<std::uint32_t>(cycles) != settings.cycleCount ||
+        static_cast<std::uint32_t>(simulatedMs) != settings.simulatedTime) {
+      Restart(settings);
+    }
+  }
+};
 
 struct SimulatorSession {
   SimulatorSession(sim::SimModel& m, Dialogs& d) : model(m), dialogs(d) {}
@@ -27,6 +58,10 @@ struct SimulatorSession {
   QString configurationInfo;  // shown by the system configuration across its openings
   QString workingDirectory;   // where configuration files are proposed
   RunSpeed speed = RunSpeed::kDisplayPace;
+  std::size_t eventLimit = sim::EventLog::kDefaultLimit;  // lines the event list keeps
+  WideCounters counters;
+  // "до события" gives up after this many cycles without a line.
+  std::size_t untilEventLimit = 100'000;
 
   // Every modal window the simulator opens goes through here, so tests can
   // answer them; returns the dialog's result.

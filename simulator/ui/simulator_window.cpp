@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,13 +16,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "cp1251.h"
 #include "event_log.h"
 #include "dialog_parts.h"
 #include "parameter_display.h"
+#include "sim_list_models.h"
 #include "state_dialogs.h"
 #include "state_icon.h"
 #include "system_config.h"
@@ -28,19 +33,22 @@
 namespace t16::simui {
 namespace {
 
-constexpr int kParameterRole = Qt::UserRole;
-constexpr int kCycleRole = Qt::UserRole;
+constexpr std::string_view kInitMarker = "—————— Иниц ——————";
+// The most cycles "Шаг" runs at one press: a few seconds of 128 busy rays.
+constexpr int kMostCyclesAtOnce = 100'000;
 // How long one tick of the fastest run may keep the window from its events.
 constexpr qint64 kFastestSliceMs = 12;
 // At the Part's pace the lists follow every cycle only when a cycle is shown this long.
 constexpr std::uint32_t kRefreshEveryTickFrom = 1000;
 
-QTreeWidget* MakeList(const char* name, const char* column, QWidget* parent) {
-  auto* list = new QTreeWidget(parent);
+QTreeView* MakeList(const char* name, QAbstractItemModel* model, QWidget* parent) {
+  auto* list = new QTreeView(parent);
   list->setObjectName(QString::fromLatin1(name));
-  list->setHeaderLabel(QString::fromUtf8(column));
+  list->setModel(model);
   list->setRootIsDecorated(false);
   list->setUniformRowHeights(true);
+  list->setItemsExpandable(false);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setColumnWidth(0, 180);
   list->setMinimumWidth(180);
   return list;
@@ -52,19 +60,9 @@ QLineEdit* MakeCounter(const char* name, QWidget* parent) {
   field->setReadOnly(true);
   field->setEnabled(false);
   field->setAlignment(Qt::AlignRight);
-  field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+  // Thirteen digits: a year of simulated milliseconds.
+  field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000")) + 12);
   return field;
-}
-
-QTreeWidgetItem* AddRow(QTreeWidget* list, const QString& text, sim::StateIcon icon, std::uint16_t& row) {
-  row = static_cast<std::uint16_t>(list->topLevelItemCount());
-  auto* item = new QTreeWidgetItem(list, QStringList(text));
-  item->setIcon(0, StateIconOf(icon));
-  return item;
-}
-
-void SetIcon(QTreeWidget* list, std::uint16_t row, sim::StateIcon icon) {
-  if (QTreeWidgetItem* item = list->topLevelItem(row)) item->setIcon(0, StateIconOf(icon));
 }
 
 }  // namespace
@@ -74,14 +72,45 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
       session_(session),
       model_(session.model),
       cycleTime_(session.model.settings.cycleTime),
-      displayPeriod_(session.model.settings.displayPeriod) {
+      displayPeriod_(session.model.settings.displayPeriod),
+      eventLog_(session.eventLimit) {
   setObjectName(QStringLiteral("simulatorWindow"));
   setWindowTitle(QStringLiteral("Симулятор конфигурационной обработки ППКОП Торнал-16"));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
 
-  initButton_ = MakeButton(QStringLiteral("Иниц"), "initButton", this);
-  stepButton_ = MakeButton(QStringLiteral("Шаг"), "stepButton", this);
-  runButton_ = MakeButton(QStringLiteral("Непр"), "runButton", this);
+  // The run buttons with their keys, shown on them. F6 to F9 are free in the
+  // main window, whose keys are F1, F3, F5 and Ctrl with a letter.
+  const struct {
+    QPushButton* SimulatorWindow::*button;
+    const char* text;
+    const char* name;
+    QKeySequence key;
+    void (SimulatorWindow::*command)();
+  } kRunButtons[] = {
+      {&SimulatorWindow::initButton_, "Иниц", "initButton", QKeySequence(Qt::Key_F6), &SimulatorWindow::InitCommand},
+      {&SimulatorWindow::stepButton_, "Шаг", "stepButton", QKeySequence(Qt::Key_F7), &SimulatorWindow::StepCommand},
+      {&SimulatorWindow::untilEventButton_, "до события", "untilEventButton", QKeySequence(Qt::SHIFT | Qt::Key_F7),
+       &SimulatorWindow::UntilEventCommand},
+      {&SimulatorWindow::runButton_, "Непр", "runButton", QKeySequence(Qt::Key_F8), &SimulatorWindow::RunCommand},
+      {&SimulatorWindow::stopButton_, "Стоп", "stopButton", QKeySequence(Qt::Key_F9), &SimulatorWindow::StopCommand},
+  };
+  for (const auto& spec : kRunButtons) {
+    const QString key = spec.key.toString(QKeySequence::NativeText);
+    QPushButton* button = MakeButton(QStringLiteral("%1 %2").arg(QString::fromUtf8(spec.text), key), spec.name, this);
+    // A shortcut of its own rather than the button's, which would press it
+    // only after the animation of a click.
+    connect(new QShortcut(spec.key, this), &QShortcut::activated, button, [button] {
+      if (button->isEnabled()) button->click();
+    });
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(spec.text), key));
+    connect(button, &QPushButton::clicked, this, spec.command);
+    this->*spec.button = button;
+  }
+  stepCountField_ = new QSpinBox(this);
+  stepCountField_->setObjectName(QStringLiteral("stepCountField"));
+  stepCountField_->setRange(1, kMostCyclesAtOnce);
+  stepCountField_->setToolTip(QStringLiteral("Сколько циклов выполняет \"Шаг\""));
+  stepCountField_->setAccelerated(true);
   speedCombo_ = new QComboBox(this);
   speedCombo_->setObjectName(QStringLiteral("speedCombo"));
   speedCombo_->addItems({QStringLiteral("по периоду"), QStringLiteral("реальное время"),
@@ -91,7 +120,6 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   speedCombo_->setItemData(2, QStringLiteral("Так быстро, как успевает окно"), Qt::ToolTipRole);
   speedCombo_->setToolTip(QStringLiteral("Скорость непрерывной симуляции"));
   speedCombo_->setCurrentIndex(static_cast<int>(session_.speed));
-  stopButton_ = MakeButton(QStringLiteral("Стоп"), "stopButton", this);
   QPushButton* autoButton = MakeButton(QStringLiteral("Авто"), "autoButton", this);
   autoButton->setEnabled(false);
   configButton_ = MakeButton(QStringLiteral("Конф"), "configButton", this);
@@ -103,42 +131,79 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   QPushButton* saveEventsButton = MakeButton(QStringLiteral("Сохранить события..."), "saveEventsButton", this);
   QPushButton* helpButton = MakeButton(QStringLiteral("?"), "helpButton", this);
   helpButton->setMaximumWidth(helpButton->fontMetrics().horizontalAdvance(QStringLiteral("???")) + 16);
-  auto* exitButton = new QPushButton(QStringLiteral("Выход"), this);
-  exitButton->setObjectName(QStringLiteral("exitButton"));
-  exitButton->setDefault(true);
+  // Not the default button: Enter presses the button that has the focus (keyPressEvent).
+  QPushButton* exitButton = MakeButton(QStringLiteral("Выход"), "exitButton", this);
 
+  // Two rows: with their keys on them the run buttons leave one row of a
+  // 1280-pixel screen too little room for the ray list.
   auto* top = new QHBoxLayout;
-  for (QWidget* w : std::initializer_list<QWidget*>{initButton_, stepButton_, runButton_, speedCombo_, stopButton_,
-                                                    autoButton, configButton_}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{initButton_, stepButton_, stepCountField_, untilEventButton_,
+                                                    runButton_, speedCombo_, stopButton_, autoButton, configButton_}) {
     top->addWidget(w);
   }
-  top->addWidget(rayCombo_, 1);
-  for (QWidget* w : std::initializer_list<QWidget*>{clearButton, helpButton, exitButton}) {
-    top->addWidget(w);
-  }
+  top->addStretch(1);
+  top->addWidget(helpButton);
+  top->addWidget(exitButton);
+  auto* rayRow = new QHBoxLayout;
+  auto* rayLabel = new QLabel(QStringLiteral("Луч:"), this);
+  rayLabel->setBuddy(rayCombo_);
+  rayRow->addWidget(rayLabel);
+  rayRow->addWidget(rayCombo_, 1);
+  rayRow->addWidget(clearButton);
 
-  parameterList_ = MakeList("parameterList", "состояние/имя параметра:", this);
+  // One model per list, in the order of SimList.
+  struct ListSpec {
+    sim::SimList list;
+    const char* name;
+    const char* column;
+  };
+  constexpr ListSpec kLists[] = {
+      {sim::SimList::kParameters, "parameterList", "состояние/имя параметра:"},
+      {sim::SimList::kGlobals, "globalList", "состояние/имя переменной:"},
+      {sim::SimList::kLocals, "localList", "состояние/имя переменной:"},
+      {sim::SimList::kOutputs, "outputList", "состояние/имя выхода:"},
+  };
+  std::array<QTreeView*, 4> views{};
+  for (const ListSpec& spec : kLists) {
+    auto* model = new StateListModel(model_, spec.list, QString::fromUtf8(spec.column), this);
+    listModels_[static_cast<std::size_t>(spec.list)] = model;
+    views[static_cast<std::size_t>(spec.list)] = MakeList(spec.name, model, this);
+  }
+  parameterList_ = views[static_cast<std::size_t>(sim::SimList::kParameters)];
   parameterList_->setSelectionMode(QAbstractItemView::SingleSelection);
-  globalList_ = MakeList("globalList", "состояние/имя переменной:", this);
-  localList_ = MakeList("localList", "состояние/имя переменной:", this);
-  outputList_ = MakeList("outputList", "состояние/имя выхода:", this);
-  auto* activeList = MakeList("activeDeviceList", "", this);
+  auto* activeList = MakeList("activeDeviceList", nullptr, this);
   activeList->setHeaderHidden(true);
   activeList->setEnabled(false);
-  eventList_ = MakeList("eventList", "сообщение:", this);
+  eventModel_ = new EventListModel(eventLog_, this);
+  eventList_ = MakeList("eventList", eventModel_, this);
+  dropNotice_ = new QLabel(this);
+  dropNotice_->setObjectName(QStringLiteral("eventDropNotice"));
+  dropNotice_->setWordWrap(true);
+  dropNotice_->hide();
+  auto* events = new QWidget(this);
+  auto* eventColumn = new QVBoxLayout(events);
+  eventColumn->setContentsMargins(0, 0, 0, 0);
+  eventColumn->addWidget(eventList_, 1);
+  eventColumn->addWidget(dropNotice_);
   struct Cell {
     const char* label;
-    QTreeWidget* list;
+    QWidget* list;
+    QWidget* buddy;
   };
+  auto view = [&views](sim::SimList list) { return views[static_cast<std::size_t>(list)]; };
   const Cell cells[2][3] = {
-      {{"Параметры:", parameterList_}, {"Глобальные переменные:", globalList_}, {"Локальные переменные:", localList_}},
-      {{"Выходы:", outputList_}, {"Активные устройства:", activeList}, {"События:", eventList_}}};
+      {{"Параметры:", parameterList_, parameterList_},
+       {"Глобальные переменные:", view(sim::SimList::kGlobals), view(sim::SimList::kGlobals)},
+       {"Локальные переменные:", view(sim::SimList::kLocals), view(sim::SimList::kLocals)}},
+      {{"Выходы:", view(sim::SimList::kOutputs), view(sim::SimList::kOutputs)},
+       {"Активные устройства:", activeList, activeList},
+       {"События:", events, eventList_}}};
   auto* grid = new QGridLayout;
   for (int r = 0; r < 2; ++r) {
     for (int c = 0; c < 3; ++c) {
       auto* label = new QLabel(QString::fromUtf8(cells[r][c].label), this);
-      label->setBuddy(cells[r][c].list);
-      if (cells[r][c].list == eventList_) {
+      label->setBuddy(cells[r][c].buddy);
+      if (cells[r][c].buddy == eventList_) {
         // Saving belongs with the list it saves.
         auto* heading = new QHBoxLayout;
         heading->addWidget(label, 1);
@@ -160,22 +225,26 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   cycleTimeField_ = MakeCounter("cycleTimeField", this);
   simulatedTimeField_ = MakeCounter("simulatedTimeField", this);
   cycleCountField_ = MakeCounter("cycleCountField", this);
-  cycleTimeField_->setToolTip(QStringLiteral("Время цикла опроса, мс"));
-  simulatedTimeField_->setToolTip(QStringLiteral("Время симуляции, мс"));
-  cycleCountField_->setToolTip(QStringLiteral("Число циклов"));
   auto* bottom = new QHBoxLayout;
-  auto* infoLabel = new QLabel(QStringLiteral("Инфо:"), this);
-  infoLabel->setBuddy(infoLine_);
-  bottom->addWidget(infoLabel);
-  bottom->addWidget(infoLine_, 1);
-  bottom->addWidget(cycleTimeField_);
-  bottom->addWidget(simulatedTimeField_);
-  bottom->addWidget(cycleCountField_);
+  const struct {
+    const char* label;
+    QLineEdit* field;
+  } kBottom[] = {{"Инфо:", infoLine_},
+                 {"Цикл опроса, мс:", cycleTimeField_},
+                 {"Время симуляции, мс:", simulatedTimeField_},
+                 {"Циклов:", cycleCountField_}};
+  for (const auto& cell : kBottom) {
+    auto* label = new QLabel(QString::fromUtf8(cell.label), this);
+    label->setBuddy(cell.field);
+    if (cell.field != infoLine_) bottom->addSpacing(8);
+    bottom->addWidget(label);
+    bottom->addWidget(cell.field, cell.field == infoLine_ ? 1 : 0);
+  }
 
   auto* lists = new QWidget(this);
   grid->setContentsMargins(0, 0, 0, 0);
   lists->setLayout(grid);
-  timelineView_ = new TimelineView(timeline_, this);
+  timelineView_ = new TimelineView(&timelines_.Of(-1), this);
   auto* timelineArea = new QScrollArea(this);
   timelineArea->setObjectName(QStringLiteral("timelineArea"));
   timelineArea->setWidget(timelineView_);
@@ -192,19 +261,16 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
+  layout->addLayout(rayRow);
   layout->addWidget(splitter, 1);
   layout->addLayout(bottom);
 
-  connect(initButton_, &QPushButton::clicked, this, &SimulatorWindow::InitCommand);
-  connect(stepButton_, &QPushButton::clicked, this, &SimulatorWindow::StepCommand);
-  connect(runButton_, &QPushButton::clicked, this, &SimulatorWindow::RunCommand);
-  connect(stopButton_, &QPushButton::clicked, this, &SimulatorWindow::StopCommand);
   connect(configButton_, &QPushButton::clicked, this, &SimulatorWindow::ConfigureCommand);
   connect(clearButton, &QPushButton::clicked, this, &SimulatorWindow::ClearCommand);
   connect(saveEventsButton, &QPushButton::clicked, this, &SimulatorWindow::SaveEventsCommand);
   connect(exitButton, &QPushButton::clicked, this, &SimulatorWindow::ExitCommand);
   connect(rayCombo_, &QComboBox::activated, this, [this] { Refresh(SelectedRay()); });
-  connect(parameterList_, &QTreeWidget::itemActivated, this, &SimulatorWindow::ChangeParameterState);
+  connect(parameterList_, &QTreeView::activated, this, &SimulatorWindow::ChangeParameterState);
   connect(speedCombo_, &QComboBox::activated, this, [this](int index) {
     session_.speed = static_cast<RunSpeed>(index);
     if (running_) StartCycleTimer();
@@ -213,6 +279,9 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   connect(&displayTimer_, &QTimer::timeout, this, [this] { Refresh(shownRay_); });
 
   // Initialisation, in the order the run settings need.
+  session_.counters.Resume(model_.settings);
+  timelines_.Rebuild(model_);
+  timelines_.Record(model_, session_.counters.cycles);
   FillRayList();
   stopButton_->setEnabled(false);
   cycleTimeField_->setText(QString::number(cycleTime_));
@@ -244,8 +313,28 @@ int SimulatorWindow::SelectedRay() const { return rayCombo_->currentIndex() < 0 
 
 void SimulatorWindow::EnableRunButtons(bool enabled) {
   runButton_->setEnabled(enabled);
-  stepButton_->setEnabled(enabled);
-  initButton_->setEnabled(enabled);
+  EnableStepping(enabled);
+}
+
+void SimulatorWindow::EnableStepping(bool enabled) {
+  for (QWidget* w : std::initializer_list<QWidget*>{initButton_, stepButton_, stepCountField_, untilEventButton_}) {
+    w->setEnabled(enabled);
+  }
+}
+
+void SimulatorWindow::keyPressEvent(QKeyEvent* event) {
+  // Enter presses the focused button, or steps from the field of the count;
+  // elsewhere it does nothing, where it once asked to leave.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    QWidget* focus = focusWidget();
+    if (auto* button = qobject_cast<QAbstractButton*>(focus)) {
+      if (button->isEnabled()) button->click();
+    } else if (focus && (focus == stepCountField_ || stepCountField_->isAncestorOf(focus))) {
+      if (stepButton_->isEnabled()) stepButton_->click();
+    }
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void SimulatorWindow::StartCycleTimer() {
@@ -272,89 +361,44 @@ void SimulatorWindow::Refresh(int ray) {
 
 void SimulatorWindow::ShowRay(int ray) {
   shownRay_ = ray;
-  for (QTreeWidget* list : {parameterList_, globalList_, localList_, outputList_}) list->clear();
-  timeline_.Follow(model_, ray);
-  timeline_.Record(model_, model_.settings.cycleCount);
-  timelineView_->Relayout();
-  if (ray < 0) return;
-  for (std::size_t j = 0; j < sim::kVariableCount; ++j) {
-    sim::SimVariable& flag = model_.globalFlags[j];
-    if (flag.used) AddRow(globalList_, FromProgram(flag.name.view()), sim::FlagIcon(flag.value), flag.row);
-    sim::SimVariable& timer = model_.globalTimers[j];
-    if (timer.used) AddRow(globalList_, FromProgram(timer.name.view()), sim::TimerIcon(timer), timer.row);
-  }
-  sim::RaySlot& slot = model_.rays[ray];
-  sim::RayFunctionTemplate& function = slot.function;
-  for (std::size_t k = 0; k < sim::kVariableCount; ++k) {
-    sim::SimVariable& flag = function.localFlags[k];
-    if (flag.used) AddRow(localList_, FromProgram(flag.name.view()), sim::FlagIcon(flag.value), flag.row);
-    sim::SimVariable& saved = function.localSavedFlags[k];
-    if (saved.used) AddRow(localList_, FromProgram(saved.name.view()), sim::FlagIcon(saved.value), saved.row);
-    sim::SimVariable& timer = function.localTimers[k];
-    if (timer.used) AddRow(localList_, FromProgram(timer.name.view()), sim::TimerIcon(timer), timer.row);
-  }
-  for (std::size_t k = 0; k < sim::kRayFlagCount; ++k) {
-    sim::RayStateFlag& flag = slot.rayFlags[k];
-    AddRow(localList_, QStringLiteral("сохр.флаг[%1]").arg(k), sim::FlagIcon(flag.value), flag.row);
-  }
-  for (std::size_t k = 0; k < sim::kParameterCount; ++k) {
-    sim::SimParameter& p = function.parameters[k];
-    if (!p.used) continue;
-    AddRow(parameterList_, FromProgram(p.name.view()), sim::ParameterStateIcon(p), p.parameterRow)
-        ->setData(0, kParameterRole, static_cast<int>(k));
-    if (p.type == sim::kParamOutput && p.deviceKind != sim::kNotBound) {
-      AddRow(outputList_, FromProgram(p.name.view()), sim::OutputIcon(p), p.outputRow);
-    }
-  }
+  for (StateListModel* list : listModels_) list->ShowRay(ray);
+  timelineView_->Show(&timelines_.Of(ray));
 }
 
 void SimulatorWindow::UpdateIcons() {
   timelineView_->update();
-  if (shownRay_ < 0) return;
-  for (std::size_t j = 0; j < sim::kVariableCount; ++j) {
-    const sim::SimVariable& flag = model_.globalFlags[j];
-    if (flag.used) SetIcon(globalList_, flag.row, sim::FlagIcon(flag.value));
-    const sim::SimVariable& timer = model_.globalTimers[j];
-    if (timer.used) SetIcon(globalList_, timer.row, sim::TimerIcon(timer));
-  }
-  const sim::RaySlot& slot = model_.rays[shownRay_];
-  const sim::RayFunctionTemplate& function = slot.function;
-  for (std::size_t k = 0; k < sim::kVariableCount; ++k) {
-    const sim::SimVariable& flag = function.localFlags[k];
-    if (flag.used) SetIcon(localList_, flag.row, sim::FlagIcon(flag.value));
-    const sim::SimVariable& saved = function.localSavedFlags[k];
-    if (saved.used) SetIcon(localList_, saved.row, sim::FlagIcon(saved.value));
-    const sim::SimVariable& timer = function.localTimers[k];
-    if (timer.used) SetIcon(localList_, timer.row, sim::TimerIcon(timer));
-  }
-  for (const sim::RayStateFlag& flag : slot.rayFlags) SetIcon(localList_, flag.row, sim::FlagIcon(flag.value));
-  for (const sim::SimParameter& p : function.parameters) {
-    if (!p.used) continue;
-    SetIcon(parameterList_, p.parameterRow, sim::ParameterStateIcon(p));
-    if (p.type == sim::kParamOutput && p.deviceKind != sim::kNotBound) SetIcon(outputList_, p.outputRow, sim::OutputIcon(p));
-  }
+  for (StateListModel* list : listModels_) list->Refresh();
 }
 
 void SimulatorWindow::UpdateCounters() {
+  ShowNewEvents();
   cycleTimeField_->setText(QString::number(cycleTime_));
-  simulatedTimeField_->setText(QString::number(model_.settings.simulatedTime));
-  cycleCountField_->setText(QString::number(model_.settings.cycleCount));
+  simulatedTimeField_->setText(QString::number(session_.counters.simulatedMs));
+  cycleCountField_->setText(QString::number(session_.counters.cycles));
 }
 
 void SimulatorWindow::AddLine(std::string_view line) {
   // The cycle that is running: the count advances at its end.
-  const std::uint32_t cycle = model_.settings.cycleCount + 1;
-  auto* item = new QTreeWidgetItem(QStringList(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))));
-  item->setData(0, kCycleRole, cycle);
-  item->setToolTip(0, QStringLiteral("цикл %1").arg(cycle));
-  eventList_->insertTopLevelItem(0, item);
+  eventLog_.Add(session_.counters.cycles + 1, line);
+}
+
+void SimulatorWindow::ShowNewEvents() {
+  eventModel_->Sync();
+  const std::uint64_t dropped = eventLog_.dropped();
+  dropNotice_->setVisible(dropped > 0);
+  if (dropped > 0) {
+    dropNotice_->setText(QStringLiteral("Хранятся только последние строки, не более %1; более ранних удалено: %2")
+                             .arg(eventLog_.limit())
+                             .arg(dropped));
+  }
 }
 
 void SimulatorWindow::RunCycles(int count) {
   model_.settings.cycleTime = cycleTime_;
   for (int i = 0; i < count; ++i) {
     sim::RunCycle(model_, *this);
-    timeline_.Record(model_, model_.settings.cycleCount);
+    session_.counters.Follow(model_.settings);
+    timelines_.Record(model_, session_.counters.cycles);
   }
 }
 
@@ -362,13 +406,32 @@ void SimulatorWindow::InitCommand() {
   model_.settings.cycleTime = cycleTime_;
   cycleTimeField_->setText(QString::number(cycleTime_));
   sim::ResetSimulation(model_);
-  timeline_.Record(model_, model_.settings.cycleCount);
+  session_.counters.Restart(model_.settings);
+  timelines_.Record(model_, session_.counters.cycles);
+  // Where one run ends and the next begins; a list still empty needs no mark.
+  if (eventLog_.size() > 0) eventLog_.Add(session_.counters.cycles, kInitMarker);
   UpdateCounters();
   Refresh(SelectedRay());
 }
 
 void SimulatorWindow::StepCommand() {
-  RunCycles(1);
+  RunCycles(stepCountField_->value());
+  Refresh(SelectedRay());
+  UpdateCounters();
+}
+
+void SimulatorWindow::UntilEventCommand() {
+  const std::uint64_t before = eventLog_.added();
+  std::size_t cycles = 0;
+  while (eventLog_.added() == before && cycles < session_.untilEventLimit) {
+    RunCycles(1);
+    ++cycles;
+  }
+  if (eventLog_.added() == before) {
+    infoLine_->setText(QStringLiteral("За %1 циклов не появилось ни одной строки.").arg(cycles));
+  } else {
+    infoLine_->clear();
+  }
   Refresh(SelectedRay());
   UpdateCounters();
 }
@@ -376,8 +439,7 @@ void SimulatorWindow::StepCommand() {
 void SimulatorWindow::RunCommand() {
   running_ = true;
   stopButton_->setEnabled(true);
-  stepButton_->setEnabled(false);
-  initButton_->setEnabled(false);
+  EnableStepping(false);
   configButton_->setEnabled(false);
   infoLine_->setText(QStringLiteral("Идет процесс непрерывной симуляции..."));
   StartCycleTimer();
@@ -386,8 +448,7 @@ void SimulatorWindow::RunCommand() {
 void SimulatorWindow::StopCommand() {
   running_ = false;
   stopButton_->setEnabled(false);
-  stepButton_->setEnabled(true);
-  initButton_->setEnabled(true);
+  EnableStepping(true);
   configButton_->setEnabled(true);
   StartCycleTimer();
   Refresh(SelectedRay());
@@ -416,10 +477,10 @@ void SimulatorWindow::Tick() {
   timelineView_->update();
 }
 
-void SimulatorWindow::ChangeParameterState(QTreeWidgetItem* item) {
+void SimulatorWindow::ChangeParameterState(const QModelIndex& index) {
   const int ray = SelectedRay();
-  if (!item || ray < 0) return;
-  const int number = item->data(0, kParameterRole).toInt();
+  if (!index.isValid() || ray < 0) return;
+  const int number = index.data(kItemNumberRole).toInt();
   const sim::SimParameter* p = sim::FindParameter(model_, ray, number);
   if (!p || (p->type != sim::kParamLoop && p->type != sim::kParamKey && p->type != sim::kParamOutput)) return;
   StateDialog dialog(p->type, p->state, this);
@@ -437,6 +498,8 @@ void SimulatorWindow::ConfigureCommand() {
   cycleTimeField_->setText(QString::number(cycleTime_));
   StartCycleTimer();
   if (dialog.changed()) {
+    // Each ray's history goes on across a "Конф" that changed nothing.
+    timelines_.Rebuild(model_);
     FillRayList();
     // Another configuration starts over; a different ray is shown anew.
     shownRay_ = -1;
@@ -448,7 +511,10 @@ void SimulatorWindow::ConfigureCommand() {
   UpdateCounters();
 }
 
-void SimulatorWindow::ClearCommand() { eventList_->clear(); }
+void SimulatorWindow::ClearCommand() {
+  eventModel_->Clear();
+  ShowNewEvents();
+}
 
 void SimulatorWindow::SaveEventsCommand() {
   FileDialogRequest request;
@@ -459,13 +525,8 @@ void SimulatorWindow::SaveEventsCommand() {
   request.defaultSuffix = QStringLiteral("txt");
   const QString path = session_.dialogs.SaveFileName(this, request);
   if (path.isEmpty()) return;
-  std::vector<sim::EventLine> lines;
-  // The list shows the newest line on top; the file reads in the order they came.
-  for (int row = eventList_->topLevelItemCount() - 1; row >= 0; --row) {
-    const QTreeWidgetItem* item = eventList_->topLevelItem(row);
-    lines.push_back({item->data(0, kCycleRole).toUInt(), item->text(0).toStdString()});
-  }
-  const WriteResult written = sim::WriteEventLog(path.toStdString(), lines);
+  // The file reads in the order the lines came, the list the newest first.
+  const WriteResult written = sim::WriteEventLog(path.toStdString(), eventLog_);
   if (!written.ok) {
     session_.dialogs.Message(this, QStringLiteral("Ошибка"),
                              QStringLiteral("Не удалось сохранить файл %1.\n%2")

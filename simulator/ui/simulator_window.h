@@ -4,21 +4,28 @@
 // The window owns no simulation data; the model keeps it between openings.
 #pragma once
 
+#include <array>
+
 #include <QDialog>
 #include <QTimer>
 
+#include "event_log.h"
 #include "interpreter.h"
 #include "simulator_session.h"
 #include "trace.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QSpinBox;
+class QTreeView;
 
 namespace t16::simui {
 
+class EventListModel;
+class StateListModel;
 class TimelineView;
 
 class SimulatorWindow : public QDialog, private sim::EventSink {
@@ -32,7 +39,10 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   ~SimulatorWindow() override;
 
   void InitCommand();
+  // The cycles of the count beside "Шаг".
   void StepCommand();
+  // Cycles until the program writes a line, at most the session's limit.
+  void UntilEventCommand();
   void RunCommand();
   void StopCommand();
   void ConfigureCommand();
@@ -41,15 +51,21 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   void ExitCommand();
   // One tick of the cycle timer.
   void Tick();
-  // A double click on a parameter: its state dialog.
-  void ChangeParameterState(QTreeWidgetItem* item);
+  // A double click on a parameter row: its state dialog.
+  void ChangeParameterState(const QModelIndex& index);
 
   bool running() const { return running_; }
   int shownRay() const { return shownRay_; }
   QTimer& cycleTimer() { return cycleTimer_; }
-  const sim::Timeline& timeline() const { return timeline_; }
+  // The shown ray's timeline.
+  const sim::Timeline& timeline() const { return timelines_.Of(shownRay_); }
+  const sim::EventLog& eventLog() const { return eventLog_; }
+  StateListModel& listModel(sim::SimList list) { return *listModels_[static_cast<std::size_t>(list)]; }
 
   void done(int result) override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void AddLine(std::string_view line) override;
@@ -61,7 +77,11 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   void ShowRay(int ray);
   void UpdateIcons();
   void UpdateCounters();
+  // The event list catches up with the log; the notice says what the limit dropped.
+  void ShowNewEvents();
   void EnableRunButtons(bool enabled);
+  // Init, the step and its count, until an event: what a continuous run locks.
+  void EnableStepping(bool enabled);
   void StartCycleTimer();
   void SaveRunSettings();
   void RunCycles(int count);
@@ -75,20 +95,24 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   std::uint32_t displayPeriod_;
   QTimer cycleTimer_;    // cycles
   QTimer displayTimer_;  // list refresh, when cycles run faster than the display period
-  sim::Timeline timeline_{kTimelineCycles};
+  sim::RayTimelines timelines_{kTimelineCycles};
+  sim::EventLog eventLog_;
+  // By SimList: parameters, globals, locals, outputs.
+  std::array<StateListModel*, 4> listModels_{};
+  EventListModel* eventModel_ = nullptr;
 
   QPushButton* initButton_ = nullptr;
   QPushButton* stepButton_ = nullptr;
   QPushButton* runButton_ = nullptr;
   QPushButton* stopButton_ = nullptr;
+  QPushButton* untilEventButton_ = nullptr;
+  QSpinBox* stepCountField_ = nullptr;
   QPushButton* configButton_ = nullptr;
   QComboBox* speedCombo_ = nullptr;
   QComboBox* rayCombo_ = nullptr;
-  QTreeWidget* parameterList_ = nullptr;
-  QTreeWidget* globalList_ = nullptr;
-  QTreeWidget* localList_ = nullptr;
-  QTreeWidget* outputList_ = nullptr;
-  QTreeWidget* eventList_ = nullptr;
+  QTreeView* parameterList_ = nullptr;
+  QTreeView* eventList_ = nullptr;
+  QLabel* dropNotice_ = nullptr;
   QLineEdit* infoLine_ = nullptr;
   QLineEdit* cycleTimeField_ = nullptr;
   QLineEdit* simulatedTimeField_ = nullptr;

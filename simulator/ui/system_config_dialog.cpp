@@ -27,6 +27,11 @@ namespace t16::simui {
 namespace {
 
 const QString kNewConfiguration = QStringLiteral("новая конфигурация (рекомендуется сохранить)");
+// A configuration has an extension of its own, so that the save dialog does
+// not offer the program's files; older configurations were saved as *.t16.
+const QString kConfigurationSuffix = QStringLiteral("t16cfg");
+const QString kSaveFilter = QStringLiteral("Конфигурация системы (*.t16cfg);;Все файлы (*.*)");
+const QString kLoadFilter = QStringLiteral("Конфигурация системы (*.t16cfg *.t16);;Все файлы (*.*)");
 constexpr int kRayRole = Qt::UserRole;
 constexpr int kNumberRole = Qt::UserRole + 1;  // function or parameter number
 
@@ -55,7 +60,13 @@ QGroupBox* TimeBox(const char* title, QLineEdit* field, QWidget* parent) {
 
 SystemConfigDialog::SystemConfigDialog(SimulatorSession& session, std::uint32_t cycleTime,
                                        std::uint32_t displayPeriod, QWidget* parent)
-    : QDialog(parent), session_(session), model_(session.model), cycleTime_(cycleTime), displayPeriod_(displayPeriod) {
+    : QDialog(parent),
+      session_(session),
+      model_(session.model),
+      cycleTime_(cycleTime),
+      displayPeriod_(displayPeriod),
+      openedCycleTime_(cycleTime),
+      openedDisplayPeriod_(displayPeriod) {
   setObjectName(QStringLiteral("systemConfigDialog"));
   setWindowTitle(QStringLiteral("Конфигурирование системы"));
 
@@ -271,6 +282,26 @@ void SystemConfigDialog::EditParameter(QTreeWidgetItem* item) {
   sim::ApplySetting(model_, ray, number, sim::SettingFrom(dialog.fields()));
   ShowRayParameters(ray);
   MarkChanged();
+  WarnAboutSharedDevices(ray);
+}
+
+void SystemConfigDialog::WarnAboutSharedDevices(int ray) {
+  QStringList lines;
+  for (const sim::SharedDevice& shared : sim::FindSharedDevices(model_)) {
+    const bool concerns = ray < 0 || std::any_of(shared.users.begin(), shared.users.end(),
+                                                 [ray](const auto& user) { return int(user.first) == ray; });
+    if (!concerns) continue;
+    QStringList users;
+    for (const auto& [userRay, parameter] : shared.users) {
+      users << QStringLiteral("луч №%1 \"%2\"")
+                   .arg(userRay)
+                   .arg(FromProgram(model_.rays[userRay].function.parameters[parameter].name.view()));
+    }
+    lines << QStringLiteral("%1: %2").arg(QString::fromStdString(shared.device).trimmed(), users.join(QStringLiteral(", ")));
+  }
+  if (lines.isEmpty()) return;
+  Warn(session_.dialogs, this,
+       QStringLiteral("К одному устройству привязано несколько параметров:\n%1").arg(lines.join(QStringLiteral("\n"))));
 }
 
 bool SystemConfigDialog::ReadTimes() {
@@ -298,8 +329,8 @@ void SystemConfigDialog::SaveCommand() {
   request.caption = QStringLiteral("Сохранить конфигурацию");
   request.directory = session_.workingDirectory;
   request.fileName = QStringLiteral("UserConfiguration");
-  request.filter = QStringLiteral("Файлы кода (*.t16);;Все файлы (*.*)");
-  request.defaultSuffix = QStringLiteral("t16");
+  request.filter = kSaveFilter;
+  request.defaultSuffix = kConfigurationSuffix;
   const QString path = session_.dialogs.SaveFileName(this, request);
   if (path.isEmpty()) return;
   model_.settings.cycleTime = cycleTime_;
@@ -317,8 +348,8 @@ void SystemConfigDialog::LoadCommand() {
   FileDialogRequest request;
   request.caption = QStringLiteral("Загрузить конфигурацию");
   request.directory = session_.workingDirectory;
-  request.filter = QStringLiteral("Файлы кода (*.t16);;Все файлы (*.*)");
-  request.defaultSuffix = QStringLiteral("t16");
+  request.filter = kLoadFilter;
+  request.defaultSuffix = kConfigurationSuffix;
   const QString path = session_.dialogs.OpenFileName(this, request);
   if (path.isEmpty()) return;
   const sim::LoadResult result = sim::LoadUserConfiguration(model_, path.toStdString());
@@ -342,13 +373,23 @@ void SystemConfigDialog::LoadCommand() {
 }
 
 void SystemConfigDialog::accept() {
-  if (CheckTimes()) QDialog::accept();
+  if (!CheckTimes()) return;
+  // A copied or loaded ray still on its source's devices is said once more.
+  WarnAboutSharedDevices(-1);
+  QDialog::accept();
 }
 
 void SystemConfigDialog::reject() {
-  // Without the checks: the simulator takes the times as last typed.
-  if (const auto cycle = PeekNumber(cycleField_)) cycleTime_ = *cycle;
-  if (const auto display = PeekNumber(displayField_)) displayPeriod_ = *display;
+  // Escape and the close box cancel what was typed since the times were last
+  // read: a time that no check has seen would run the simulator unchecked.
+  // Only a loaded file puts times into them unchecked; out of range, they
+  // give way to the times the dialog opened with.
+  std::uint32_t cycle = cycleTime_;
+  std::uint32_t display = displayPeriod_;
+  if (!sim::ClampRunTimes(cycle, display).empty()) {
+    cycleTime_ = openedCycleTime_;
+    displayPeriod_ = openedDisplayPeriod_;
+  }
   QDialog::reject();
 }
 

@@ -42,7 +42,7 @@ class SystemConfigDialog : public QDialog {
   void ShowRayParameters(int ray);
   void EditParameter(QTreeWidgetItem* item);
 
-  // "выход" checks both times; Escape closes without the checks.
+  // "выход" checks both times; Escape closes keeping the times last read.
   void accept() override;
   void reject() override;
 
@@ -51,6 +51,9 @@ class SystemConfigDialog : public QDialog {
   void AddRegisteredRow(int ray);
   void SortRegisteredList();
   void MarkChanged();
+  // Two rays' parameters on one device would both see it: says which, for
+  // the devices that `ray` uses (-1: all). After a binding and at "выход".
+  void WarnAboutSharedDevices(int ray);
   void ShowInfo(const QString& text);
   // Reads both times; false when a field holds no number.
   bool ReadTimes();
@@ -61,8 +64,11 @@ class SystemConfigDialog : public QDialog {
 
   SimulatorSession& session_;
   sim::SimModel& model_;
+  // As last read from the fields (and checked), or loaded from a file.
   std::uint32_t cycleTime_;
   std::uint32_t displayPeriod_;
+  const std::uint32_t openedCycleTime_;
+  const std::uint32_t openedDisplayPeriod_;
   bool changed_ = false;
 
   QLineEdit* cycleField_ = nullptr;

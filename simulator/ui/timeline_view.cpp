@@ -35,9 +35,18 @@ QColor BandColour(sim::StateIcon icon) {
   }
 }
 
+// A flashing output is hatched over the colour of a lit one, slow flashing
+// more sparsely, so that the three modes differ where the name does not fit.
+Qt::BrushStyle FlashingHatch(const sim::TraceSignal& track, std::uint8_t value) {
+  if (track.kind != sim::SignalKind::kParameter || track.paramType != sim::kParamOutput) return Qt::NoBrush;
+  if (value == sim::OUT_SELECTED_GENER) return Qt::BDiagPattern;
+  if (value == sim::OUT_SELECTED_GENER_SLOW) return Qt::Dense7Pattern;
+  return Qt::NoBrush;
+}
+
 }  // namespace
 
-TimelineView::TimelineView(const sim::Timeline& timeline, QWidget* parent) : QWidget(parent), timeline_(timeline) {
+TimelineView::TimelineView(const sim::Timeline* timeline, QWidget* parent) : QWidget(parent), timeline_(timeline) {
   setObjectName(QStringLiteral("timeline"));
   setMouseTracking(true);
   setBackgroundRole(QPalette::Base);
@@ -49,20 +58,21 @@ int TimelineView::RowHeight() const { return fontMetrics().height() + 6; }
 
 int TimelineView::LabelWidth() const {
   int width = fontMetrics().horizontalAdvance(QStringLiteral("цикл"));
-  for (const sim::TraceSignal& signal : timeline_.tracks()) {
+  for (const sim::TraceSignal& signal : timeline_->tracks()) {
     width = std::max(width, fontMetrics().horizontalAdvance(QString::fromStdString(signal.name)));
   }
   return width + 12;
 }
 
-void TimelineView::Relayout() {
+void TimelineView::Show(const sim::Timeline* timeline) {
+  timeline_ = timeline;
   updateGeometry();
   setFixedHeight(sizeHint().height());
   update();
 }
 
 QSize TimelineView::sizeHint() const {
-  const int rows = static_cast<int>(timeline_.tracks().size()) + kAxisHeightRows;
+  const int rows = static_cast<int>(timeline_->tracks().size()) + kAxisHeightRows;
   return {LabelWidth() + 200 * kCycleWidth, rows * RowHeight() + 4};
 }
 
@@ -73,15 +83,15 @@ int TimelineView::VisibleCycles() const {
 }
 
 int TimelineView::FirstVisible() const {
-  return std::max(0, static_cast<int>(timeline_.size()) - VisibleCycles());
+  return std::max(0, static_cast<int>(timeline_->size()) - VisibleCycles());
 }
 
 void TimelineView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const int rowHeight = RowHeight();
   const int left = LabelWidth();
-  const auto& tracks = timeline_.tracks();
-  const int count = static_cast<int>(timeline_.size());
+  const auto& tracks = timeline_->tracks();
+  const int count = static_cast<int>(timeline_->size());
   const int first = FirstVisible();
   const QColor text = palette().color(QPalette::Text);
   const QColor grid = palette().color(QPalette::Mid);
@@ -93,11 +103,14 @@ void TimelineView::paintEvent(QPaintEvent*) {
                      QString::fromStdString(tracks[s].name));
     // One band per run of equal values.
     for (int i = first; i < count;) {
-      const std::uint8_t value = timeline_.ValueAt(i, s);
+      const std::uint8_t value = timeline_->ValueAt(i, s);
       int end = i + 1;
-      while (end < count && timeline_.ValueAt(end, s) == value) ++end;
+      while (end < count && timeline_->ValueAt(end, s) == value) ++end;
       const QRect band(left + (i - first) * kCycleWidth, top + 2, (end - i) * kCycleWidth, rowHeight - 4);
       painter.fillRect(band, BandColour(sim::ValueIcon(tracks[s], value)));
+      if (const Qt::BrushStyle hatch = FlashingHatch(tracks[s], value); hatch != Qt::NoBrush) {
+        painter.fillRect(band, QBrush(Qt::black, hatch));
+      }
       painter.setPen(grid);
       painter.drawRect(band.adjusted(0, 0, -1, -1));
       const QString name = QString::fromStdString(sim::ValueName(tracks[s], value));
@@ -115,30 +128,49 @@ void TimelineView::paintEvent(QPaintEvent*) {
   painter.drawLine(left, axisTop + 1, width(), axisTop + 1);
   painter.setPen(text);
   painter.drawText(QRect(4, axisTop, left - 8, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("цикл"));
-  const int labelEvery = std::max(1, (fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 8) / kCycleWidth);
-  for (int i = first; i < count; ++i) {
-    const std::uint32_t cycle = timeline_.CycleAt(i);
-    if (cycle % labelEvery != 0) continue;
-    const int x = left + (i - first) * kCycleWidth;
+  for (const AxisLabel& label : AxisLabels()) {
     painter.setPen(grid);
-    painter.drawLine(x, axisTop + 1, x, axisTop + 5);
+    painter.drawLine(label.x, axisTop + 1, label.x, axisTop + 5);
     painter.setPen(text);
-    painter.drawText(QPoint(x + 2, axisTop + rowHeight - 3), QString::number(cycle));
+    painter.drawText(QPoint(label.x + 2, axisTop + rowHeight - 3), label.text);
   }
+}
+
+std::vector<TimelineView::AxisLabel> TimelineView::AxisLabels() const {
+  const int count = static_cast<int>(timeline_->size());
+  const int first = FirstVisible();
+  if (count == 0) return {};
+  // Room for the longest number shown (the newest), then the smallest round
+  // step of 1, 2 or 5 times a power of ten that gives it.
+  const int room = fontMetrics().horizontalAdvance(QString::number(timeline_->CycleAt(count - 1))) + 2 + 10;
+  const std::uint64_t needed = static_cast<std::uint64_t>((room + kCycleWidth - 1) / kCycleWidth);
+  std::uint64_t step = 1;
+  for (std::uint64_t power = 1; step < needed; power *= 10) {
+    for (const std::uint64_t factor : {1, 2, 5}) {
+      step = factor * power;
+      if (step >= needed) break;
+    }
+  }
+  std::vector<AxisLabel> labels;
+  for (int i = first; i < count; ++i) {
+    const std::uint64_t cycle = timeline_->CycleAt(i);
+    if (cycle % step == 0) labels.push_back({LabelWidth() + (i - first) * kCycleWidth, QString::number(cycle)});
+  }
+  return labels;
 }
 
 QString TimelineView::DescribeAt(const QPoint& point) const {
   const int left = LabelWidth();
   const int row = point.y() / RowHeight();
   const int i = FirstVisible() + (point.x() - left) / kCycleWidth;
-  const auto& tracks = timeline_.tracks();
-  if (point.x() < left || row >= static_cast<int>(tracks.size()) || i >= static_cast<int>(timeline_.size())) {
+  const auto& tracks = timeline_->tracks();
+  if (point.x() < left || row >= static_cast<int>(tracks.size()) || i >= static_cast<int>(timeline_->size())) {
     return {};
   }
   return QStringLiteral("цикл %1: %2 — %3")
-      .arg(timeline_.CycleAt(i))
+      .arg(timeline_->CycleAt(i))
       .arg(QString::fromStdString(tracks[row].name),
-           QString::fromStdString(sim::ValueName(tracks[row], timeline_.ValueAt(i, row))));
+           QString::fromStdString(sim::ValueName(tracks[row], timeline_->ValueAt(i, row))));
 }
 
 bool TimelineView::event(QEvent* event) {

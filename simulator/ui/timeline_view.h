@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 #include "trace.h"
 
 namespace t16::simui {
@@ -13,15 +15,24 @@ class TimelineView : public QWidget {
   Q_OBJECT
 
  public:
-  TimelineView(const sim::Timeline& timeline, QWidget* parent = nullptr);
+  explicit TimelineView(const sim::Timeline* timeline, QWidget* parent = nullptr);
 
-  // The rows or their number changed (another ray).
-  void Relayout();
+  // Shows another timeline (another ray), or the same one with other rows.
+  void Show(const sim::Timeline* timeline);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
   // The cycle and the signal under a point, for the tool tip; empty when none.
   QString DescribeAt(const QPoint& point) const;
+
+  // A cycle number under the axis and where it starts.
+  struct AxisLabel {
+    int x;
+    QString text;
+  };
+  // The axis labels of the cycles shown: every so many cycles, spaced for
+  // the widest of their numbers so that none runs into the next.
+  std::vector<AxisLabel> AxisLabels() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -34,7 +45,7 @@ class TimelineView : public QWidget {
   int VisibleCycles() const;
   int FirstVisible() const;
 
-  const sim::Timeline& timeline_;
+  const sim::Timeline* timeline_;
 };
 
 }  // namespace t16::simui

@@ -151,6 +151,21 @@ TEST(ParameterDisplay, StateIconsFollowTheTypeAndTheCode) {
   EXPECT_EQ(OutputIcon(output), StateIcon::kOutputOff);
 }
 
+TEST(EventLog, KeepsTheLatestLinesUpToItsLimitAndCountsTheDropped) {
+  EventLog log(3);
+  for (std::uint64_t cycle = 1; cycle <= 5; ++cycle) log.Add(cycle, "line " + std::to_string(cycle));
+  EXPECT_EQ(log.size(), 3u);
+  EXPECT_EQ(log.added(), 5u);
+  EXPECT_EQ(log.dropped(), 2u);
+  EXPECT_EQ(FormatEventLog(log), "3\tline 3\n4\tline 4\n5\tline 5\n");
+  log.Clear();
+  EXPECT_EQ(log.size(), 0u);
+  EXPECT_EQ(log.dropped(), 0u);
+  log.Add(6, "again");
+  EXPECT_EQ(FormatEventLog(log), "6\tagain\n");
+  EXPECT_EQ(EventLog().limit(), 100'000u);
+}
+
 TEST(EventLog, OneLineEachWithItsCycle) {
   EXPECT_EQ(FormatEventLog({{2, "Событие: Шлейф \"zone\" изменил свое состояние"}, {15, "Сообщение: \"FAULT\""}}),
             "2\tСобытие: Шлейф \"zone\" изменил свое состояние\n15\tСообщение: \"FAULT\"\n");

@@ -283,7 +283,7 @@ TEST(Init, ResetsTheRunAndKeepsSavedFlagsAndConfiguredValues) {
     p.sound = 1;
   }
   slot.function.localFlags[0].value = 1;
-  slot.function.localTimers[0] = {1, 1, 0, 5000, {}};
+  slot.function.localTimers[0] = {1, 1, 5000, {}};
   slot.function.localSavedFlags[0].value = 1;
   slot.rayFlags[FLAG_ALARM].value = 1;
   s.model().globalFlags[0].value = 1;

@@ -104,6 +104,50 @@ TEST_F(SystemConfig, SettingsWriteOnlyWhatTheParameterTypeUses) {
   EXPECT_FALSE(ApplySetting(model(), 0, 5, {}));
 }
 
+// Two rays on one channel; one ray's own two parameters and shared codes are no fault.
+TEST_F(SystemConfig, ChannelsOfMoreThanOneRayAreFound) {
+  struct Case {
+    const char* name;
+    ParameterSetting ray2Loop, ray5Key;  // parameters 0 and 1
+    std::vector<std::string> shared;
+  };
+  const Case cases[] = {
+      {"a loop and a key on one КМ-2 loop", {kLoopKm2, 3, 1}, {kKeyShlKm2, 3, 1}, {"КМ2 №3  шлейф №1"}},
+      {"another loop of the КМ-2", {kLoopKm2, 3, 1}, {kKeyShlKm2, 3, 0}, {}},
+      {"a КМ-6 and a КМ-2 of one number", {kLoopKm6, 3, 1}, {kKeyShlKm2, 3, 1}, {}},
+      {"a key bound to a code", {kLoopKm6, 3, 1}, {kKeyCode, 0, 0, 777}, {}},
+      {"unbound", {kNotBound, 0, 0}, {kNotBound, 0, 0}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(RegisterRay(model(), 2, 0));
+    ASSERT_TRUE(RegisterRay(model(), 5, 0));
+    ApplySetting(model(), 2, 0, c.ray2Loop);
+    ApplySetting(model(), 5, 1, c.ray5Key);
+    std::vector<std::string> shared;
+    for (const SharedDevice& device : FindSharedDevices(model())) {
+      shared.push_back(device.device);
+      EXPECT_EQ(device.users, (std::vector<std::pair<std::size_t, std::size_t>>{{2, 0}, {5, 1}}));
+    }
+    EXPECT_EQ(shared, c.shared);
+  }
+  // Within one ray: not reported.
+  ApplySetting(model(), 5, 0, {kLoopKm2, 4, 0});
+  ApplySetting(model(), 5, 1, {kKeyShlKm2, 4, 0});
+  ApplySetting(model(), 2, 0, {kNotBound, 0, 0});
+  EXPECT_TRUE(FindSharedDevices(model()).empty());
+  // Outputs of a copied ray, until the ray it was copied to is deleted.
+  ApplySetting(model(), 5, 2, {kOutKm2, 9, 0});
+  ASSERT_TRUE(CopyRay(model(), 5, 8));
+  const std::vector<SharedDevice> copied = FindSharedDevices(model());
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied[0].device, "КМ2 №4  шлейф №0");
+  EXPECT_EQ(copied[0].users, (std::vector<std::pair<std::size_t, std::size_t>>{{5, 0}, {5, 1}, {8, 0}, {8, 1}}));
+  EXPECT_EQ(copied[1].device, "КМ2 №9 ");
+  DeleteRay(model(), 8);
+  EXPECT_TRUE(FindSharedDevices(model()).empty());
+}
+
 TEST(RunTimes, AreBroughtIntoRangeWithOneMessageEach) {
   std::uint32_t cycle = 20, display = 60000;
   EXPECT_EQ(ClampRunTimes(cycle, display),
@@ -158,7 +202,7 @@ TEST_F(SystemConfig, SaveAndLoadRoundTripByteForByte) {
 #if !defined(_WIN32)
 TEST_F(SystemConfig, AReplacedFileKeepsItsPermissions) {
   const fs::path path = dir / "conf";
-  std::ofstream(path) << "previous";
+  std::ofstream(path) << std::string(kUserConfigurationSize, 'p');
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_EQ(SaveUserConfiguration(model(), path), ConfigFileStatus::kOk);
   EXPECT_EQ(fs::file_size(path), 61960u);
@@ -166,6 +210,39 @@ TEST_F(SystemConfig, AReplacedFileKeepsItsPermissions) {
 }
 
 #endif
+
+// Only a configuration replaces a configuration: whatever else has the name
+// stays as it was.
+TEST_F(SystemConfig, ASaveReplacesOnlyAFileOfAConfigurationsSize) {
+  struct Case {
+    const char* name;
+    std::size_t size;  // of the file there before; npos: none
+    ConfigFileStatus status;
+  };
+  const Case cases[] = {
+      {"no file", std::string::npos, ConfigFileStatus::kOk},
+      {"a configuration", kUserConfigurationSize, ConfigFileStatus::kOk},
+      {"a 5 KB program", 5000, ConfigFileStatus::kNotAConfiguration},
+      {"an empty file", 0, ConfigFileStatus::kNotAConfiguration},
+      {"one byte longer", kUserConfigurationSize + 1, ConfigFileStatus::kNotAConfiguration},
+      {"a code file", 57344, ConfigFileStatus::kNotAConfiguration},
+  };
+  ConfigureZone(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir / c.name;
+    const std::vector<char> before(c.size == std::string::npos ? 0 : c.size, 'x');
+    if (c.size != std::string::npos) std::ofstream(path, std::ios::binary).write(before.data(), std::streamsize(before.size()));
+    ASSERT_EQ(SaveUserConfiguration(model(), path), c.status);
+    if (c.status == ConfigFileStatus::kOk) {
+      EXPECT_EQ(fs::file_size(path), kUserConfigurationSize);
+    } else {
+      EXPECT_EQ(Bytes(path), before);
+    }
+  }
+  EXPECT_EQ(MessageOf(ConfigFileStatus::kNotAConfiguration),
+            "Файл не является файлом конфигурации системы и не может быть ею заменен.");
+}
 
 TEST_F(SystemConfig, AConfigurationWithoutRaysIsStillAWholeFile) {
   const fs::path path = dir / "empty";
@@ -230,7 +307,7 @@ TEST_F(SystemConfig, AFileOfAnotherSizeIsRefusedAndChangesNothing) {
 // A file-size limit makes the write itself fail half-way, as a full disk would.
 TEST_F(SystemConfig, AFailedSaveKeepsThePreviousFile) {
   const fs::path path = dir / "conf";
-  std::ofstream(path) << "previous";
+  std::ofstream(path) << std::string(kUserConfigurationSize, 'p');
   ConfigFileStatus status;
   {
     const t16::testing::FileSizeLimit limit(4096);
@@ -239,7 +316,7 @@ TEST_F(SystemConfig, AFailedSaveKeepsThePreviousFile) {
   }
 
   EXPECT_EQ(MessageOf(status), "Ошибка при записи файла");
-  EXPECT_EQ(Bytes(path), (std::vector<char>{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
+  EXPECT_EQ(Bytes(path), std::vector<char>(kUserConfigurationSize, 'p'));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
   EXPECT_EQ(MessageOf(SaveUserConfiguration(model(), dir / "no such dir" / "conf")), "Не могу создать файл");
 }

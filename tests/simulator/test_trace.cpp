@@ -71,5 +71,100 @@ TEST_F(Traces, TheTimelineKeepsTheLastCyclesAndStartsOverAfterInit) {
   EXPECT_EQ(timeline.size(), 0u);
 }
 
+TEST_F(Traces, TheTimelineAlsoFollowsAVk40sSoundAndTheRayFlags) {
+  RayParam(3, 1).deviceKind = kOutVk;
+  const auto signals = TimelineSignals(model(), 3);
+  std::vector<std::string> names;
+  for (const TraceSignal& s : signals) names.push_back(s.name);
+  ASSERT_EQ(names.size(), 5u + 1u + kRayFlagCount);
+  EXPECT_EQ(names[5], "siren: звук");
+  EXPECT_EQ(names[6], "сохр.флаг[0]");
+  EXPECT_EQ(names.back(), "сохр.флаг[7]");
+  RayParam(3, 1).sound = VKSOUND_HORN;
+  model().rays[3].rayFlags[7].value = 1;
+  EXPECT_EQ(SampleOf(model(), 3, signals[5]), VKSOUND_HORN);
+  EXPECT_EQ(ValueName(signals[5], VKSOUND_HORN), "сирена");
+  EXPECT_EQ(SampleOf(model(), 3, signals.back()), 1);
+  EXPECT_EQ(ValueName(signals.back(), 1), "установлен");
+  RayParam(3, 1).deviceKind = kOutZr;  // only a ВК-40 sounds
+  EXPECT_EQ(TimelineSignals(model(), 3).size(), 5u + kRayFlagCount);
+  EXPECT_EQ(RaySignals(model(), 3).size(), 5u) << "the dump keeps its signals";
+}
+
+TEST_F(Traces, EveryRegisteredRayKeepsItsOwnTimeline) {
+  ASSERT_TRUE(RegisterRay(model(), 9, 0));
+  RayTimelines timelines(10);
+  timelines.Rebuild(model());
+  for (std::uint64_t cycle = 0; cycle < 4; ++cycle) {
+    RayParam(3, 0).state = static_cast<std::uint8_t>(cycle);
+    RayParam(9, 0).state = static_cast<std::uint8_t>(cycle + 4);
+    timelines.Record(model(), cycle);
+  }
+  EXPECT_EQ(timelines.Of(3).size(), 4u);
+  EXPECT_EQ(timelines.Of(9).ValueAt(3, 0), 7);
+  EXPECT_EQ(timelines.Of(3).ValueAt(3, 0), 3);
+  EXPECT_EQ(timelines.Of(4).size(), 0u);  // not registered
+  EXPECT_EQ(timelines.Of(-1).size(), 0u);
+  DeleteRay(model(), 9);
+  timelines.Rebuild(model());
+  EXPECT_EQ(timelines.Of(3).size(), 0u);
+  EXPECT_EQ(timelines.Of(9).ray(), -1);
+}
+
+// The simulator window's lists: which items each shows, in which order, and
+// what an output's row says beyond its icon.
+TEST_F(Traces, TheWindowsListsShowTheItemsInTheirOrder) {
+  auto& zone = model().templates[0];
+  Var(zone.localSavedFlags, 0, "memory");
+  Var(model().globalTimers, 0, "tick");
+  ASSERT_TRUE(RegisterRay(model(), 3, 0));
+  auto names = [this](SimList list) {
+    std::vector<std::string> texts;
+    for (const ListItem item : ListItems(model(), list, 3)) texts.push_back(ItemName(model(), 3, item));
+    return texts;
+  };
+  EXPECT_EQ(names(SimList::kParameters), (std::vector<std::string>{"loop", "siren", "delay", "armed"}));
+  EXPECT_EQ(names(SimList::kGlobals), (std::vector<std::string>{"tick", "any"}));  // flag, then timer, by number
+  const std::vector<std::string> locals = names(SimList::kLocals);
+  ASSERT_EQ(locals.size(), 3u + kRayFlagCount);
+  EXPECT_EQ(std::vector<std::string>(locals.begin(), locals.begin() + 4),
+            (std::vector<std::string>{"alarm", "memory", "hold", "сохр.флаг[0]"}));
+  EXPECT_TRUE(names(SimList::kOutputs).empty());  // the siren is not bound
+  RayParam(3, 1).deviceKind = kOutVk;
+  EXPECT_EQ(names(SimList::kOutputs), std::vector<std::string>{"siren"});
+  EXPECT_TRUE(ListItems(model(), SimList::kGlobals, 4).empty());  // not registered
+  EXPECT_TRUE(ListItems(model(), SimList::kGlobals, -1).empty());
+
+  model().rays[3].rayFlags[2].value = 1;
+  EXPECT_EQ(ItemIcon(model(), 3, {ListItemKind::kRayFlag, 2}), StateIcon::kFlagSet);
+  EXPECT_EQ(ItemIcon(model(), 3, {ListItemKind::kRayFlag, 1}), StateIcon::kFlagReset);
+}
+
+TEST_F(Traces, AnOutputsRowTellsItsModeAndAVk40sSound) {
+  struct Case {
+    std::uint8_t deviceKind, selected, sound;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {kOutZr, OUT_SELECTED_OFF, VKSOUND_OFF, "выключен"},
+      {kOutZr, OUT_SELECTED_ON, VKSOUND_HORN, "включен"},  // only a ВК-40 sounds
+      {kOutSb, OUT_SELECTED_GENER, VKSOUND_OFF, "мигает"},
+      {kOutVk, OUT_SELECTED_GENER_SLOW, VKSOUND_PISK, "мигает медленно, писк"},
+      {kOutVk, OUT_SELECTED_ON, VKSOUND_HORN, "включен, сирена"},
+      {kOutVk, OUT_SELECTED_OFF, VKSOUND_OFF, "выключен, звук выключен"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.detail);
+    SimParameter& siren = RayParam(3, 1);
+    siren.deviceKind = c.deviceKind;
+    siren.selected = c.selected;
+    siren.sound = c.sound;
+    EXPECT_EQ(ItemDetail(model(), 3, {ListItemKind::kOutput, 1}), c.detail);
+    EXPECT_EQ(ItemIcon(model(), 3, {ListItemKind::kOutput, 1}),
+              c.selected == OUT_SELECTED_OFF ? StateIcon::kOutputOff : StateIcon::kOutputOn);
+  }
+  EXPECT_EQ(ItemDetail(model(), 3, {ListItemKind::kParameter, 1}), "");
+}
+
 }  // namespace
 }  // namespace t16::sim

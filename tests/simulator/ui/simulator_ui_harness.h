@@ -31,6 +31,7 @@ class SimulatorHarness {
       : state_(std::make_unique<CompilerState>()), model_(std::make_unique<sim::SimModel>()), session(*model_, dialogs) {
     session.runModal = [this](QDialog& dialog) {
       modalTitles.push_back(dialog.windowTitle());
+      dialog.setResult(0);  // as exec() starts: a dialog used before keeps its last result
       if (hands.empty()) return int(QDialog::Rejected);
       const ModalHand hand = hands.front();
       hands.pop_front();
@@ -65,10 +66,15 @@ class SimulatorHarness {
   static QTreeWidgetItem* Row(QWidget& window, const char* list, int row) {
     return window.findChild<QTreeWidget*>(QString::fromLatin1(list))->topLevelItem(row);
   }
+  // A list's model row by row, whether the list is a QTreeWidget or a view over a model.
+  static QModelIndex Index(QWidget& window, const char* list, int row, int column = 0) {
+    const QAbstractItemModel* model = window.findChild<QTreeView*>(QString::fromLatin1(list))->model();
+    return model->index(row, column);
+  }
   static QStringList Texts(QWidget& window, const char* list, int column = 0) {
     QStringList texts;
-    auto* tree = window.findChild<QTreeWidget*>(QString::fromLatin1(list));
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) texts << tree->topLevelItem(i)->text(column);
+    const QAbstractItemModel* model = window.findChild<QTreeView*>(QString::fromLatin1(list))->model();
+    for (int i = 0; i < model->rowCount(); ++i) texts << model->index(i, column).data().toString();
     return texts;
   }
   static QString Field(QWidget& window, const char* name) {

@@ -2,11 +2,15 @@
 // unchanged program, the run buttons, continuous runs driven tick by tick,
 // the state dialogs, and the ways the window closes. Also the Simulate
 // command of the main window that opens it.
+#include <QAbstractItemModelTester>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include "binding_dialogs.h"
 #include "main_window.h"
+#include "sim_list_models.h"
 #include "simulator_ui_harness.h"
 #include "simulator_window.h"
 #include "state_dialogs.h"
@@ -27,7 +31,7 @@ bool Enabled(QWidget& window, const char* button) {
 }
 
 qint64 IconKey(QWidget& window, const char* list, int row) {
-  return SimulatorHarness::Row(window, list, row)->icon(0).cacheKey();
+  return SimulatorHarness::Index(window, list, row).data(Qt::DecorationRole).value<QIcon>().cacheKey();
 }
 
 }  // namespace
@@ -71,8 +75,8 @@ class TestSimulatorWindow : public QObject {
       ok ? d.accept() : d.reject();
       return d.result();
     });
-    auto* list = window.findChild<QTreeWidget*>(QStringLiteral("parameterList"));
-    emit list->itemActivated(list->topLevelItem(parameter), 0);
+    auto* list = window.findChild<QTreeView*>(QStringLiteral("parameterList"));
+    emit list->activated(list->model()->index(parameter, 0));
   }
 
   const sim::SimParameter& Zone() { return h->model().rays[5].function.parameters[kZone]; }
@@ -125,6 +129,33 @@ class TestSimulatorWindow : public QObject {
     SimulatorHarness::Click(again, "stepButton");
     QCOMPARE(SimulatorHarness::Field(again, "cycleCountField"), QStringLiteral("4"));
     QCOMPARE(SimulatorHarness::Field(again, "simulatedTimeField"), QStringLiteral("400"));
+  }
+
+  void theCountersGoOnPastTheModelsThirtyTwoBits() {
+    {
+      SimulatorWindow window(h->session);
+      Configure(window);
+    }
+    QCOMPARE(h->Compile("guarded_zone.t16"), int(kCompiledOk));
+    // Where a run at the longest cycle time stands after 85 899 cycles.
+    sim::SimSettings& settings = h->model().settings;
+    settings.cycleTime = 50000;
+    settings.cycleCount = 85899;
+    settings.simulatedTime = 85899u * 50000u;
+    {
+      SimulatorWindow window(h->session);
+      QCOMPARE(SimulatorHarness::Field(window, "simulatedTimeField"), QStringLiteral("4294950000"));
+      SimulatorHarness::Click(window, "stepButton");
+      SimulatorHarness::Click(window, "stepButton");
+      QCOMPARE(SimulatorHarness::Field(window, "simulatedTimeField"), QStringLiteral("4295050000"));
+      QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("85901"));
+      QCOMPARE(settings.simulatedTime, std::uint32_t(4295050000u - (1ull << 32)));  // the stored field as it was
+    }
+    SimulatorWindow again(h->session);
+    QCOMPARE(SimulatorHarness::Field(again, "simulatedTimeField"), QStringLiteral("4295050000"));
+    SimulatorHarness::Click(again, "initButton");
+    QCOMPARE(SimulatorHarness::Field(again, "simulatedTimeField"), QStringLiteral("0"));
+    QCOMPARE(SimulatorHarness::Field(again, "cycleCountField"), QStringLiteral("0"));
   }
 
   void aChangedProgramForgetsTheConfiguration() {
@@ -198,7 +229,7 @@ class TestSimulatorWindow : public QObject {
     QCOMPARE(h->model().settings.displayPeriod, 500u);
     // Pressing the key arms the zone in the next cycle: the saved flag "armed" is set.
     ChooseState(window, kArmKey, sim::KEY_PRESSED);
-    const int armedRow = h->model().rays[5].function.localSavedFlags[0].row;
+    const int armedRow = window.listModel(sim::SimList::kLocals).RowOf({sim::ListItemKind::kSavedFlag, 0});
     const qint64 before = IconKey(window, "localList", armedRow);
     SimulatorHarness::Click(window, "runButton");
     QVERIFY(window.running());
@@ -231,6 +262,171 @@ class TestSimulatorWindow : public QObject {
     QCOMPARE(window.cycleTimer().interval(), 100);
   }
 
+  void aStepRunsItsCountAndUntilAnEventStopsAtTheLine() {
+    h->session.untilEventLimit = 40;
+    SimulatorWindow window(h->session);
+    Configure(window);
+    window.findChild<QSpinBox*>(QStringLiteral("stepCountField"))->setValue(5);
+    SimulatorHarness::Click(window, "stepButton");
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("5"));
+    QCOMPARE(window.timeline().size(), std::size_t(6));  // cycles 0 to 5, each recorded
+
+    // A quiet program: the run gives up at the limit and says so.
+    const int lines = SimulatorHarness::Texts(window, "eventList").size();
+    SimulatorHarness::Click(window, "untilEventButton");
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("45"));
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("За 40 циклов не появилось ни одной строки."));
+    QCOMPARE(SimulatorHarness::Texts(window, "eventList").size(), lines);
+
+    // A change of the loop is reported in the very next cycle, where the run stops.
+    ChooseState(window, kZone, sim::SHL_OBRYV);
+    SimulatorHarness::Click(window, "untilEventButton");
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("46"));
+    QVERIFY(SimulatorHarness::Texts(window, "eventList").contains(kZoneChanged));
+    QVERIFY(SimulatorHarness::Field(window, "infoLine").isEmpty());
+
+    SimulatorHarness::Click(window, "runButton");
+    QVERIFY(!Enabled(window, "untilEventButton"));
+    QVERIFY(!window.findChild<QSpinBox*>(QStringLiteral("stepCountField"))->isEnabled());
+    SimulatorHarness::Click(window, "stopButton");
+    QVERIFY(Enabled(window, "untilEventButton"));
+  }
+
+  // The run buttons' keys, shown on them, and Enter on what has the focus.
+  void keysRunTheSimulation_data() {
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<QString>("focus");  // the widget that has the focus; empty: the parameter list
+    QTest::addColumn<QString>("button");  // whose caption shows the key
+    QTest::addColumn<QString>("cycles");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("F6 Иниц") << QKeySequence(Qt::Key_F6) << "" << "initButton" << "0" << false;
+    QTest::newRow("F7 Шаг") << QKeySequence(Qt::Key_F7) << "" << "stepButton" << "3" << false;
+    QTest::newRow("Shift+F7 до события") << QKeySequence(Qt::SHIFT | Qt::Key_F7) << "" << "untilEventButton" << "3"
+                                         << false;
+    QTest::newRow("F8 Непр") << QKeySequence(Qt::Key_F8) << "" << "runButton" << "2" << true;
+    QTest::newRow("Enter on Шаг") << QKeySequence(Qt::Key_Return) << "stepButton" << "" << "3" << false;
+    QTest::newRow("Enter on Иниц") << QKeySequence(Qt::Key_Enter) << "initButton" << "" << "0" << false;
+    QTest::newRow("Enter in the count") << QKeySequence(Qt::Key_Return) << "stepCountField" << "" << "3" << false;
+    QTest::newRow("Enter on the event list") << QKeySequence(Qt::Key_Return) << "eventList" << "" << "2" << false;
+    QTest::newRow("Enter on a parameter") << QKeySequence(Qt::Key_Return) << "" << "" << "2" << false;
+  }
+  void keysRunTheSimulation() {
+    QFETCH(QKeySequence, key);
+    QFETCH(QString, focus);
+    QFETCH(QString, button);
+    QFETCH(QString, cycles);
+    QFETCH(bool, running);
+    h->session.untilEventLimit = 1;
+    SimulatorWindow window(h->session);
+    Configure(window);
+    SimulatorHarness::Click(window, "stepButton");
+    SimulatorHarness::Click(window, "stepButton");
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* parameters = window.findChild<QTreeView*>(QStringLiteral("parameterList"));
+    parameters->setCurrentIndex(parameters->model()->index(kZone, 0));
+    QWidget* target = focus.isEmpty() ? parameters : window.findChild<QWidget*>(focus);
+    target->setFocus();
+    h->dialogs.boxes.clear();
+    const int modals = h->modalTitles.size();
+    if (!button.isEmpty()) {
+      QVERIFY(window.findChild<QPushButton*>(button)->text().endsWith(key.toString(QKeySequence::NativeText)));
+    }
+    QTest::keySequence(QApplication::focusWidget(), key);  // where the keyboard's events go
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), cycles);
+    QCOMPARE(window.running(), running);
+    QVERIFY(window.isVisible());
+    QVERIFY(h->dialogs.boxes.empty());  // never the question of "Выход"
+    if (running) {
+      QTest::keySequence(&window, QKeySequence(Qt::Key_F9));
+      QVERIFY(!window.running());
+    }
+    if (focus.isEmpty() && button.isEmpty()) {
+      QCOMPARE(h->modalTitles.size(), modals + 1);  // the parameter's state dialog
+      QCOMPARE(h->modalTitles.last(), QStringLiteral("Изменение значения параметра: шлейф"));
+    }
+  }
+
+  void initMarksWhereTheNextRunBegins() {
+    SimulatorWindow window(h->session);
+    Configure(window);
+    QVERIFY(SimulatorHarness::Texts(window, "eventList").isEmpty());  // nothing to mark off yet
+    ChooseState(window, kZone, sim::SHL_OBRYV);
+    SimulatorHarness::Click(window, "stepButton");
+    const int lines = SimulatorHarness::Texts(window, "eventList").size();
+    SimulatorHarness::Click(window, "initButton");
+    const QStringList texts = SimulatorHarness::Texts(window, "eventList");
+    QCOMPARE(texts.size(), lines + 1);
+    QCOMPARE(texts.first(), QStringLiteral("—————— Иниц ——————"));
+    QCOMPARE(SimulatorHarness::Index(window, "eventList", 0).data(Qt::ToolTipRole).toString(), QStringLiteral("цикл 0"));
+    // The output's row tells its mode, which its lamp does not.
+    QCOMPARE(SimulatorHarness::Index(window, "outputList", 0).data(Qt::ToolTipRole).toString(), QStringLiteral("выключен"));
+  }
+
+  void eachRayKeepsItsTimelineAcrossSwitchesAndAnUnchangedConfiguration() {
+    SimulatorWindow window(h->session);
+    Configure(window);
+    h->hands.push_back([](QDialog& d) {
+      SimulatorHarness::Register(static_cast<simui::SystemConfigDialog&>(d), 6, 0);
+      d.accept();
+      return d.result();
+    });
+    SimulatorHarness::Click(window, "configButton");
+    auto* rays = window.findChild<QComboBox*>(QStringLiteral("rayCombo"));
+    QCOMPARE(rays->count(), 2);
+    auto show = [rays](int row) {
+      rays->setCurrentIndex(row);
+      emit rays->activated(row);
+    };
+    ChooseState(window, kZone, sim::SHL_OBRYV);  // ray 5
+    for (int i = 0; i < 3; ++i) SimulatorHarness::Click(window, "stepButton");
+    QCOMPARE(window.timeline().size(), std::size_t(4));
+
+    show(1);
+    QCOMPARE(window.shownRay(), 6);
+    QCOMPARE(window.timeline().size(), std::size_t(4));  // recorded while ray 5 was shown
+    QCOMPARE(window.timeline().ValueAt(3, kZone), std::uint8_t(sim::SHL_NOT_USED));
+    show(0);
+    QCOMPARE(window.timeline().size(), std::size_t(4));
+    QCOMPARE(window.timeline().ValueAt(3, kZone), std::uint8_t(sim::SHL_OBRYV));
+
+    h->hands.push_back([](QDialog& d) {
+      d.accept();
+      return d.result();
+    });
+    SimulatorHarness::Click(window, "configButton");  // nothing changed
+    QCOMPARE(window.shownRay(), 5);
+    QCOMPARE(window.timeline().size(), std::size_t(4));
+    const QStringList rows = [&window] {
+      QStringList names;
+      for (const sim::TraceSignal& track : window.timeline().tracks()) names << QString::fromStdString(track.name);
+      return names;
+    }();
+    QCOMPARE(rows.mid(rows.size() - 8, 1), QStringList{"сохр.флаг[0]"});  // the ray state flags have rows
+  }
+
+  void axisLabelsOfEightDigitCyclesStayApart() {
+    {
+      SimulatorWindow window(h->session);
+      Configure(window);
+    }
+    QCOMPARE(h->Compile("guarded_zone.t16"), int(kCompiledOk));
+    h->model().settings.cycleCount = 99'999'990;
+    SimulatorWindow window(h->session);
+    window.findChild<QSpinBox*>(QStringLiteral("stepCountField"))->setValue(60);
+    SimulatorHarness::Click(window, "stepButton");
+    auto* view = window.findChild<simui::TimelineView*>(QStringLiteral("timeline"));
+    view->resize(800, view->height());
+    const auto labels = view->AxisLabels();
+    QVERIFY(labels.size() >= 2);
+    QVERIFY(labels.back().text == "100000050" || labels.back().text == "100000040");
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+      const int end = labels[i - 1].x + 2 + view->fontMetrics().horizontalAdvance(labels[i - 1].text);
+      QVERIFY2(end < labels[i].x, qPrintable(labels[i - 1].text + " runs into " + labels[i].text));
+    }
+  }
+
   void exitAsksEscapeAndTheCloseBoxDoNot() {
     SimulatorWindow window(h->session);
     Configure(window);
@@ -259,6 +455,45 @@ class TestSimulatorWindow : public QObject {
     SimulatorWindow window(h->session);
     h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"), QStringLiteral("Таймер цикла опроса не установлен!"),
                              BoxIcon::Stop);
+  }
+
+  void theEventListKeepsTheLatestLinesAndSaysWhenItDropped() {
+    h->session.eventLimit = 3;
+    SimulatorWindow window(h->session);
+    QAbstractItemModelTester tester(window.findChild<QTreeView*>(QStringLiteral("eventList"))->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    Configure(window);
+    auto* notice = window.findChild<QLabel*>(QStringLiteral("eventDropNotice"));
+    QVERIFY(notice->isHidden());
+    // Every change of the loop is reported in the next cycle.
+    for (int state : {sim::SHL_OBRYV, sim::SHL_NORMA, sim::SHL_OBRYV, sim::SHL_NORMA, sim::SHL_OBRYV}) {
+      ChooseState(window, kZone, state);
+      SimulatorHarness::Click(window, "stepButton");
+    }
+    const sim::EventLog& log = window.eventLog();
+    QVERIFY(log.added() >= 5);
+    QCOMPARE(log.size(), std::size_t(3));
+    QStringList newestFirst;
+    for (auto line = log.lines().rbegin(); line != log.lines().rend(); ++line) {
+      newestFirst << QString::fromStdString(line->text);
+    }
+    QCOMPARE(SimulatorHarness::Texts(window, "eventList"), newestFirst);
+    QCOMPARE(SimulatorHarness::Index(window, "eventList", 0).data(Qt::ToolTipRole).toString(), QStringLiteral("цикл 5"));
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(notice->text(), QStringLiteral("Хранятся только последние строки, не более 3; более ранних удалено: %1")
+                                 .arg(log.added() - 3));
+
+    const QString path = h->dir() + "/kept.txt";
+    h->dialogs.fileNames = {path};
+    SimulatorHarness::Click(window, "saveEventsButton");
+    QCOMPARE(QString::fromUtf8(ReadBytes(path)).count('\n'), 3);
+
+    SimulatorHarness::Click(window, "clearButton");
+    QVERIFY(SimulatorHarness::Texts(window, "eventList").isEmpty());
+    QVERIFY(notice->isHidden());
+    ChooseState(window, kZone, sim::SHL_NORMA);
+    SimulatorHarness::Click(window, "stepButton");
+    QCOMPARE(SimulatorHarness::Texts(window, "eventList").last(), kZoneChanged);
   }
 
   void eventsAreSavedOldestFirstWithTheirCycles() {

@@ -148,6 +148,31 @@ class TestSystemConfigDialog : public QObject {
     QCOMPARE(copied.value, 1u);
   }
 
+  void twoRaysOnOneDeviceAreWarnedOf() {
+    auto dialog = Open();
+    SimulatorHarness::Register(*dialog, 3, 0);
+    SimulatorHarness::Register(*dialog, 7, 0);
+    h->hands.push_back(Bind(1, "2", "1"));
+    Edit(*dialog, 3, kZone);
+    h->hands.push_back(Bind(1, "2", "1"));  // the arm key of ray 3 on the same loop: one ray, no warning
+    Edit(*dialog, 3, kArmKey);
+    QVERIFY(h->dialogs.boxes.empty());
+    h->hands.push_back(Bind(1, "2", "1"));
+    Edit(*dialog, 7, kZone);
+    const QString warning = QStringLiteral(
+        "К одному устройству привязано несколько параметров:\n"
+        "КМ2 №2  шлейф №1: луч №3 \"zone\", луч №3 \"arm_key\", луч №7 \"zone\"");
+    h->dialogs.VerifyOnlyBox(kCaution, warning, BoxIcon::Warning);
+    QCOMPARE(h->model().rays[7].function.parameters[kZone].deviceKind, std::uint8_t(sim::kLoopKm2));  // warned, kept
+
+    // Once more when the dialog closes, which it does.
+    h->dialogs.boxes.clear();
+    dialog->show();
+    SimulatorHarness::Click(*dialog, "exitButton");
+    h->dialogs.VerifyOnlyBox(kCaution, warning, BoxIcon::Warning);
+    QVERIFY(!dialog->isVisible());
+  }
+
   void deletionAsksFirst() {
     auto dialog = Open();
     SimulatorHarness::Register(*dialog, 4, 0);
@@ -294,17 +319,43 @@ class TestSystemConfigDialog : public QObject {
     QCOMPARE(SimulatorHarness::Field(*dialog, "cycleTimeField"), QStringLiteral("50"));
     QVERIFY(h->dialogs.fileRequests.empty());
 
-    const QString path = h->dir() + "/UserConfiguration.t16";
+    const QString path = h->dir() + "/UserConfiguration.t16cfg";
     h->dialogs.fileNames = {path};
     SimulatorHarness::Click(*dialog, "saveButton");
     QCOMPARE(h->dialogs.fileRequests.size(), std::size_t(1));
     QCOMPARE(h->dialogs.fileRequests[0].fileName, QStringLiteral("UserConfiguration"));
-    QCOMPARE(h->dialogs.fileRequests[0].defaultSuffix, QStringLiteral("t16"));
+    QCOMPARE(h->dialogs.fileRequests[0].defaultSuffix, QStringLiteral("t16cfg"));
+    QCOMPARE(h->dialogs.fileRequests[0].filter, QStringLiteral("Конфигурация системы (*.t16cfg);;Все файлы (*.*)"));
     QCOMPARE(h->dialogs.fileRequests[0].directory, h->dir());
     const QByteArray bytes = ReadBytes(path);
     QCOMPARE(bytes.size(), qsizetype(sim::kUserConfigurationSize));
     QCOMPARE(std::uint8_t(bytes[0]), std::uint8_t(50));
     QCOMPARE(SimulatorHarness::Field(*dialog, "infoLine"), QDir::toNativeSeparators(path));
+  }
+
+  void aSaveOverAProgramIsRefusedAndAnOldT16ConfigurationStillLoads() {
+    auto dialog = Open();
+    SimulatorHarness::Register(*dialog, 4, 0);
+    const QString program = h->dir() + "/guarded_zone.t16";  // the source the harness compiled
+    const QByteArray source = ReadBytes(program);
+    h->dialogs.fileNames = {program};
+    SimulatorHarness::Click(*dialog, "saveButton");
+    h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"),
+                             QStringLiteral("Файл не является файлом конфигурации системы и не может быть ею заменен."),
+                             BoxIcon::Warning);
+    QCOMPARE(ReadBytes(program), source);
+    QCOMPARE(SimulatorHarness::Field(*dialog, "infoLine"), QStringLiteral("новая конфигурация (рекомендуется сохранить)"));
+
+    // A configuration saved by an earlier version under *.t16 loads as before.
+    const QString old = h->dir() + "/UserConfiguration.t16";
+    QCOMPARE(int(sim::SaveUserConfiguration(h->model(), old.toStdString())), int(sim::ConfigFileStatus::kOk));
+    sim::DeleteRay(h->model(), 4);
+    h->dialogs.boxes.clear();
+    h->dialogs.fileNames = {old};
+    SimulatorHarness::Click(*dialog, "loadButton");
+    QVERIFY(h->dialogs.boxes.empty());
+    QCOMPARE(h->dialogs.fileRequests.back().filter, QStringLiteral("Конфигурация системы (*.t16cfg *.t16);;Все файлы (*.*)"));
+    QCOMPARE(SimulatorHarness::Texts(*dialog, "registeredList"), QStringList{"4"});
   }
 
   void loadingAnotherProgramsFileSaysItIsIncomplete() {
@@ -362,7 +413,108 @@ class TestSystemConfigDialog : public QObject {
     QTest::keyClick(escaped.get(), Qt::Key_Escape);
     QVERIFY(!escaped->isVisible());
     QVERIFY(h->dialogs.boxes.empty());
-    QCOMPARE(escaped->cycleTime(), 30u);
+    QCOMPARE(escaped->cycleTime(), 100u);  // as it opened: 30 was never read
+  }
+
+  // Escape and the close box leave the times as they were last read: at the
+  // opening, by a save that checked them, or by a load.
+  void cancellingKeepsTheTimesLastRead_data() {
+    QTest::addColumn<QString>("before");  // a step that reads the times, or none
+    QTest::addColumn<QString>("cycle");   // typed and not read
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<uint>("cycleAfter");
+    QTest::addColumn<uint>("displayAfter");
+    QTest::newRow("7 ms, Escape") << "" << "7" << "0" << false << 100u << 1000u;
+    QTest::newRow("0 ms, close box") << "" << "0" << "70000" << true << 100u << 1000u;
+    QTest::newRow("in range, not read") << "" << "300" << "500" << false << 100u << 1000u;
+    QTest::newRow("empty fields") << "" << "" << "" << true << 100u << 1000u;
+    QTest::newRow("after a save") << "save" << "7" << "0" << false << 200u << 400u;
+    QTest::newRow("after a load") << "load" << "7" << "0" << true << 250u << 600u;
+    QTest::newRow("after a load out of range") << "bad load" << "7" << "0" << false << 100u << 1000u;
+  }
+  void cancellingKeepsTheTimesLastRead() {
+    QFETCH(QString, before);
+    QFETCH(QString, cycle);
+    QFETCH(QString, display);
+    QFETCH(bool, closeBox);
+    QFETCH(uint, cycleAfter);
+    QFETCH(uint, displayAfter);
+    auto dialog = Open();
+    dialog->show();
+    const QString path = h->dir() + "/times.t16cfg";
+    if (before == "save") {
+      SimulatorHarness::Type(*dialog, "cycleTimeField", "200");
+      SimulatorHarness::Type(*dialog, "displayPeriodField", "400");
+      h->dialogs.fileNames = {path};
+      SimulatorHarness::Click(*dialog, "saveButton");
+    } else if (!before.isEmpty()) {
+      sim::SimModel saved = h->model();
+      saved.settings.cycleTime = before == "load" ? 250 : 7;
+      saved.settings.displayPeriod = before == "load" ? 600 : 0;
+      QCOMPARE(int(sim::SaveUserConfiguration(saved, path.toStdString())), int(sim::ConfigFileStatus::kOk));
+      h->dialogs.fileNames = {path};
+      SimulatorHarness::Click(*dialog, "loadButton");
+    }
+    SimulatorHarness::Type(*dialog, "cycleTimeField", cycle);
+    SimulatorHarness::Type(*dialog, "displayPeriodField", display);
+    if (closeBox) {
+      dialog->close();
+    } else {
+      QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    }
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(h->dialogs.boxes.empty());
+    QCOMPARE(dialog->cycleTime(), cycleAfter);
+    QCOMPARE(dialog->displayPeriod(), displayAfter);
+  }
+
+  // A field that holds no number is refused in Russian, with the dialog's
+  // caption, and the dialog stays open.
+  void aFieldWithoutANumberIsRefusedInRussian_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("empty cycle time") << "cycle" << "" << "Конфигурирование системы";
+    QTest::newRow("cycle time past 32 bits") << "cycle" << "4294967296" << "Конфигурирование системы";
+    QTest::newRow("empty device number") << "device" << "" << "Конфигурирование параметров: шлейф";
+    QTest::newRow("empty copy target") << "copy" << "" << "Копировать луч...";
+  }
+  void aFieldWithoutANumberIsRefusedInRussian() {
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    auto dialog = Open();
+    dialog->show();
+    SimulatorHarness::Register(*dialog, 0, 0);
+    bool stayedOpen = false;
+    if (where == "cycle") {
+      SimulatorHarness::Type(*dialog, "cycleTimeField", text);
+      SimulatorHarness::Click(*dialog, "exitButton");
+      stayedOpen = dialog->isVisible();
+    } else if (where == "device") {
+      h->hands.push_back([&](QDialog& d) {
+        auto& binding = static_cast<BindingDialog&>(d);
+        binding.kinds()->button(1)->click();
+        binding.deviceField()->setText(text);
+        d.accept();
+        stayedOpen = d.result() != QDialog::Accepted;
+        return d.result();
+      });
+      Edit(*dialog, 0, kZone);
+    } else {
+      auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("registeredList"));
+      list->setCurrentItem(list->topLevelItem(0));
+      h->hands.push_back([&](QDialog& copy) {
+        SimulatorHarness::Type(copy, "targetField", text);
+        copy.accept();
+        stayedOpen = copy.result() != QDialog::Accepted;
+        return copy.result();
+      });
+      SimulatorHarness::Click(*dialog, "copyButton");
+    }
+    h->dialogs.VerifyOnlyBox(caption, QStringLiteral("Введите положительное целое число."), BoxIcon::Warning);
+    QVERIFY(stayedOpen);
   }
 
   void theInformationTextOutlivesTheDialog() {
