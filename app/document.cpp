@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -105,15 +106,23 @@ bool IsReadOnlyFile(const QString& path) {
   return !file.isWritable() || !(file.permissions() & kAnyWrite);
 }
 
-FileResult ReadSourceFile(const QString& path, SourceText& out) {
+FileResult ReadFileBytes(const QString& path, QByteArray& out) {
   // A pipe or a device would be read until it ends, which may be never.
   if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) return {false, false, QStringLiteral("это не файл")};
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {false, false, file.errorString()};
-  const QByteArray bytes = file.readAll();
+  out = file.readAll();
   if (file.error() != QFileDevice::NoError) return {false, true, file.errorString()};
-  out = DecodeSource(bytes);
   return {true, true, QString()};
+}
+
+FileResult ReadSourceFile(const QString& path, SourceText& out, QByteArray* bytes) {
+  QByteArray read;
+  const FileResult result = ReadFileBytes(path, read);
+  if (!result.ok) return result;
+  out = DecodeSource(read);
+  if (bytes) *bytes = std::move(read);
+  return result;
 }
 
 namespace {
@@ -144,6 +153,36 @@ FileResult OverwriteFile(const QString& path, const QByteArray& bytes) {
   return FromWriteResult(
       WriteFileInPlace(QFile::encodeName(path).toStdString(), bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
+
+namespace {
+
+QByteArray Digest(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
+}  // namespace
+
+void Document::RememberFileBytes(const QByteArray& bytes) {
+  known_ = Digest(bytes);
+  declined_.clear();
+}
+
+std::optional<QByteArray> Document::DigestOnDisk() const {
+  if (path_.isEmpty()) return std::nullopt;
+  QByteArray bytes;
+  if (!ReadFileBytes(path_, bytes).ok) return std::nullopt;
+  return Digest(bytes);
+}
+
+bool Document::ChangedOnDisk() const {
+  const std::optional<QByteArray> disk = DigestOnDisk();
+  return disk && *disk != known_;
+}
+
+bool Document::ReloadToOffer() const {
+  const std::optional<QByteArray> disk = DigestOnDisk();
+  return disk && *disk != known_ && *disk != declined_;
+}
+
+void Document::DeclineReload() { declined_ = DigestOnDisk().value_or(QByteArray()); }
 
 QString Document::Title() const {
   return path_.isEmpty() ? QString::fromLatin1(kDocumentBaseName) : QFileInfo(path_).fileName();

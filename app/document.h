@@ -58,7 +58,10 @@ struct FileResult {
 // could write it, is asked first, as editors ask.
 bool IsReadOnlyFile(const QString& path);
 
-FileResult ReadSourceFile(const QString& path, SourceText& out);
+// The file's bytes as they are.
+FileResult ReadFileBytes(const QString& path, QByteArray& out);
+// Decoded; bytes, when given, gets the file's bytes as they were read.
+FileResult ReadSourceFile(const QString& path, SourceText& out, QByteArray* bytes = nullptr);
 // Through a temporary file in the same folder and a rename: a failed save
 // leaves the file on disk as it was.
 FileResult WriteFileSafely(const QString& path, const QByteArray& bytes,
@@ -72,6 +75,20 @@ FileResult OverwriteFile(const QString& path, const QByteArray& bytes);
 
 class Document {
  public:
+  // The file's bytes as this window last read or wrote them: what tells its
+  // own save from another program's (another window on the same file, an
+  // editor, a copy from a colleague).
+  void RememberFileBytes(const QByteArray& bytes);
+  // A digest of the bytes the file holds now; nullopt when there is no file
+  // or it cannot be read.
+  std::optional<QByteArray> DigestOnDisk() const;
+  // The file holds other bytes than this window last read or wrote.
+  bool ChangedOnDisk() const;
+  // Changed on disk, and not to bytes the user already declined to reload:
+  // one offer per change, not one per return to the window.
+  bool ReloadToOffer() const;
+  void DeclineReload();
+
   // Empty until the document is first saved.
   const QString& path() const { return path_; }
   LineEnding lineEnding() const { return ending_; }
@@ -81,6 +98,8 @@ class Document {
   void Reset() {
     path_.clear();
     ending_ = LineEnding::CrLf;
+    known_.clear();
+    declined_.clear();
   }
   void Assign(const QString& path, LineEnding ending) {
     path_ = path;
@@ -91,6 +110,8 @@ class Document {
  private:
   QString path_;
   LineEnding ending_ = LineEnding::CrLf;
+  QByteArray known_;     // digest of the bytes last read or written
+  QByteArray declined_;  // digest of the bytes the user would not reload
 };
 
 inline constexpr const char* kDocumentBaseName = "Config";

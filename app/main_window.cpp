@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -413,8 +414,13 @@ bool MainWindow::MaybeSave() {
 bool MainWindow::LoadDocument(const QString& path) {
   if (SameFile(path, document_.path())) return true;
   if (!MaybeSave()) return false;
+  return ReadDocument(path);
+}
+
+bool MainWindow::ReadDocument(const QString& path) {
   SourceText source;
-  const FileResult result = ReadSourceFile(path, source);
+  QByteArray bytes;
+  const FileResult result = ReadSourceFile(path, source, &bytes);
   if (!result.ok) {
     dialogs_.Message(this, QString::fromUtf8(kApplicationTitle),
                      QStringLiteral("Не удается открыть файл %1.\n%2").arg(QDir::toNativeSeparators(path), result.error),
@@ -427,6 +433,7 @@ bool MainWindow::LoadDocument(const QString& path) {
   editor_->SetLineEndings(source.endings);
   editor_->document()->setModified(false);
   document_.Assign(QFileInfo(path).absoluteFilePath(), source.ending);
+  document_.RememberFileBytes(bytes);
   AddRecentFile(document_.path());
   UpdateTitle();
   return true;
@@ -457,6 +464,14 @@ bool MainWindow::SaveTo(const QString& path) {
     dialogs_.Message(this, QStringLiteral("Ошибка"), UnencodableMessage(*found), BoxIcon::Warning, BoxButtons::Ok);
     return false;
   }
+  // Another window or program saved the file since this one read it: its
+  // work would be lost without a word.
+  if (SameFile(path, document_.path()) && document_.ChangedOnDisk() &&
+      dialogs_.Message(this, QString::fromUtf8(kApplicationTitle),
+                       QStringLiteral("Файл изменен другой программой. Заменить его?"), BoxIcon::Warning,
+                       BoxButtons::YesNo) != BoxAnswer::Yes) {
+    return false;
+  }
   const bool readOnly = IsReadOnlyFile(path);
   if (readOnly &&
       dialogs_.Message(this, QString::fromUtf8(kApplicationTitle), QStringLiteral("Файл только для чтения. Заменить?"),
@@ -480,6 +495,7 @@ bool MainWindow::SaveTo(const QString& path) {
     return false;
   }
   document_.SetPath(QFileInfo(path).absoluteFilePath());
+  document_.RememberFileBytes(bytes);
   editor_->document()->setModified(false);
   UpdateTitle();
   return true;
@@ -900,7 +916,26 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
+// As editors do: back in the window, a file another program changed is
+// offered for reloading, once per change.
+void MainWindow::OfferReloadIfChanged() {
+  if (offeringReload_ || !document_.ReloadToOffer()) return;
+  const QScopedValueRollback<bool> busy(offeringReload_, true);  // the box itself moves the focus
+  const QString name = QDir::toNativeSeparators(document_.path());
+  const QString question =
+      editor_->document()->isModified()
+          ? QStringLiteral("Файл %1 изменен другой программой.\nЗагрузить его заново? Несохраненные изменения будут потеряны.")
+          : QStringLiteral("Файл %1 изменен другой программой.\nЗагрузить его заново?");
+  if (dialogs_.Message(this, QString::fromUtf8(kApplicationTitle), question.arg(name), BoxIcon::Question,
+                       BoxButtons::YesNo) != BoxAnswer::Yes) {
+    document_.DeclineReload();
+    return;
+  }
+  ReadDocument(document_.path());
+}
+
 bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) OfferReloadIfChanged();
   if (event->type() == QEvent::EnterWhatsThisMode) idleLabel_->setText(kContextHelpText);
   if (event->type() == QEvent::LeaveWhatsThisMode) idleLabel_->setText(kIdleText);
   return QMainWindow::event(event);

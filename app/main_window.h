@@ -129,6 +129,9 @@ class MainWindow : public QMainWindow {
   QAction* Action(const char* name) const;
 
   bool MaybeSave();
+  // Reads path into the editor as the document, without asking.
+  bool ReadDocument(const QString& path);
+  void OfferReloadIfChanged();
   bool SaveTo(const QString& path);
   void StartNewDocument();
   void UpdateTitle();
@@ -157,6 +160,7 @@ class MainWindow : public QMainWindow {
   Document document_;
   QStringList recentFiles_;
   bool messagePaneVisible_ = false;
+  bool offeringReload_ = false;
 
   EditorView* editor_ = nullptr;
   MessagePane* pane_ = nullptr;
