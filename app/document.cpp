@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include "cp1251.h"
+#include "driver.h"
+#include "file_read.h"
 #include "safe_write.h"
 
 namespace t16 {
@@ -34,6 +36,16 @@ std::vector<LineEnding> SplitEndings(const QByteArray& bytes, QByteArray& lines)
 QByteArray Cp1251Bytes(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   return QByteArray::fromStdString(Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size())));
+}
+
+// The path as the platform's file calls take it: UTF-8 on Windows, the
+// file system's own bytes elsewhere.
+std::string PlatformPath(const QString& path) {
+#ifdef Q_OS_WIN
+  return path.toStdString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
 }
 
 QByteArray EndingBytes(LineEnding ending) {
@@ -107,13 +119,25 @@ bool IsReadOnlyFile(const QString& path) {
 }
 
 FileResult ReadFileBytes(const QString& path, QByteArray& out) {
-  // A pipe or a device would be read until it ends, which may be never.
-  if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) return {false, false, QStringLiteral("это не файл")};
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {false, false, file.errorString()};
-  out = file.readAll();
-  if (file.error() != QFileDevice::NoError) return {false, true, file.errorString()};
-  return {true, true, QString()};
+  const ReadResult read = ReadFileWhole(PlatformPath(path), kMaxSourceFileBytes);
+  switch (read.status) {
+    case ReadStatus::kOk:
+      out = QByteArray::fromStdString(read.bytes);
+      return {true, true, QString()};
+    case ReadStatus::kNotRegularFile: return {false, false, QStringLiteral("это не файл"), true};
+    case ReadStatus::kTooLarge:
+      return {false, true,
+              QStringLiteral("Размер файла %1 байт, а открываются файлы не больше %2 МБ.")
+                  .arg(QFileInfo(path).size())
+                  .arg(kMaxSourceFileBytes / (1024 * 1024))};
+    case ReadStatus::kCannotOpen:
+      // The platform's own words are English; the application speaks Russian.
+      if (!QFileInfo::exists(path)) return {false, false, QStringLiteral("Файл не найден.")};
+      if (!QFileInfo(path).isReadable()) return {false, false, QStringLiteral("Нет прав на чтение файла.")};
+      return {false, false, QString::fromLocal8Bit(read.error.c_str())};
+    case ReadStatus::kReadError: break;
+  }
+  return {false, true, QString::fromLocal8Bit(read.error.c_str())};
 }
 
 FileResult ReadSourceFile(const QString& path, SourceText& out, QByteArray* bytes) {
@@ -137,7 +161,7 @@ FileResult FromWriteResult(const WriteResult& written) {
 
 FileResult WriteFileSafely(const QString& path, const QByteArray& bytes, ReadOnlyTarget readOnly) {
   // Not QSaveFile: it reports success when the disk fills up half-way.
-  return FromWriteResult(WriteFileReplacing(QFile::encodeName(path).toStdString(), bytes.constData(),
+  return FromWriteResult(WriteFileReplacing(PlatformPath(path), bytes.constData(),
                                             static_cast<std::size_t>(bytes.size()), readOnly));
 }
 
@@ -151,7 +175,7 @@ bool CanOnlyOverwrite(const QString& path, const FileResult& failed) {
 
 FileResult OverwriteFile(const QString& path, const QByteArray& bytes) {
   return FromWriteResult(
-      WriteFileInPlace(QFile::encodeName(path).toStdString(), bytes.constData(), static_cast<std::size_t>(bytes.size())));
+      WriteFileInPlace(PlatformPath(path), bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 namespace {

@@ -1,12 +1,19 @@
 // The compilation driver: the one entry point of the compiler.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
 #include "compiler_state.h"
 
 namespace t16 {
+
+// The largest source or included file the compiler reads, and the largest
+// the application opens: the largest legal program is a few hundred
+// kilobytes, and an editor holding a file of hundreds of megabytes stops
+// answering long before it runs out of memory.
+inline constexpr std::size_t kMaxSourceFileBytes = 4 * 1024 * 1024;
 
 enum CompileStatus : int {
   kCompiledOk = 0,
