@@ -181,7 +181,7 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   }
 
   editor_ = new EditorView(this);
-  pane_ = new MessagePane(editor_, [this](const QString& path) { return LoadDocument(path); }, this);
+  pane_ = new MessagePane(this);
   splitter_ = new QSplitter(Qt::Vertical, this);
   splitter_->setObjectName(QStringLiteral("splitter"));
   splitter_->addWidget(editor_);
@@ -206,6 +206,8 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   setAcceptDrops(true);
 
   connect(pane_, &MessagePane::closeRequested, this, &MainWindow::HideMessagePane);
+  connect(pane_, &MessagePane::diagnosticActivated, this, &MainWindow::GoToDiagnostic);
+  connect(pane_, &MessagePane::markEnds, editor_, &EditorView::RemoveMark);
   connect(editor_, &EditorView::fileDropped, this, [this](const QString& path) { LoadDocument(path); });
   connect(editor_->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
   connect(editor_, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::UpdateCaretPosition);
@@ -382,7 +384,6 @@ void MainWindow::UpdateTitle() {
 // ---- documents
 
 void MainWindow::StartNewDocument() {
-  pane_->RemoveLineHighlight();
   editor_->RemoveMark();
   editor_->setPlainText(QString());
   editor_->document()->setModified(false);
@@ -427,7 +428,6 @@ bool MainWindow::ReadDocument(const QString& path) {
                      BoxIcon::Warning, BoxButtons::Ok);
     return false;
   }
-  pane_->RemoveLineHighlight();
   editor_->RemoveMark();
   editor_->setPlainText(source.text);
   editor_->SetLineEndings(source.endings);
@@ -601,6 +601,12 @@ void MainWindow::ToggleMessagePane() {
 void MainWindow::ClearMessages() {
   pane_->ClearList();
   HideMessagePane();
+}
+
+void MainWindow::GoToDiagnostic(const QString& file, int line) {
+  // A line of a file that did not open, or that the user kept from
+  // replacing the document, is not looked for in another file.
+  if (LoadDocument(file)) editor_->MarkLine(line);
 }
 
 // ---- compiling commands

@@ -76,6 +76,8 @@ class MainWindow : public QMainWindow {
   void HideMessagePane();
   void ToggleMessagePane();
   void ClearMessages();
+  // Opens the file, if it is not the document already, and marks the line.
+  void GoToDiagnostic(const QString& file, int line);
 
   // The simulator's model, which the application owns for its whole run;
   // Simulate is enabled from then on.
