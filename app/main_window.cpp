@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <sys/file.h>
@@ -128,23 +130,6 @@ QChar CyrillicOnLatinKey(int key) {
   return at < 0 ? QChar() : cyrillic[at];
 }
 
-QStringList RecentFileNames(const QStringList& paths) {
-  QStringList names;
-  for (const QString& path : paths) {
-    const QFileInfo file(path);
-    const bool alike = std::count_if(paths.begin(), paths.end(), [&](const QString& other) {
-                         return QFileInfo(other).fileName().compare(file.fileName(), Qt::CaseInsensitive) == 0;
-                       }) > 1;
-    QString name = alike ? QDir::toNativeSeparators(QFileInfo(file.path()).fileName() + u'/' + file.fileName())
-                         : file.fileName();
-    // A menu item never wider than a screen: the middle of a long name goes.
-    constexpr int kLongestName = 60;
-    if (name.size() > kLongestName) name = name.left(kLongestName / 2 - 1) + u'…' + name.right(kLongestName / 2);
-    names.append(name.replace(u'&', QStringLiteral("&&")));
-  }
-  return names;
-}
-
 bool CanOpenExclusively(const QString& path) {
   if (path.isEmpty()) return false;
   QFile file(path);
@@ -157,14 +142,26 @@ bool CanOpenExclusively(const QString& path) {
   return true;
 }
 
+// Where a command stands in the menus: its menu, and what comes before it
+// there (a separator; the recent files, between separators, above Exit).
+enum class MenuId { kNone, kFile, kEdit, kView, kService, kHelp };
+enum class Before { kNothing, kSeparator, kRecentFiles };
+constexpr const char* kMenuTitles[] = {"", "&Файл", "&Правка", "&Вид", "&Сервис", "&Помощь"};
+
 struct MainWindow::ActionRow {
+  Command command;
   const char* name;
   const char* text;    // menu text; after a tab, the key
   const char* prompt;  // status-bar prompt; after a line break, the tooltip
   QList<QKeySequence> moreKeys;
   std::optional<IconId> icon;
   std::function<void()> handler;
-  bool available = true;  // false: the command comes with a later version
+  MenuId menu = MenuId::kNone;
+  Before before = Before::kNothing;
+  // The toolbar's order: tens are the groups, separated; 0 is not there.
+  int toolbar = 0;
+  bool checkable = false;
+  bool available = true;  // false: enabled later (Simulate, once there is a simulator)
 };
 
 MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
@@ -173,12 +170,8 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   {
     QSettings stored;
     settings_ = ReadSettings(stored);
-    stored.beginGroup(QString::fromLatin1(kRecentFileSection));
-    for (int i = 1; i <= kRecentFileCount; ++i) {
-      const QString path = stored.value(QStringLiteral("File%1").arg(i)).toString();
-      if (!path.isEmpty()) recentFiles_.append(path);
-    }
   }
+  recentFiles_.Load();
 
   editor_ = new EditorView(this);
   pane_ = new MessagePane(this);
@@ -200,8 +193,6 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   };
 
   CreateActions();
-  CreateMenus();
-  CreateToolBar();
   CreateStatusBar();
   setAcceptDrops(true);
 
@@ -236,122 +227,107 @@ QAction* MainWindow::MakeAction(const ActionRow& row) {
   if (prompt.contains(u'\n')) action->setToolTip(prompt.section(u'\n', 1));
   if (row.icon) action->setIcon(CommandIcon(*row.icon));
   if (row.handler) connect(action, &QAction::triggered, this, row.handler);
+  action->setCheckable(row.checkable);
   action->setEnabled(row.available);
   addAction(action);
   return action;
 }
 
-QAction* MainWindow::Action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+QAction* MainWindow::action(Command command) const { return actions_[static_cast<std::size_t>(command)]; }
 
+// Every command: its text, prompt, keys, icon, handler, and its places in
+// the menus and on the toolbar, in the menus' order.
 void MainWindow::CreateActions() {
   using K = QKeySequence;
+  using C = Command;
+  using M = MenuId;
+  constexpr Before kSep = Before::kSeparator;
   EditorView* e = editor_;
   const ActionRow rows[] = {
-      {"actionNew", "Созд&ать\tCtrl+N", "Создать новую конфигурацию\nСоздать", {}, IconId::New, [this] { NewDocumentCommand(); }},
-      {"actionOpen", "&Открыть...\tCtrl+O", "Открыть существующую конфигурацию\nОткрыть", {}, IconId::Open, [this] { OpenDocumentCommand(); }},
-      {"actionSave", "&Сохранить\tCtrl+S", "Сохранить текущую конфигурацию\nСохранить", {}, IconId::Save, [this] { SaveDocument(); }},
-      {"actionSaveAs", "Сохранить &как...", "Сохранить текущую конфигурацию под новым именем\nСохранить как", {}, {}, [this] { SaveDocumentAs(); }},
-      {"actionCompile", "Компилировать", "Компиляция исходного текста\nКомпилировать", {}, IconId::Compile, [this] { CompileCommand(); }},
-      {"actionWriteToDevice", "Записать в прибор", "Запись конфигурации в прибор\nЗаписать в прибор", {}, IconId::WriteToDevice, [this] { WriteToDeviceCommand(); }},
-      {"actionReadFromDevice", "Прочитать из прибора...", "Чтение конфигурации из прибора в файл кода\nПрочитать из прибора", {}, {}, [this] { ReadFromDeviceCommand(); }},
-      {"actionCompareWithDevice", "Сравнить с прибором", "Сравнение конфигурации прибора с откомпилированной\nСравнить с прибором", {}, {}, [this] { CompareWithDeviceCommand(); }},
-      {"actionSaveCodeFile", "Сохранить файл кода как...", "Сохранить откомпилированный файл с кодом системной конфигурации", {}, {}, [this] { SaveCodeFileAsCommand(); }},
-      {"actionPrint", "&Печать...\tCtrl+P", "Печать текущей конфигурации\nПечать", {}, IconId::Print, [this] { PrintCommand(); }},
-      {"actionPrintPreview", "Пред&варительный просмотр", "Просмотр страниц перед печатью\nПредварительный просмотр", {}, {}, [this] { PrintPreviewCommand(); }},
-      {"actionPageSetup", "Пара&метры печати...", "Изменение параметров печати\nПараметры печати", {}, {}, [this] { PageSetupCommand(); }},
-      {"actionExit", "В&ыход", "Выход из программы\nВыход", {}, {}, [this] { close(); }},
-      {"actionUndo", "&Отменить\tCtrl+Z", "Отменить последнее действие\nОтменить", {K(Qt::ALT | Qt::Key_Backspace)}, {}, [e] { e->undo(); }},
-      {"actionCut", "В&ырезать\tCtrl+X", "Вырезать выделенный фрагмент в буфер обмена\nВырезать", {K(Qt::SHIFT | Qt::Key_Delete)}, IconId::Cut, [e] { e->cut(); }},
-      {"actionCopy", "&Копировать\tCtrl+C", "Копировать выделенный фрагмент в буфер обмена\nКопировать", {K(Qt::CTRL | Qt::Key_Insert)}, IconId::Copy, [e] { e->copy(); }},
-      {"actionPaste", "Вст&авить\tCtrl+V", "Вставить содержимое буфера обмена\nВставить", {K(Qt::SHIFT | Qt::Key_Insert)}, IconId::Paste, [e] { e->paste(); }},
-      {"actionSelectAll", "В&ыделить все\tCtrl+A", "Выделить весь текст\nВыделить все", {}, {}, [e] { e->selectAll(); }},
-      {"actionFind", "&Найти...\tCtrl+F", "Найти заданный текст\nНайти", {}, {}, [this] { ShowFindDialog(false); }},
-      {"actionFindNext", "Найти с&ледующий\tF3", "Повторить последний поиск\nНайти следующий", {}, {}, [this] { FindNextCommand(); }},
-      {"actionReplace", "&Заменить\tCtrl+H", "Заменить заданный текст другим\nЗаменить", {}, {}, [this] { ShowFindDialog(true); }},
-      {"actionToolBar", "&Панель инструментов", "Показать/скрыть панель инструментов\nПанель инструментов", {}, {}, {}},
-      {"actionStatusBar", "&Строка состояния", "Показать/скрыть строку состояния\nСтрока состояния", {}, {}, {}},
-      {"actionMessages", "&Окно сообщений", "Показать/скрыть окно сообщений", {}, {}, [this] { ToggleMessagePane(); }},
-      {"actionSimulate", "&Симулятор\tF5", "Запуск симулятора\nСимулятор", {}, IconId::Simulate, [this] { SimulateCommand(); }, false},
-      {"actionOptions", "&Параметры ...", "Настройка параметров работы", {}, {}, [this] { OptionsCommand(); }},
-      {"actionHelp", "&Вызов справки", "Список разделов справки\nСправка", {K(Qt::Key_F1)}, {}, [this] { HelpCommand(); }},
-      {"actionAbout", "&О программе...", "Сведения о программе, ее версии и авторских правах\nО программе", {}, IconId::About, [this] { AboutCommand(); }},
-      {"actionContextHelp", "Справка по элементу", "Справка по элементу окна\nСправка", {K(Qt::SHIFT | Qt::Key_F1)}, IconId::ContextHelp, [this] { ContextHelpCommand(); }},
+      {C::New, "actionNew", "Созд&ать\tCtrl+N", "Создать новую конфигурацию\nСоздать", {}, IconId::New, [this] { NewDocumentCommand(); }, M::kFile, {}, 11},
+      {C::Open, "actionOpen", "&Открыть...\tCtrl+O", "Открыть существующую конфигурацию\nОткрыть", {}, IconId::Open, [this] { OpenDocumentCommand(); }, M::kFile, {}, 12},
+      {C::Save, "actionSave", "&Сохранить\tCtrl+S", "Сохранить текущую конфигурацию\nСохранить", {}, IconId::Save, [this] { SaveDocument(); }, M::kFile, {}, 13},
+      {C::SaveAs, "actionSaveAs", "Сохранить &как...", "Сохранить текущую конфигурацию под новым именем\nСохранить как", {}, {}, [this] { SaveDocumentAs(); }, M::kFile},
+      {C::Compile, "actionCompile", "Компилировать", "Компиляция исходного текста\nКомпилировать", {}, IconId::Compile, [this] { CompileCommand(); }, M::kFile, kSep, 41},
+      {C::WriteToDevice, "actionWriteToDevice", "Записать в прибор", "Запись конфигурации в прибор\nЗаписать в прибор", {}, IconId::WriteToDevice, [this] { WriteToDeviceCommand(); }, M::kFile, {}, 43},
+      {C::ReadFromDevice, "actionReadFromDevice", "Прочитать из прибора...", "Чтение конфигурации из прибора в файл кода\nПрочитать из прибора", {}, {}, [this] { ReadFromDeviceCommand(); }, M::kFile},
+      {C::CompareWithDevice, "actionCompareWithDevice", "Сравнить с прибором", "Сравнение конфигурации прибора с откомпилированной\nСравнить с прибором", {}, {}, [this] { CompareWithDeviceCommand(); }, M::kFile},
+      {C::SaveCodeFile, "actionSaveCodeFile", "Сохранить файл кода как...", "Сохранить откомпилированный файл с кодом системной конфигурации", {}, {}, [this] { SaveCodeFileAsCommand(); }, M::kFile},
+      {C::Print, "actionPrint", "&Печать...\tCtrl+P", "Печать текущей конфигурации\nПечать", {}, IconId::Print, [this] { PrintCommand(); }, M::kFile, kSep, 31},
+      {C::PrintPreview, "actionPrintPreview", "Пред&варительный просмотр", "Просмотр страниц перед печатью\nПредварительный просмотр", {}, {}, [this] { PrintPreviewCommand(); }, M::kFile},
+      {C::PageSetup, "actionPageSetup", "Пара&метры печати...", "Изменение параметров печати\nПараметры печати", {}, {}, [this] { PageSetupCommand(); }, M::kFile},
+      {C::Exit, "actionExit", "В&ыход", "Выход из программы\nВыход", {}, {}, [this] { close(); }, M::kFile, Before::kRecentFiles},
+      {C::Undo, "actionUndo", "&Отменить\tCtrl+Z", "Отменить последнее действие\nОтменить", {K(Qt::ALT | Qt::Key_Backspace)}, {}, [e] { e->undo(); }, M::kEdit, {}, 0, false, false},
+      {C::Cut, "actionCut", "В&ырезать\tCtrl+X", "Вырезать выделенный фрагмент в буфер обмена\nВырезать", {K(Qt::SHIFT | Qt::Key_Delete)}, IconId::Cut, [e] { e->cut(); }, M::kEdit, kSep, 21, false, false},
+      {C::Copy, "actionCopy", "&Копировать\tCtrl+C", "Копировать выделенный фрагмент в буфер обмена\nКопировать", {K(Qt::CTRL | Qt::Key_Insert)}, IconId::Copy, [e] { e->copy(); }, M::kEdit, {}, 22, false, false},
+      {C::Paste, "actionPaste", "Вст&авить\tCtrl+V", "Вставить содержимое буфера обмена\nВставить", {K(Qt::SHIFT | Qt::Key_Insert)}, IconId::Paste, [e] { e->paste(); }, M::kEdit, {}, 23},
+      {C::SelectAll, "actionSelectAll", "В&ыделить все\tCtrl+A", "Выделить весь текст\nВыделить все", {}, {}, [e] { e->selectAll(); }, M::kEdit},
+      {C::Find, "actionFind", "&Найти...\tCtrl+F", "Найти заданный текст\nНайти", {}, {}, [this] { ShowFindDialog(false); }, M::kEdit, kSep},
+      {C::FindNext, "actionFindNext", "Найти с&ледующий\tF3", "Повторить последний поиск\nНайти следующий", {}, {}, [this] { FindNextCommand(); }, M::kEdit},
+      {C::Replace, "actionReplace", "&Заменить\tCtrl+H", "Заменить заданный текст другим\nЗаменить", {}, {}, [this] { ShowFindDialog(true); }, M::kEdit},
+      {C::ToolBar, "actionToolBar", "&Панель инструментов", "Показать/скрыть панель инструментов\nПанель инструментов", {}, {}, {}, M::kView, {}, 0, true},
+      {C::StatusBar, "actionStatusBar", "&Строка состояния", "Показать/скрыть строку состояния\nСтрока состояния", {}, {}, {}, M::kView, {}, 0, true},
+      {C::Messages, "actionMessages", "&Окно сообщений", "Показать/скрыть окно сообщений", {}, {}, [this] { ToggleMessagePane(); }, M::kView, {}, 0, true},
+      {C::Simulate, "actionSimulate", "&Симулятор\tF5", "Запуск симулятора\nСимулятор", {}, IconId::Simulate, [this] { SimulateCommand(); }, M::kService, {}, 42, false, false},
+      {C::Options, "actionOptions", "&Параметры ...", "Настройка параметров работы", {}, {}, [this] { OptionsCommand(); }, M::kService, kSep},
+      {C::Help, "actionHelp", "&Вызов справки", "Список разделов справки\nСправка", {K(Qt::Key_F1)}, {}, [this] { HelpCommand(); }, M::kHelp},
+      {C::About, "actionAbout", "&О программе...", "Сведения о программе, ее версии и авторских правах\nО программе", {}, IconId::About, [this] { AboutCommand(); }, M::kHelp, kSep, 51},
+      {C::ContextHelp, "actionContextHelp", "Справка по элементу", "Справка по элементу окна\nСправка", {K(Qt::SHIFT | Qt::Key_F1)}, IconId::ContextHelp, [this] { ContextHelpCommand(); }, M::kNone, {}, 52},
   };
-  for (const ActionRow& row : rows) MakeAction(row);
+  static_assert(std::size(rows) == static_cast<std::size_t>(Command::kCount), "one row per command");
+  for (const ActionRow& row : rows) {
+    Q_ASSERT(!actions_[static_cast<std::size_t>(row.command)]);
+    actions_[static_cast<std::size_t>(row.command)] = MakeAction(row);
+  }
+  CreateMenus(rows);
+  CreateToolBar(rows);
 
-  for (const char* name : {"actionToolBar", "actionStatusBar", "actionMessages"}) Action(name)->setCheckable(true);
-  Action("actionUndo")->setEnabled(false);
-  Action("actionCut")->setEnabled(false);
-  Action("actionCopy")->setEnabled(false);
-  connect(editor_, &QPlainTextEdit::undoAvailable, Action("actionUndo"), &QAction::setEnabled);
-  connect(editor_, &QPlainTextEdit::copyAvailable, Action("actionCut"), &QAction::setEnabled);
-  connect(editor_, &QPlainTextEdit::copyAvailable, Action("actionCopy"), &QAction::setEnabled);
+  connect(editor_, &QPlainTextEdit::undoAvailable, action(Command::Undo), &QAction::setEnabled);
+  connect(editor_, &QPlainTextEdit::copyAvailable, action(Command::Cut), &QAction::setEnabled);
+  connect(editor_, &QPlainTextEdit::copyAvailable, action(Command::Copy), &QAction::setEnabled);
 }
 
-void MainWindow::CreateMenus() {
-  fileMenu_ = menuBar()->addMenu(QStringLiteral("&Файл"));
-  for (const char* name : {"actionNew", "actionOpen", "actionSave", "actionSaveAs"}) fileMenu_->addAction(Action(name));
-  fileMenu_->addSeparator();
-  for (const char* name : {"actionCompile", "actionWriteToDevice", "actionReadFromDevice", "actionCompareWithDevice",
-                           "actionSaveCodeFile"}) {
-    fileMenu_->addAction(Action(name));
+void MainWindow::CreateMenus(std::span<const ActionRow> rows) {
+  QMenu* menus[std::size(kMenuTitles)] = {};
+  for (const ActionRow& row : rows) {
+    if (row.menu == MenuId::kNone) continue;
+    QMenu*& menu = menus[static_cast<std::size_t>(row.menu)];
+    if (!menu) menu = menuBar()->addMenu(QString::fromUtf8(kMenuTitles[static_cast<std::size_t>(row.menu)]));
+    if (row.before != Before::kNothing) menu->addSeparator();
+    if (row.before == Before::kRecentFiles) AddRecentFileItems(menu);
+    menu->addAction(action(row.command));
   }
-  fileMenu_->addSeparator();
-  for (const char* name : {"actionPrint", "actionPrintPreview", "actionPageSetup"}) fileMenu_->addAction(Action(name));
-  fileMenu_->addSeparator();
-  recentPlaceholder_ = fileMenu_->addAction(QStringLiteral("Последний файл"));
+  UpdateRecentFileActions();
+}
+
+// The recent files, or "Последний файл" while there are none, and the
+// separator under them.
+void MainWindow::AddRecentFileItems(QMenu* menu) {
+  recentPlaceholder_ = menu->addAction(QStringLiteral("Последний файл"));
   recentPlaceholder_->setEnabled(false);
   for (int i = 0; i < kRecentFileCount; ++i) {
-    QAction* action = fileMenu_->addAction(QString());
-    action->setObjectName(QStringLiteral("actionRecentFile%1").arg(i + 1));
-    connect(action, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
-    recentActions_.append(action);
+    QAction* recent = menu->addAction(QString());
+    recent->setObjectName(QStringLiteral("actionRecentFile%1").arg(i + 1));
+    connect(recent, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
+    recentActions_.append(recent);
   }
-  fileMenu_->addSeparator();
-  fileMenu_->addAction(Action("actionExit"));
-  UpdateRecentFileActions();
-
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Правка"));
-  edit->addAction(Action("actionUndo"));
-  edit->addSeparator();
-  for (const char* name : {"actionCut", "actionCopy", "actionPaste", "actionSelectAll"}) edit->addAction(Action(name));
-  edit->addSeparator();
-  for (const char* name : {"actionFind", "actionFindNext", "actionReplace"}) edit->addAction(Action(name));
-
-  QMenu* view = menuBar()->addMenu(QStringLiteral("&Вид"));
-  for (const char* name : {"actionToolBar", "actionStatusBar", "actionMessages"}) view->addAction(Action(name));
-
-  QMenu* service = menuBar()->addMenu(QStringLiteral("&Сервис"));
-  service->addAction(Action("actionSimulate"));
-  service->addSeparator();
-  service->addAction(Action("actionOptions"));
-
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Помощь"));
-  help->addAction(Action("actionHelp"));
-  help->addSeparator();
-  help->addAction(Action("actionAbout"));
+  menu->addSeparator();
 }
 
-void MainWindow::CreateToolBar() {
+void MainWindow::CreateToolBar(std::span<const ActionRow> rows) {
   QToolBar* bar = addToolBar(QStringLiteral("Панель инструментов"));
   bar->setObjectName(QStringLiteral("toolBar"));
   bar->setMovable(true);
-  const char* const groups[][3] = {
-      {"actionNew", "actionOpen", "actionSave"},
-      {"actionCut", "actionCopy", "actionPaste"},
-      {"actionPrint", nullptr, nullptr},
-      {"actionCompile", "actionSimulate", "actionWriteToDevice"},
-      {"actionAbout", "actionContextHelp", nullptr},
-  };
-  bool first = true;
-  for (const auto& group : groups) {
-    if (!first) bar->addSeparator();
-    first = false;
-    for (const char* name : group) {
-      if (name) bar->addAction(Action(name));
-    }
+  std::vector<const ActionRow*> onBar;
+  for (const ActionRow& row : rows) {
+    if (row.toolbar != 0) onBar.push_back(&row);
   }
-  QAction* toggle = Action("actionToolBar");
+  std::sort(onBar.begin(), onBar.end(), [](const ActionRow* a, const ActionRow* b) { return a->toolbar < b->toolbar; });
+  for (std::size_t i = 0; i < onBar.size(); ++i) {
+    if (i > 0 && onBar[i]->toolbar / 10 != onBar[i - 1]->toolbar / 10) bar->addSeparator();
+    bar->addAction(action(onBar[i]->command));
+  }
+  QAction* toggle = action(Command::ToolBar);
   toggle->setChecked(true);
   connect(toggle, &QAction::toggled, bar, &QToolBar::setVisible);
   connect(bar, &QToolBar::visibilityChanged, toggle, &QAction::setChecked);
@@ -364,7 +340,7 @@ void MainWindow::CreateStatusBar() {
   positionLabel_->setObjectName(QStringLiteral("positionLabel"));
   statusBar()->addWidget(idleLabel_, 1);
   statusBar()->addPermanentWidget(positionLabel_);
-  QAction* toggle = Action("actionStatusBar");
+  QAction* toggle = action(Command::StatusBar);
   toggle->setChecked(true);
   connect(toggle, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
   UpdateCaretPosition();
@@ -396,8 +372,8 @@ void MainWindow::OpenAtStartUp(const QString& commandLineFile) {
     LoadDocument(QFileInfo(commandLineFile).absoluteFilePath());
     return;
   }
-  if (settings_.openLastSaved && !recentFiles_.isEmpty() && CanOpenExclusively(recentFiles_.constFirst())) {
-    LoadDocument(recentFiles_.constFirst());
+  if (settings_.openLastSaved && !recentFiles_.isEmpty() && CanOpenExclusively(recentFiles_.paths().constFirst())) {
+    LoadDocument(recentFiles_.paths().constFirst());
   }
 }
 
@@ -530,43 +506,27 @@ void MainWindow::OpenDocumentCommand() {
 }
 
 void MainWindow::AddRecentFile(const QString& path) {
-  recentFiles_.removeAll(path);
-  recentFiles_.prepend(path);
-  while (recentFiles_.size() > kRecentFileCount) recentFiles_.removeLast();
-  StoreRecentFiles();
-}
-
-void MainWindow::StoreRecentFiles() {
-  QSettings stored;
-  stored.beginGroup(QString::fromLatin1(kRecentFileSection));
-  for (int i = 0; i < kRecentFileCount; ++i) {
-    const QString key = QStringLiteral("File%1").arg(i + 1);
-    if (i < recentFiles_.size()) {
-      stored.setValue(key, recentFiles_[i]);
-    } else {
-      stored.remove(key);
-    }
-  }
+  recentFiles_.Add(path);
   UpdateRecentFileActions();
 }
 
 void MainWindow::OpenRecentFile(int index) {
-  if (index >= recentFiles_.size()) return;
-  const QString path = recentFiles_[index];
+  if (index >= recentFiles_.paths().size()) return;
+  const QString path = recentFiles_.paths()[index];
   if (LoadDocument(path) || QFileInfo::exists(path)) return;
   // A file that is gone leaves the list: it cannot be opened again.
-  recentFiles_.removeAt(index);
-  StoreRecentFiles();
+  recentFiles_.Remove(index);
+  UpdateRecentFileActions();
 }
 
 void MainWindow::UpdateRecentFileActions() {
   recentPlaceholder_->setVisible(recentFiles_.isEmpty());
   for (int i = 0; i < recentActions_.size(); ++i) {
     QAction* action = recentActions_[i];
-    action->setVisible(i < recentFiles_.size());
-    if (i < recentFiles_.size()) {
-      action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(RecentFileNames(recentFiles_)[i]));
-      action->setStatusTip(QDir::toNativeSeparators(recentFiles_[i]));
+    action->setVisible(i < recentFiles_.paths().size());
+    if (i < recentFiles_.paths().size()) {
+      action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(RecentFileNames(recentFiles_.paths())[i]));
+      action->setStatusTip(QDir::toNativeSeparators(recentFiles_.paths()[i]));
     }
   }
 }
@@ -580,14 +540,14 @@ void MainWindow::ShowMessagePane() {
   const int height = splitter_->height();
   const int editorHeight = 2 * height / 3;
   splitter_->setSizes({editorHeight, qMax(0, height - editorHeight - splitter_->handleWidth())});
-  Action("actionMessages")->setChecked(true);
+  action(Command::Messages)->setChecked(true);
 }
 
 void MainWindow::HideMessagePane() {
   editor_->setFocus();
   messagePaneVisible_ = false;
   pane_->hide();
-  Action("actionMessages")->setChecked(false);
+  action(Command::Messages)->setChecked(false);
 }
 
 void MainWindow::ToggleMessagePane() {
@@ -626,11 +586,17 @@ int MainWindow::CompileDocument(bool forSimulation) {
   return Compile(*compiler_, document_.path().toStdString(), forSimulation, stages_);
 }
 
-void MainWindow::CompileCommand() {
-  const int code = CompileDocument(false);
-  if (code == -1) return;
+int MainWindow::CompileAndShowMessages(bool forSimulation) {
+  const int code = CompileDocument(forSimulation);
+  if (code == -1) return code;
   pane_->FillMessages(compiler_->messages);
   ShowMessagePane();
+  return code;
+}
+
+void MainWindow::CompileCommand() {
+  const int code = CompileAndShowMessages(false);
+  if (code == -1) return;
   if (const CompileBox* box = FindCompileBox(code)) {
     dialogs_.Message(editor_, QString::fromUtf8(box->caption), QString::fromUtf8(box->text), BoxIcon::Information,
                      BoxButtons::Ok);
@@ -639,15 +605,13 @@ void MainWindow::CompileCommand() {
 
 void MainWindow::AttachSimulator(sim::SimModel& model) {
   simulator_ = std::make_unique<simui::SimulatorSession>(model, dialogs_);
-  Action("actionSimulate")->setEnabled(true);
+  action(Command::Simulate)->setEnabled(true);
 }
 
 void MainWindow::SimulateCommand() {
   if (!simulator_) return;
-  const int code = CompileDocument(true);
+  const int code = CompileAndShowMessages(true);
   if (code == -1) return;
-  pane_->FillMessages(compiler_->messages);
-  ShowMessagePane();
   if (code == kCompiledNotSimulatable) {
     dialogs_.Message(editor_, QStringLiteral("Внимание!"),
                      QStringLiteral("Симуляция не возможна из-за наличия в программе несимулируемых команд."),
@@ -691,10 +655,8 @@ bool MainWindow::WriteCodeFile(const QString& path, const ConfigImage& image) {
 void MainWindow::SaveCodeFileAsCommand() {
   FileDialogRequest request = CodeFileRequest(QStringLiteral("Сохранить файл кода как"));
 
-  const int code = CompileDocument(false);
+  const int code = CompileAndShowMessages(false);
   if (code == -1) return;
-  pane_->FillMessages(compiler_->messages);
-  ShowMessagePane();
   if (code != kCompiledOk) {
     dialogs_.Message(editor_, QStringLiteral("Внимание!"), QStringLiteral("Компиляция не выполнена. Запись не возможна."),
                      BoxIcon::Warning, BoxButtons::Ok);
@@ -735,10 +697,8 @@ QString FirstDifference(const ConfigImage& panel, const ConfigImage& compiled) {
 // The compiling part of Write to device and Compare with device: the image,
 // or nothing when there is none to send (the user has been told why).
 bool MainWindow::CompileForDevice(const QString& refusal) {
-  const int code = CompileDocument(false);
+  const int code = CompileAndShowMessages(false);
   if (code == -1) return false;
-  pane_->FillMessages(compiler_->messages);
-  ShowMessagePane();
   if (code == kCompiledOk) return true;
   dialogs_.Message(editor_, kNotCompiledCaption, refusal, BoxIcon::Warning, BoxButtons::Ok);
   return false;

@@ -49,8 +49,8 @@ SourceRead ReadTextFile(const std::string& path, std::string& text) {
 }
 
 std::string TooLargeMessage(const std::string& path) {
-  return FormatText("размер файла \"%s\" больше допустимого (%zu МБ)", path.c_str(),
-                    kMaxSourceFileBytes / (1024 * 1024));
+  return FormatText("размер файла \"%s\" больше допустимого (%d МБ)", path.c_str(),
+                    static_cast<int>(kMaxSourceFileBytes / (1024 * 1024)));
 }
 
 // Stage 1. Comments become blanks, also between double quotes: a line
