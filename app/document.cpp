@@ -1,11 +1,15 @@
 #include "document.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "cp1251.h"
+#include "application_title.h"
+#include "dialogs.h"
 #include "driver.h"
+#include "file_identity.h"
 #include "file_read.h"
 #include "safe_write.h"
 
@@ -207,6 +211,50 @@ bool Document::ReloadToOffer() const {
 }
 
 void Document::DeclineReload() { declined_ = DigestOnDisk().value_or(QByteArray()); }
+
+bool SameFile(const QString& a, const QString& b) {
+  return !a.isEmpty() && !b.isEmpty() && SameFile(PlatformPath(a), PlatformPath(b));
+}
+
+bool Document::Save(const QString& path, const QString& text, const std::vector<std::optional<LineEnding>>& lineEndings,
+                    Dialogs& dialogs, QWidget* owner) {
+  const QString title = QString::fromUtf8(kApplicationTitle);
+  if (const std::optional<UnencodableCharacter> found = FindUnencodable(text)) {
+    dialogs.Message(owner, QStringLiteral("Ошибка"), UnencodableMessage(*found), BoxIcon::Warning, BoxButtons::Ok);
+    return false;
+  }
+  // Another window or program saved the file since this one read it: its
+  // work would be lost without a word.
+  if (SameFile(path, path_) && ChangedOnDisk() &&
+      dialogs.Message(owner, title, QStringLiteral("Файл изменен другой программой. Заменить его?"), BoxIcon::Warning,
+                      BoxButtons::YesNo) != BoxAnswer::Yes) {
+    return false;
+  }
+  const bool readOnly = IsReadOnlyFile(path);
+  if (readOnly && dialogs.Message(owner, title, QStringLiteral("Файл только для чтения. Заменить?"), BoxIcon::Warning,
+                                  BoxButtons::YesNo) != BoxAnswer::Yes) {
+    return false;
+  }
+  const QByteArray bytes = EncodeSource(text, ending_, lineEndings);
+  FileResult result = WriteFileSafely(path, bytes, readOnly ? ReadOnlyTarget::kReplace : ReadOnlyTarget::kRefuse);
+  if (CanOnlyOverwrite(path, result)) {
+    dialogs.Message(owner, title,
+                    QStringLiteral("В папке %1 нельзя создать временный файл.\n"
+                                   "Файл будет записан на место прежнего, без промежуточной копии.")
+                        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
+                    BoxIcon::Information, BoxButtons::Ok);
+    result = OverwriteFile(path, bytes);
+  }
+  if (!result.ok) {
+    dialogs.Message(owner, title,
+                    QStringLiteral("Не удалось сохранить файл %1.\n%2").arg(QDir::toNativeSeparators(path), result.error),
+                    BoxIcon::Warning, BoxButtons::Ok);
+    return false;
+  }
+  path_ = QFileInfo(path).absoluteFilePath();
+  RememberFileBytes(bytes);
+  return true;
+}
 
 QString Document::Title() const {
   return path_.isEmpty() ? QString::fromLatin1(kDocumentBaseName) : QFileInfo(path_).fileName();

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QWidget;
+
 #include "safe_write.h"
 
 namespace t16 {
@@ -73,8 +75,22 @@ bool CanOnlyOverwrite(const QString& path, const FileResult& failed);
 // leaves a mix of old and new, so the user is told before.
 FileResult OverwriteFile(const QString& path, const QByteArray& bytes);
 
+class Dialogs;
+
+// Whether two paths name one file; false when either is empty or missing.
+bool SameFile(const QString& a, const QString& b);
+
 class Document {
  public:
+  // Saves text as the file at path, by the rules every save keeps: a
+  // character the code page cannot hold is refused; replacing bytes another
+  // program saved since this document read them, or a read-only file, is
+  // asked first; the file is replaced through a temporary, or, in a folder
+  // that allows no new file, written in place after saying so. Failures are
+  // shown. On success path is the document's file.
+  bool Save(const QString& path, const QString& text, const std::vector<std::optional<LineEnding>>& lineEndings,
+            Dialogs& dialogs, QWidget* owner);
+
   // The file's bytes as this window last read or wrote them: what tells its
   // own save from another program's (another window on the same file, an
   // editor, a copy from a colleague).

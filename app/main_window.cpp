@@ -85,12 +85,6 @@ QString DroppedFile(const QMimeData* mime) {
   return QString();
 }
 
-bool SameFile(const QString& a, const QString& b) {
-  if (a.isEmpty() || b.isEmpty()) return false;
-  const QString canonicalA = QFileInfo(a).canonicalFilePath();
-  return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
-}
-
 class AboutDialog : public QDialog {
  public:
   explicit AboutDialog(QWidget* parent) : QDialog(parent) {
@@ -187,10 +181,7 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   pane_->hide();
   setCentralWidget(splitter_);
 
-  linkSeams_.title = QString::fromUtf8(kApplicationTitle);
-  linkSeams_.warning = [this](QWidget* owner, const QString& caption, const QString& text) {
-    dialogs_.Message(owner, caption, text, BoxIcon::Warning, BoxButtons::Ok);
-  };
+  linkSeams_.dialogs = &dialogs_;
 
   CreateActions();
   CreateStatusBar();
@@ -435,43 +426,7 @@ bool MainWindow::SaveDocumentAs() {
 }
 
 bool MainWindow::SaveTo(const QString& path) {
-  const QString text = editor_->SourceText();
-  if (const std::optional<UnencodableCharacter> found = FindUnencodable(text)) {
-    dialogs_.Message(this, QStringLiteral("Ошибка"), UnencodableMessage(*found), BoxIcon::Warning, BoxButtons::Ok);
-    return false;
-  }
-  // Another window or program saved the file since this one read it: its
-  // work would be lost without a word.
-  if (SameFile(path, document_.path()) && document_.ChangedOnDisk() &&
-      dialogs_.Message(this, QString::fromUtf8(kApplicationTitle),
-                       QStringLiteral("Файл изменен другой программой. Заменить его?"), BoxIcon::Warning,
-                       BoxButtons::YesNo) != BoxAnswer::Yes) {
-    return false;
-  }
-  const bool readOnly = IsReadOnlyFile(path);
-  if (readOnly &&
-      dialogs_.Message(this, QString::fromUtf8(kApplicationTitle), QStringLiteral("Файл только для чтения. Заменить?"),
-                       BoxIcon::Warning, BoxButtons::YesNo) != BoxAnswer::Yes) {
-    return false;
-  }
-  const QByteArray bytes = EncodeSource(text, document_.lineEnding(), editor_->LineEndings());
-  FileResult result = WriteFileSafely(path, bytes, readOnly ? ReadOnlyTarget::kReplace : ReadOnlyTarget::kRefuse);
-  if (CanOnlyOverwrite(path, result)) {
-    dialogs_.Message(this, QString::fromUtf8(kApplicationTitle),
-                     QStringLiteral("В папке %1 нельзя создать временный файл.\n"
-                                    "Файл будет записан на место прежнего, без промежуточной копии.")
-                         .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
-                     BoxIcon::Information, BoxButtons::Ok);
-    result = OverwriteFile(path, bytes);
-  }
-  if (!result.ok) {
-    dialogs_.Message(this, QString::fromUtf8(kApplicationTitle),
-                     QStringLiteral("Не удалось сохранить файл %1.\n%2").arg(QDir::toNativeSeparators(path), result.error),
-                     BoxIcon::Warning, BoxButtons::Ok);
-    return false;
-  }
-  document_.SetPath(QFileInfo(path).absoluteFilePath());
-  document_.RememberFileBytes(bytes);
+  if (!document_.Save(path, editor_->SourceText(), editor_->LineEndings(), dialogs_, this)) return false;
   editor_->document()->setModified(false);
   UpdateTitle();
   return true;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "app_settings.h"
+#include "application_title.h"
 #include "document.h"
 #include "recent_files.h"
 #include "driver.h"
@@ -36,8 +37,6 @@ struct SimModel;
 namespace simui {
 struct SimulatorSession;
 }
-
-inline constexpr const char* kApplicationTitle = "Конфигуратор Т16";
 
 // Organisation, name, title and icon of the application: where QSettings
 // keeps the settings and what the framework's own boxes carry as their
