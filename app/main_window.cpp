@@ -621,14 +621,12 @@ void MainWindow::SaveCodeFileAsCommand() {
   const QString path = dialogs_.SaveFileName(editor_, request);
   if (path.isEmpty()) return;
   // The image must not replace the program it came from.
-  for (const std::string& file : compiler_->projectFiles) {
-    if (SameFile(path, QString::fromStdString(file))) {
-      dialogs_.Message(editor_, QStringLiteral("Ошибка"),
-                       QStringLiteral("Файл %1 входит в проект.\nЗапись не возможна.")
-                           .arg(QDir::toNativeSeparators(QString::fromStdString(file))),
-                       BoxIcon::Warning, BoxButtons::Ok);
-      return;
-    }
+  if (const std::optional<std::size_t> named = ProjectFileNamedBy(compiler_->projectFiles, path.toStdString())) {
+    dialogs_.Message(editor_, QStringLiteral("Ошибка"),
+                     QStringLiteral("Файл %1 входит в проект.\nЗапись не возможна.")
+                         .arg(QDir::toNativeSeparators(QString::fromStdString(compiler_->projectFiles[*named]))),
+                     BoxIcon::Warning, BoxButtons::Ok);
+    return;
   }
   WriteCodeFile(path, compiler_->image);
 }
@@ -640,11 +638,10 @@ namespace {
 const QString kNotCompiledCaption = QStringLiteral("Внимание!");
 
 // Where two images first differ, as the user reads it; empty when they agree.
-QString FirstDifference(const ConfigImage& panel, const ConfigImage& compiled) {
-  const auto [inPanel, inCompiled] = std::mismatch(panel.bytes.begin(), panel.bytes.end(), compiled.bytes.begin());
-  if (inPanel == panel.bytes.end()) return {};
-  const auto offset = static_cast<std::size_t>(inPanel - panel.bytes.begin());
-  return QStringLiteral("блок %1, смещение %2").arg(offset / kBlockSize).arg(offset % kBlockSize);
+QString DescribeFirstDifference(const ConfigImage& panel, const ConfigImage& compiled) {
+  const std::optional<std::size_t> offset = FirstDifference(panel, compiled);
+  if (!offset) return {};
+  return QStringLiteral("блок %1, смещение %2").arg(*offset / kBlockSize).arg(*offset % kBlockSize);
 }
 
 }  // namespace
@@ -699,7 +696,7 @@ void MainWindow::CompareWithDeviceCommand() {
   ConfigImage panel;
   if (!RunTransfer(TransferMode::kRead, panel)) return;
   const QString title = QString::fromUtf8(kApplicationTitle);
-  const QString difference = FirstDifference(panel, compiled);
+  const QString difference = DescribeFirstDifference(panel, compiled);
   if (difference.isEmpty()) {
     dialogs_.Message(editor_, title, QStringLiteral("Конфигурация прибора совпадает с откомпилированной."),
                      BoxIcon::Information, BoxButtons::Ok);

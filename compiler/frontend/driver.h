@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "compiler_state.h"
 
@@ -45,5 +47,10 @@ CompileStages DefaultCompileStages();
 
 int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulation,
             const CompileStages& stages = DefaultCompileStages());
+
+// The code file may not replace a file of the project it was compiled from:
+// the index in projectFiles (the source first, then the included files) of
+// the file `output` names, nullopt when it names none of them. Paths UTF-8.
+std::optional<std::size_t> ProjectFileNamedBy(const std::vector<std::string>& projectFiles, const std::string& output);
 
 }  // namespace t16
