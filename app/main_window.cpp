@@ -77,14 +77,6 @@ const CompileBox* FindCompileBox(int code) {
 
 QString DocumentFilter() { return QString::fromUtf8(kDocumentFilter) + QStringLiteral(";;") + kAllFilesFilter; }
 
-QString DroppedFile(const QMimeData* mime) {
-  if (!mime || !mime->hasUrls()) return QString();
-  for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) return url.toLocalFile();
-  }
-  return QString();
-}
-
 class AboutDialog : public QDialog {
  public:
   explicit AboutDialog(QWidget* parent) : QDialog(parent) {
@@ -190,7 +182,7 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   connect(pane_, &MessagePane::closeRequested, this, &MainWindow::HideMessagePane);
   connect(pane_, &MessagePane::diagnosticActivated, this, &MainWindow::GoToDiagnostic);
   connect(pane_, &MessagePane::markEnds, editor_, &EditorView::RemoveMark);
-  connect(editor_, &EditorView::fileDropped, this, [this](const QString& path) { LoadDocument(path); });
+  connect(editor_, &EditorView::fileDropped, this, &MainWindow::OpenDroppedFile);
   connect(editor_->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
   connect(editor_, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::UpdateCaretPosition);
 
@@ -198,7 +190,6 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   pane_->ApplyMessageFont(settings_.messageFont);
   StartNewDocument();
   editor_->setFocus();
-  qApp->installEventFilter(this);
   resize(900, 680);
 }
 
@@ -271,6 +262,7 @@ void MainWindow::CreateActions() {
     actions_[static_cast<std::size_t>(row.command)] = MakeAction(row);
   }
   CreateMenus(rows);
+  CreateLatinMnemonics();
   CreateToolBar(rows);
 
   connect(editor_, &QPlainTextEdit::undoAvailable, action(Command::Undo), &QAction::setEnabled);
@@ -289,6 +281,36 @@ void MainWindow::CreateMenus(std::span<const ActionRow> rows) {
     menu->addAction(action(row.command));
   }
   UpdateRecentFileActions();
+}
+
+// Alt with a letter opens the menu whose mnemonic is on that key also in the
+// Latin layout: Qt matches mnemonics by the character, so Alt+A would not
+// find "&Файл" there. One shortcut per menu, in this window only.
+void MainWindow::CreateLatinMnemonics() {
+  const auto mnemonicOf = [](const QAction* menu) {
+    const QString text = menu->text();
+    const qsizetype amp = text.indexOf(u'&');
+    return amp >= 0 && amp + 1 < text.size() ? text[amp + 1].toLower() : QChar();
+  };
+  for (int key = Qt::Key_Space; key <= Qt::Key_AsciiTilde; ++key) {
+    const QChar letter = CyrillicOnLatinKey(key);
+    const QList<QAction*> menus = menuBar()->actions();
+    if (letter.isNull() || std::none_of(menus.begin(), menus.end(), [&](QAction* m) { return mnemonicOf(m) == letter; })) {
+      continue;  // the key stays the editor's
+    }
+    auto* mnemonic = new QAction(this);
+    mnemonic->setShortcut(QKeySequence(Qt::ALT | Qt::Key(key)));
+    // Two menus may share a letter ("&Правка", "&Помощь"): the first one opens.
+    connect(mnemonic, &QAction::triggered, this, [this, letter, mnemonicOf] {
+      for (QAction* menu : menuBar()->actions()) {
+        if (mnemonicOf(menu) == letter && menu->isEnabled()) {
+          menuBar()->setActiveAction(menu);
+          return;
+        }
+      }
+    });
+    addAction(mnemonic);
+  }
 }
 
 // The recent files, or "Последний файл" while there are none, and the
@@ -810,29 +832,11 @@ void MainWindow::dropEvent(QDropEvent* event) {
   const QString path = DroppedFile(event->mimeData());
   if (path.isEmpty()) return;
   event->acceptProposedAction();
-  LoadDocument(path);
+  OpenDroppedFile(path);
 }
 
-// Alt with a letter opens the menu whose mnemonic is on that key also in the
-// Latin layout: Qt matches mnemonics by the character, so Alt+A would not
-// find "&Файл" there.
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QMainWindow::eventFilter(watched, event);
-  auto* widget = static_cast<QWidget*>(watched);
-  const auto* key = static_cast<QKeyEvent*>(event);
-  if (widget->window() != this || key->modifiers() != Qt::AltModifier) return QMainWindow::eventFilter(watched, event);
-  const QChar letter = CyrillicOnLatinKey(key->key());
-  if (letter.isNull()) return QMainWindow::eventFilter(watched, event);
-  for (QAction* menu : menuBar()->actions()) {
-    const QString text = menu->text();
-    const qsizetype amp = text.indexOf(u'&');
-    if (amp >= 0 && amp + 1 < text.size() && text[amp + 1].toLower() == letter && menu->isEnabled()) {
-      menuBar()->setActiveAction(menu);
-      return true;
-    }
-  }
-  return QMainWindow::eventFilter(watched, event);
-}
+// Dropped on the window or on the editor, a file opens as the document.
+void MainWindow::OpenDroppedFile(const QString& path) { LoadDocument(path); }
 
 // As editors do: back in the window, a file another program changed is
 // offered for reloading, once per change.

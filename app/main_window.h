@@ -132,7 +132,6 @@ class MainWindow : public QMainWindow {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct ActionRow;
@@ -140,6 +139,8 @@ class MainWindow : public QMainWindow {
   void CreateActions();
   void CreateMenus(std::span<const ActionRow> rows);
   void AddRecentFileItems(QMenu* menu);
+  void CreateLatinMnemonics();
+  void OpenDroppedFile(const QString& path);
   void CreateToolBar(std::span<const ActionRow> rows);
   void CreateStatusBar();
   QAction* MakeAction(const ActionRow& row);

@@ -518,6 +518,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("Cyrillic Ф") << 0x0424 << "ф" << "&Файл";
     QTest::newRow("Latin D: the key of В") << int(Qt::Key_D) << "d" << "&Вид";
     QTest::newRow("Latin C: the key of С") << int(Qt::Key_C) << "c" << "&Сервис";
+    QTest::newRow("Latin G: П, the first of two menus") << int(Qt::Key_G) << "g" << "&Правка";
     QTest::newRow("no menu on Q (Й)") << int(Qt::Key_Q) << "q" << "";
     QTest::newRow("a digit") << int(Qt::Key_1) << "1" << "";
   }
