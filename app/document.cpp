@@ -42,16 +42,6 @@ QByteArray Cp1251Bytes(const QString& text) {
   return QByteArray::fromStdString(Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size())));
 }
 
-// The path as the platform's file calls take it: UTF-8 on Windows, the
-// file system's own bytes elsewhere.
-std::string PlatformPath(const QString& path) {
-#ifdef Q_OS_WIN
-  return path.toStdString();
-#else
-  return QFile::encodeName(path).toStdString();
-#endif
-}
-
 QByteArray EndingBytes(LineEnding ending) {
   switch (ending) {
     case LineEnding::Lf: return "\n";
@@ -211,6 +201,16 @@ bool Document::ReloadToOffer() const {
 }
 
 void Document::DeclineReload() { declined_ = DigestOnDisk().value_or(QByteArray()); }
+
+// The path as the platform's file calls take it: UTF-8 on Windows, the
+// file system's own bytes elsewhere.
+std::string PlatformPath(const QString& path) {
+#ifdef Q_OS_WIN
+  return path.toStdString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
+}
 
 bool SameFile(const QString& a, const QString& b) {
   return !a.isEmpty() && !b.isEmpty() && SameFile(PlatformPath(a), PlatformPath(b));

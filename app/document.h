@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QByteArray>
@@ -76,6 +77,9 @@ bool CanOnlyOverwrite(const QString& path, const FileResult& failed);
 FileResult OverwriteFile(const QString& path, const QByteArray& bytes);
 
 class Dialogs;
+
+// The path as the platform's file calls take it.
+std::string PlatformPath(const QString& path);
 
 // Whether two paths name one file; false when either is empty or missing.
 bool SameFile(const QString& a, const QString& b);

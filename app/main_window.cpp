@@ -8,10 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -22,7 +20,6 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
@@ -32,12 +29,10 @@
 #include <span>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <sys/file.h>
-#endif
 
 #include "dialogs.h"
 #include "editor_view.h"
+#include "file_lock.h"
 #include "find_dialog.h"
 #include "help_window.h"
 #include "icons.h"
@@ -116,17 +111,7 @@ QChar CyrillicOnLatinKey(int key) {
   return at < 0 ? QChar() : cyrillic[at];
 }
 
-bool CanOpenExclusively(const QString& path) {
-  if (path.isEmpty()) return false;
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) return false;
-#ifdef Q_OS_UNIX
-  // Another program that holds the file locked is using it.
-  if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0) return false;
-  ::flock(file.handle(), LOCK_UN);
-#endif
-  return true;
-}
+bool CanOpenExclusively(const QString& path) { return !path.isEmpty() && CanOpenExclusively(PlatformPath(path)); }
 
 // Where a command stands in the menus: its menu, and what comes before it
 // there (a separator; the recent files, between separators, above Exit).
