@@ -1,9 +1,16 @@
 #include "document.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "cp1251.h"
+#include "application_title.h"
+#include "dialogs.h"
+#include "driver.h"
+#include "file_identity.h"
+#include "file_read.h"
 #include "safe_write.h"
 
 namespace t16 {
@@ -105,15 +112,35 @@ bool IsReadOnlyFile(const QString& path) {
   return !file.isWritable() || !(file.permissions() & kAnyWrite);
 }
 
-FileResult ReadSourceFile(const QString& path, SourceText& out) {
-  // A pipe or a device would be read until it ends, which may be never.
-  if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) return {false, false, QStringLiteral("это не файл")};
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {false, false, file.errorString()};
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return {false, true, file.errorString()};
-  out = DecodeSource(bytes);
-  return {true, true, QString()};
+FileResult ReadFileBytes(const QString& path, QByteArray& out) {
+  const ReadResult read = ReadFileWhole(PlatformPath(path), kMaxSourceFileBytes);
+  switch (read.status) {
+    case ReadStatus::kOk:
+      out = QByteArray::fromStdString(read.bytes);
+      return {true, true, QString()};
+    case ReadStatus::kNotRegularFile: return {false, false, QStringLiteral("это не файл"), true};
+    case ReadStatus::kTooLarge:
+      return {false, true,
+              QStringLiteral("Размер файла %1 байт, а открываются файлы не больше %2 МБ.")
+                  .arg(QFileInfo(path).size())
+                  .arg(kMaxSourceFileBytes / (1024 * 1024))};
+    case ReadStatus::kCannotOpen:
+      // The platform's own words are English; the application speaks Russian.
+      if (!QFileInfo::exists(path)) return {false, false, QStringLiteral("Файл не найден.")};
+      if (!QFileInfo(path).isReadable()) return {false, false, QStringLiteral("Нет прав на чтение файла.")};
+      return {false, false, QString::fromLocal8Bit(read.error.c_str())};
+    case ReadStatus::kReadError: break;
+  }
+  return {false, true, QString::fromLocal8Bit(read.error.c_str())};
+}
+
+FileResult ReadSourceFile(const QString& path, SourceText& out, QByteArray* bytes) {
+  QByteArray read;
+  const FileResult result = ReadFileBytes(path, read);
+  if (!result.ok) return result;
+  out = DecodeSource(read);
+  if (bytes) *bytes = std::move(read);
+  return result;
 }
 
 namespace {
@@ -128,7 +155,7 @@ FileResult FromWriteResult(const WriteResult& written) {
 
 FileResult WriteFileSafely(const QString& path, const QByteArray& bytes, ReadOnlyTarget readOnly) {
   // Not QSaveFile: it reports success when the disk fills up half-way.
-  return FromWriteResult(WriteFileReplacing(QFile::encodeName(path).toStdString(), bytes.constData(),
+  return FromWriteResult(WriteFileReplacing(PlatformPath(path), bytes.constData(),
                                             static_cast<std::size_t>(bytes.size()), readOnly));
 }
 
@@ -142,7 +169,91 @@ bool CanOnlyOverwrite(const QString& path, const FileResult& failed) {
 
 FileResult OverwriteFile(const QString& path, const QByteArray& bytes) {
   return FromWriteResult(
-      WriteFileInPlace(QFile::encodeName(path).toStdString(), bytes.constData(), static_cast<std::size_t>(bytes.size())));
+      WriteFileInPlace(PlatformPath(path), bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+namespace {
+
+QByteArray Digest(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
+}  // namespace
+
+void Document::RememberFileBytes(const QByteArray& bytes) {
+  known_ = Digest(bytes);
+  declined_.clear();
+}
+
+std::optional<QByteArray> Document::DigestOnDisk() const {
+  if (path_.isEmpty()) return std::nullopt;
+  QByteArray bytes;
+  if (!ReadFileBytes(path_, bytes).ok) return std::nullopt;
+  return Digest(bytes);
+}
+
+bool Document::ChangedOnDisk() const {
+  const std::optional<QByteArray> disk = DigestOnDisk();
+  return disk && *disk != known_;
+}
+
+bool Document::ReloadToOffer() const {
+  const std::optional<QByteArray> disk = DigestOnDisk();
+  return disk && *disk != known_ && *disk != declined_;
+}
+
+void Document::DeclineReload() { declined_ = DigestOnDisk().value_or(QByteArray()); }
+
+// The path as the platform's file calls take it: UTF-8 on Windows, the
+// file system's own bytes elsewhere.
+std::string PlatformPath(const QString& path) {
+#ifdef Q_OS_WIN
+  return path.toStdString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
+}
+
+bool SameFile(const QString& a, const QString& b) {
+  return !a.isEmpty() && !b.isEmpty() && SameFile(PlatformPath(a), PlatformPath(b));
+}
+
+bool Document::Save(const QString& path, const QString& text, const std::vector<std::optional<LineEnding>>& lineEndings,
+                    Dialogs& dialogs, QWidget* owner) {
+  const QString title = QString::fromUtf8(kApplicationTitle);
+  if (const std::optional<UnencodableCharacter> found = FindUnencodable(text)) {
+    dialogs.Message(owner, QStringLiteral("Ошибка"), UnencodableMessage(*found), BoxIcon::Warning, BoxButtons::Ok);
+    return false;
+  }
+  // Another window or program saved the file since this one read it: its
+  // work would be lost without a word.
+  if (SameFile(path, path_) && ChangedOnDisk() &&
+      dialogs.Message(owner, title, QStringLiteral("Файл изменен другой программой. Заменить его?"), BoxIcon::Warning,
+                      BoxButtons::YesNo) != BoxAnswer::Yes) {
+    return false;
+  }
+  const bool readOnly = IsReadOnlyFile(path);
+  if (readOnly && dialogs.Message(owner, title, QStringLiteral("Файл только для чтения. Заменить?"), BoxIcon::Warning,
+                                  BoxButtons::YesNo) != BoxAnswer::Yes) {
+    return false;
+  }
+  const QByteArray bytes = EncodeSource(text, ending_, lineEndings);
+  FileResult result = WriteFileSafely(path, bytes, readOnly ? ReadOnlyTarget::kReplace : ReadOnlyTarget::kRefuse);
+  if (CanOnlyOverwrite(path, result)) {
+    dialogs.Message(owner, title,
+                    QStringLiteral("В папке %1 нельзя создать временный файл.\n"
+                                   "Файл будет записан на место прежнего, без промежуточной копии.")
+                        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
+                    BoxIcon::Information, BoxButtons::Ok);
+    result = OverwriteFile(path, bytes);
+  }
+  if (!result.ok) {
+    dialogs.Message(owner, title,
+                    QStringLiteral("Не удалось сохранить файл %1.\n%2").arg(QDir::toNativeSeparators(path), result.error),
+                    BoxIcon::Warning, BoxButtons::Ok);
+    return false;
+  }
+  path_ = QFileInfo(path).absoluteFilePath();
+  RememberFileBytes(bytes);
+  return true;
 }
 
 QString Document::Title() const {

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
+
+class QWidget;
 
 #include "safe_write.h"
 
@@ -58,7 +61,10 @@ struct FileResult {
 // could write it, is asked first, as editors ask.
 bool IsReadOnlyFile(const QString& path);
 
-FileResult ReadSourceFile(const QString& path, SourceText& out);
+// The file's bytes as they are.
+FileResult ReadFileBytes(const QString& path, QByteArray& out);
+// Decoded; bytes, when given, gets the file's bytes as they were read.
+FileResult ReadSourceFile(const QString& path, SourceText& out, QByteArray* bytes = nullptr);
 // Through a temporary file in the same folder and a rename: a failed save
 // leaves the file on disk as it was.
 FileResult WriteFileSafely(const QString& path, const QByteArray& bytes,
@@ -70,8 +76,39 @@ bool CanOnlyOverwrite(const QString& path, const FileResult& failed);
 // leaves a mix of old and new, so the user is told before.
 FileResult OverwriteFile(const QString& path, const QByteArray& bytes);
 
+class Dialogs;
+
+// The path as the platform's file calls take it.
+std::string PlatformPath(const QString& path);
+
+// Whether two paths name one file; false when either is empty or missing.
+bool SameFile(const QString& a, const QString& b);
+
 class Document {
  public:
+  // Saves text as the file at path, by the rules every save keeps: a
+  // character the code page cannot hold is refused; replacing bytes another
+  // program saved since this document read them, or a read-only file, is
+  // asked first; the file is replaced through a temporary, or, in a folder
+  // that allows no new file, written in place after saying so. Failures are
+  // shown. On success path is the document's file.
+  bool Save(const QString& path, const QString& text, const std::vector<std::optional<LineEnding>>& lineEndings,
+            Dialogs& dialogs, QWidget* owner);
+
+  // The file's bytes as this window last read or wrote them: what tells its
+  // own save from another program's (another window on the same file, an
+  // editor, a copy from a colleague).
+  void RememberFileBytes(const QByteArray& bytes);
+  // A digest of the bytes the file holds now; nullopt when there is no file
+  // or it cannot be read.
+  std::optional<QByteArray> DigestOnDisk() const;
+  // The file holds other bytes than this window last read or wrote.
+  bool ChangedOnDisk() const;
+  // Changed on disk, and not to bytes the user already declined to reload:
+  // one offer per change, not one per return to the window.
+  bool ReloadToOffer() const;
+  void DeclineReload();
+
   // Empty until the document is first saved.
   const QString& path() const { return path_; }
   LineEnding lineEnding() const { return ending_; }
@@ -81,6 +118,8 @@ class Document {
   void Reset() {
     path_.clear();
     ending_ = LineEnding::CrLf;
+    known_.clear();
+    declined_.clear();
   }
   void Assign(const QString& path, LineEnding ending) {
     path_ = path;
@@ -91,6 +130,8 @@ class Document {
  private:
   QString path_;
   LineEnding ending_ = LineEnding::CrLf;
+  QByteArray known_;     // digest of the bytes last read or written
+  QByteArray declined_;  // digest of the bytes the user would not reload
 };
 
 inline constexpr const char* kDocumentBaseName = "Config";

@@ -17,14 +17,6 @@ namespace {
 
 constexpr qreal kPrintMarginInches = 0.5;
 
-QString DroppedFile(const QMimeData* mime) {
-  if (!mime || !mime->hasUrls()) return QString();
-  for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) return url.toLocalFile();
-  }
-  return QString();
-}
-
 QTextDocument::FindFlags ToFindFlags(const SearchRequest& request) {
   QTextDocument::FindFlags flags;
   if (request.matchCase) flags |= QTextDocument::FindCaseSensitively;
@@ -46,6 +38,14 @@ class LineEndingData : public QTextBlockUserData {
 };
 
 }  // namespace
+
+QString DroppedFile(const QMimeData* mime) {
+  if (!mime || !mime->hasUrls()) return QString();
+  for (const QUrl& url : mime->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return QString();
+}
 
 EditorView::EditorView(QWidget* parent) : QPlainTextEdit(parent) {
   setObjectName(QStringLiteral("editor"));

@@ -12,6 +12,7 @@
 #include "app_settings.h"
 #include "document.h"
 
+class QMimeData;
 class QPrinter;
 
 namespace t16 {
@@ -74,6 +75,9 @@ class EditorView : public QPlainTextEdit {
   QTextCursor mark_;  // follows the line through edits, as a block could not
   Highlighter* highlighter_;
 };
+
+// The first local file among dropped data, or an empty string.
+QString DroppedFile(const QMimeData* mime);
 
 // Half an inch on every side, until the user sets margins in Page Setup.
 void UseDefaultPrintMargins(QPrinter* printer);

@@ -8,33 +8,31 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QToolBar>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
-#ifdef Q_OS_UNIX
-#include <sys/file.h>
-#endif
 
 #include "dialogs.h"
 #include "editor_view.h"
+#include "file_lock.h"
 #include "find_dialog.h"
 #include "help_window.h"
 #include "icons.h"
@@ -73,20 +71,6 @@ const CompileBox* FindCompileBox(int code) {
 }
 
 QString DocumentFilter() { return QString::fromUtf8(kDocumentFilter) + QStringLiteral(";;") + kAllFilesFilter; }
-
-QString DroppedFile(const QMimeData* mime) {
-  if (!mime || !mime->hasUrls()) return QString();
-  for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile()) return url.toLocalFile();
-  }
-  return QString();
-}
-
-bool SameFile(const QString& a, const QString& b) {
-  if (a.isEmpty() || b.isEmpty()) return false;
-  const QString canonicalA = QFileInfo(a).canonicalFilePath();
-  return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
-}
 
 class AboutDialog : public QDialog {
  public:
@@ -127,43 +111,28 @@ QChar CyrillicOnLatinKey(int key) {
   return at < 0 ? QChar() : cyrillic[at];
 }
 
-QStringList RecentFileNames(const QStringList& paths) {
-  QStringList names;
-  for (const QString& path : paths) {
-    const QFileInfo file(path);
-    const bool alike = std::count_if(paths.begin(), paths.end(), [&](const QString& other) {
-                         return QFileInfo(other).fileName().compare(file.fileName(), Qt::CaseInsensitive) == 0;
-                       }) > 1;
-    QString name = alike ? QDir::toNativeSeparators(QFileInfo(file.path()).fileName() + u'/' + file.fileName())
-                         : file.fileName();
-    // A menu item never wider than a screen: the middle of a long name goes.
-    constexpr int kLongestName = 60;
-    if (name.size() > kLongestName) name = name.left(kLongestName / 2 - 1) + u'…' + name.right(kLongestName / 2);
-    names.append(name.replace(u'&', QStringLiteral("&&")));
-  }
-  return names;
-}
+bool CanOpenExclusively(const QString& path) { return !path.isEmpty() && CanOpenExclusively(PlatformPath(path)); }
 
-bool CanOpenExclusively(const QString& path) {
-  if (path.isEmpty()) return false;
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) return false;
-#ifdef Q_OS_UNIX
-  // Another program that holds the file locked is using it.
-  if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0) return false;
-  ::flock(file.handle(), LOCK_UN);
-#endif
-  return true;
-}
+// Where a command stands in the menus: its menu, and what comes before it
+// there (a separator; the recent files, between separators, above Exit).
+enum class MenuId { kNone, kFile, kEdit, kView, kService, kHelp };
+enum class Before { kNothing, kSeparator, kRecentFiles };
+constexpr const char* kMenuTitles[] = {"", "&Файл", "&Правка", "&Вид", "&Сервис", "&Помощь"};
 
 struct MainWindow::ActionRow {
+  Command command;
   const char* name;
   const char* text;    // menu text; after a tab, the key
   const char* prompt;  // status-bar prompt; after a line break, the tooltip
   QList<QKeySequence> moreKeys;
   std::optional<IconId> icon;
   std::function<void()> handler;
-  bool available = true;  // false: the command comes with a later version
+  MenuId menu = MenuId::kNone;
+  Before before = Before::kNothing;
+  // The toolbar's order: tens are the groups, separated; 0 is not there.
+  int toolbar = 0;
+  bool checkable = false;
+  bool available = true;  // false: enabled later (Simulate, once there is a simulator)
 };
 
 MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
@@ -172,15 +141,11 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   {
     QSettings stored;
     settings_ = ReadSettings(stored);
-    stored.beginGroup(QString::fromLatin1(kRecentFileSection));
-    for (int i = 1; i <= kRecentFileCount; ++i) {
-      const QString path = stored.value(QStringLiteral("File%1").arg(i)).toString();
-      if (!path.isEmpty()) recentFiles_.append(path);
-    }
   }
+  recentFiles_.Load();
 
   editor_ = new EditorView(this);
-  pane_ = new MessagePane(editor_, [this](const QString& path) { return LoadDocument(path); }, this);
+  pane_ = new MessagePane(this);
   splitter_ = new QSplitter(Qt::Vertical, this);
   splitter_->setObjectName(QStringLiteral("splitter"));
   splitter_->addWidget(editor_);
@@ -193,19 +158,16 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   pane_->hide();
   setCentralWidget(splitter_);
 
-  linkSeams_.title = QString::fromUtf8(kApplicationTitle);
-  linkSeams_.warning = [this](QWidget* owner, const QString& caption, const QString& text) {
-    dialogs_.Message(owner, caption, text, BoxIcon::Warning, BoxButtons::Ok);
-  };
+  linkSeams_.dialogs = &dialogs_;
 
   CreateActions();
-  CreateMenus();
-  CreateToolBar();
   CreateStatusBar();
   setAcceptDrops(true);
 
   connect(pane_, &MessagePane::closeRequested, this, &MainWindow::HideMessagePane);
-  connect(editor_, &EditorView::fileDropped, this, [this](const QString& path) { LoadDocument(path); });
+  connect(pane_, &MessagePane::diagnosticActivated, this, &MainWindow::GoToDiagnostic);
+  connect(pane_, &MessagePane::markEnds, editor_, &EditorView::RemoveMark);
+  connect(editor_, &EditorView::fileDropped, this, &MainWindow::OpenDroppedFile);
   connect(editor_->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
   connect(editor_, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::UpdateCaretPosition);
 
@@ -213,7 +175,6 @@ MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
   pane_->ApplyMessageFont(settings_.messageFont);
   StartNewDocument();
   editor_->setFocus();
-  qApp->installEventFilter(this);
   resize(900, 680);
 }
 
@@ -233,122 +194,138 @@ QAction* MainWindow::MakeAction(const ActionRow& row) {
   if (prompt.contains(u'\n')) action->setToolTip(prompt.section(u'\n', 1));
   if (row.icon) action->setIcon(CommandIcon(*row.icon));
   if (row.handler) connect(action, &QAction::triggered, this, row.handler);
+  action->setCheckable(row.checkable);
   action->setEnabled(row.available);
   addAction(action);
   return action;
 }
 
-QAction* MainWindow::Action(const char* name) const { return findChild<QAction*>(QString::fromLatin1(name)); }
+QAction* MainWindow::action(Command command) const { return actions_[static_cast<std::size_t>(command)]; }
 
+// Every command: its text, prompt, keys, icon, handler, and its places in
+// the menus and on the toolbar, in the menus' order.
 void MainWindow::CreateActions() {
   using K = QKeySequence;
+  using C = Command;
+  using M = MenuId;
+  constexpr Before kSep = Before::kSeparator;
   EditorView* e = editor_;
   const ActionRow rows[] = {
-      {"actionNew", "Созд&ать\tCtrl+N", "Создать новую конфигурацию\nСоздать", {}, IconId::New, [this] { NewDocumentCommand(); }},
-      {"actionOpen", "&Открыть...\tCtrl+O", "Открыть существующую конфигурацию\nОткрыть", {}, IconId::Open, [this] { OpenDocumentCommand(); }},
-      {"actionSave", "&Сохранить\tCtrl+S", "Сохранить текущую конфигурацию\nСохранить", {}, IconId::Save, [this] { SaveDocument(); }},
-      {"actionSaveAs", "Сохранить &как...", "Сохранить текущую конфигурацию под новым именем\nСохранить как", {}, {}, [this] { SaveDocumentAs(); }},
-      {"actionCompile", "Компилировать", "Компиляция исходного текста\nКомпилировать", {}, IconId::Compile, [this] { CompileCommand(); }},
-      {"actionWriteToDevice", "Записать в прибор", "Запись конфигурации в прибор\nЗаписать в прибор", {}, IconId::WriteToDevice, [this] { WriteToDeviceCommand(); }},
-      {"actionReadFromDevice", "Прочитать из прибора...", "Чтение конфигурации из прибора в файл кода\nПрочитать из прибора", {}, {}, [this] { ReadFromDeviceCommand(); }},
-      {"actionCompareWithDevice", "Сравнить с прибором", "Сравнение конфигурации прибора с откомпилированной\nСравнить с прибором", {}, {}, [this] { CompareWithDeviceCommand(); }},
-      {"actionSaveCodeFile", "Сохранить файл кода как...", "Сохранить откомпилированный файл с кодом системной конфигурации", {}, {}, [this] { SaveCodeFileAsCommand(); }},
-      {"actionPrint", "&Печать...\tCtrl+P", "Печать текущей конфигурации\nПечать", {}, IconId::Print, [this] { PrintCommand(); }},
-      {"actionPrintPreview", "Пред&варительный просмотр", "Просмотр страниц перед печатью\nПредварительный просмотр", {}, {}, [this] { PrintPreviewCommand(); }},
-      {"actionPageSetup", "Пара&метры печати...", "Изменение параметров печати\nПараметры печати", {}, {}, [this] { PageSetupCommand(); }},
-      {"actionExit", "В&ыход", "Выход из программы\nВыход", {}, {}, [this] { close(); }},
-      {"actionUndo", "&Отменить\tCtrl+Z", "Отменить последнее действие\nОтменить", {K(Qt::ALT | Qt::Key_Backspace)}, {}, [e] { e->undo(); }},
-      {"actionCut", "В&ырезать\tCtrl+X", "Вырезать выделенный фрагмент в буфер обмена\nВырезать", {K(Qt::SHIFT | Qt::Key_Delete)}, IconId::Cut, [e] { e->cut(); }},
-      {"actionCopy", "&Копировать\tCtrl+C", "Копировать выделенный фрагмент в буфер обмена\nКопировать", {K(Qt::CTRL | Qt::Key_Insert)}, IconId::Copy, [e] { e->copy(); }},
-      {"actionPaste", "Вст&авить\tCtrl+V", "Вставить содержимое буфера обмена\nВставить", {K(Qt::SHIFT | Qt::Key_Insert)}, IconId::Paste, [e] { e->paste(); }},
-      {"actionSelectAll", "В&ыделить все\tCtrl+A", "Выделить весь текст\nВыделить все", {}, {}, [e] { e->selectAll(); }},
-      {"actionFind", "&Найти...\tCtrl+F", "Найти заданный текст\nНайти", {}, {}, [this] { ShowFindDialog(false); }},
-      {"actionFindNext", "Найти с&ледующий\tF3", "Повторить последний поиск\nНайти следующий", {}, {}, [this] { FindNextCommand(); }},
-      {"actionReplace", "&Заменить\tCtrl+H", "Заменить заданный текст другим\nЗаменить", {}, {}, [this] { ShowFindDialog(true); }},
-      {"actionToolBar", "&Панель инструментов", "Показать/скрыть панель инструментов\nПанель инструментов", {}, {}, {}},
-      {"actionStatusBar", "&Строка состояния", "Показать/скрыть строку состояния\nСтрока состояния", {}, {}, {}},
-      {"actionMessages", "&Окно сообщений", "Показать/скрыть окно сообщений", {}, {}, [this] { ToggleMessagePane(); }},
-      {"actionSimulate", "&Симулятор\tF5", "Запуск симулятора\nСимулятор", {}, IconId::Simulate, [this] { SimulateCommand(); }, false},
-      {"actionOptions", "&Параметры ...", "Настройка параметров работы", {}, {}, [this] { OptionsCommand(); }},
-      {"actionHelp", "&Вызов справки", "Список разделов справки\nСправка", {K(Qt::Key_F1)}, {}, [this] { HelpCommand(); }},
-      {"actionAbout", "&О программе...", "Сведения о программе, ее версии и авторских правах\nО программе", {}, IconId::About, [this] { AboutCommand(); }},
-      {"actionContextHelp", "Справка по элементу", "Справка по элементу окна\nСправка", {K(Qt::SHIFT | Qt::Key_F1)}, IconId::ContextHelp, [this] { ContextHelpCommand(); }},
+      {C::New, "actionNew", "Созд&ать\tCtrl+N", "Создать новую конфигурацию\nСоздать", {}, IconId::New, [this] { NewDocumentCommand(); }, M::kFile, {}, 11},
+      {C::Open, "actionOpen", "&Открыть...\tCtrl+O", "Открыть существующую конфигурацию\nОткрыть", {}, IconId::Open, [this] { OpenDocumentCommand(); }, M::kFile, {}, 12},
+      {C::Save, "actionSave", "&Сохранить\tCtrl+S", "Сохранить текущую конфигурацию\nСохранить", {}, IconId::Save, [this] { SaveDocument(); }, M::kFile, {}, 13},
+      {C::SaveAs, "actionSaveAs", "Сохранить &как...", "Сохранить текущую конфигурацию под новым именем\nСохранить как", {}, {}, [this] { SaveDocumentAs(); }, M::kFile},
+      {C::Compile, "actionCompile", "Компилировать", "Компиляция исходного текста\nКомпилировать", {}, IconId::Compile, [this] { CompileCommand(); }, M::kFile, kSep, 41},
+      {C::WriteToDevice, "actionWriteToDevice", "Записать в прибор", "Запись конфигурации в прибор\nЗаписать в прибор", {}, IconId::WriteToDevice, [this] { WriteToDeviceCommand(); }, M::kFile, {}, 43},
+      {C::ReadFromDevice, "actionReadFromDevice", "Прочитать из прибора...", "Чтение конфигурации из прибора в файл кода\nПрочитать из прибора", {}, {}, [this] { ReadFromDeviceCommand(); }, M::kFile},
+      {C::CompareWithDevice, "actionCompareWithDevice", "Сравнить с прибором", "Сравнение конфигурации прибора с откомпилированной\nСравнить с прибором", {}, {}, [this] { CompareWithDeviceCommand(); }, M::kFile},
+      {C::SaveCodeFile, "actionSaveCodeFile", "Сохранить файл кода как...", "Сохранить откомпилированный файл с кодом системной конфигурации", {}, {}, [this] { SaveCodeFileAsCommand(); }, M::kFile},
+      {C::Print, "actionPrint", "&Печать...\tCtrl+P", "Печать текущей конфигурации\nПечать", {}, IconId::Print, [this] { PrintCommand(); }, M::kFile, kSep, 31},
+      {C::PrintPreview, "actionPrintPreview", "Пред&варительный просмотр", "Просмотр страниц перед печатью\nПредварительный просмотр", {}, {}, [this] { PrintPreviewCommand(); }, M::kFile},
+      {C::PageSetup, "actionPageSetup", "Пара&метры печати...", "Изменение параметров печати\nПараметры печати", {}, {}, [this] { PageSetupCommand(); }, M::kFile},
+      {C::Exit, "actionExit", "В&ыход", "Выход из программы\nВыход", {}, {}, [this] { close(); }, M::kFile, Before::kRecentFiles},
+      {C::Undo, "actionUndo", "&Отменить\tCtrl+Z", "Отменить последнее действие\nОтменить", {K(Qt::ALT | Qt::Key_Backspace)}, {}, [e] { e->undo(); }, M::kEdit, {}, 0, false, false},
+      {C::Cut, "actionCut", "В&ырезать\tCtrl+X", "Вырезать выделенный фрагмент в буфер обмена\nВырезать", {K(Qt::SHIFT | Qt::Key_Delete)}, IconId::Cut, [e] { e->cut(); }, M::kEdit, kSep, 21, false, false},
+      {C::Copy, "actionCopy", "&Копировать\tCtrl+C", "Копировать выделенный фрагмент в буфер обмена\nКопировать", {K(Qt::CTRL | Qt::Key_Insert)}, IconId::Copy, [e] { e->copy(); }, M::kEdit, {}, 22, false, false},
+      {C::Paste, "actionPaste", "Вст&авить\tCtrl+V", "Вставить содержимое буфера обмена\nВставить", {K(Qt::SHIFT | Qt::Key_Insert)}, IconId::Paste, [e] { e->paste(); }, M::kEdit, {}, 23},
+      {C::SelectAll, "actionSelectAll", "В&ыделить все\tCtrl+A", "Выделить весь текст\nВыделить все", {}, {}, [e] { e->selectAll(); }, M::kEdit},
+      {C::Find, "actionFind", "&Найти...\tCtrl+F", "Найти заданный текст\nНайти", {}, {}, [this] { ShowFindDialog(false); }, M::kEdit, kSep},
+      {C::FindNext, "actionFindNext", "Найти с&ледующий\tF3", "Повторить последний поиск\nНайти следующий", {}, {}, [this] { FindNextCommand(); }, M::kEdit},
+      {C::Replace, "actionReplace", "&Заменить\tCtrl+H", "Заменить заданный текст другим\nЗаменить", {}, {}, [this] { ShowFindDialog(true); }, M::kEdit},
+      {C::ToolBar, "actionToolBar", "&Панель инструментов", "Показать/скрыть панель инструментов\nПанель инструментов", {}, {}, {}, M::kView, {}, 0, true},
+      {C::StatusBar, "actionStatusBar", "&Строка состояния", "Показать/скрыть строку состояния\nСтрока состояния", {}, {}, {}, M::kView, {}, 0, true},
+      {C::Messages, "actionMessages", "&Окно сообщений", "Показать/скрыть окно сообщений", {}, {}, [this] { ToggleMessagePane(); }, M::kView, {}, 0, true},
+      {C::Simulate, "actionSimulate", "&Симулятор\tF5", "Запуск симулятора\nСимулятор", {}, IconId::Simulate, [this] { SimulateCommand(); }, M::kService, {}, 42, false, false},
+      {C::Options, "actionOptions", "&Параметры ...", "Настройка параметров работы", {}, {}, [this] { OptionsCommand(); }, M::kService, kSep},
+      {C::Help, "actionHelp", "&Вызов справки", "Список разделов справки\nСправка", {K(Qt::Key_F1)}, {}, [this] { HelpCommand(); }, M::kHelp},
+      {C::About, "actionAbout", "&О программе...", "Сведения о программе, ее версии и авторских правах\nО программе", {}, IconId::About, [this] { AboutCommand(); }, M::kHelp, kSep, 51},
+      {C::ContextHelp, "actionContextHelp", "Справка по элементу", "Справка по элементу окна\nСправка", {K(Qt::SHIFT | Qt::Key_F1)}, IconId::ContextHelp, [this] { ContextHelpCommand(); }, M::kNone, {}, 52},
   };
-  for (const ActionRow& row : rows) MakeAction(row);
+  static_assert(std::size(rows) == static_cast<std::size_t>(Command::kCount), "one row per command");
+  for (const ActionRow& row : rows) {
+    Q_ASSERT(!actions_[static_cast<std::size_t>(row.command)]);
+    actions_[static_cast<std::size_t>(row.command)] = MakeAction(row);
+  }
+  CreateMenus(rows);
+  CreateLatinMnemonics();
+  CreateToolBar(rows);
 
-  for (const char* name : {"actionToolBar", "actionStatusBar", "actionMessages"}) Action(name)->setCheckable(true);
-  Action("actionUndo")->setEnabled(false);
-  Action("actionCut")->setEnabled(false);
-  Action("actionCopy")->setEnabled(false);
-  connect(editor_, &QPlainTextEdit::undoAvailable, Action("actionUndo"), &QAction::setEnabled);
-  connect(editor_, &QPlainTextEdit::copyAvailable, Action("actionCut"), &QAction::setEnabled);
-  connect(editor_, &QPlainTextEdit::copyAvailable, Action("actionCopy"), &QAction::setEnabled);
+  connect(editor_, &QPlainTextEdit::undoAvailable, action(Command::Undo), &QAction::setEnabled);
+  connect(editor_, &QPlainTextEdit::copyAvailable, action(Command::Cut), &QAction::setEnabled);
+  connect(editor_, &QPlainTextEdit::copyAvailable, action(Command::Copy), &QAction::setEnabled);
 }
 
-void MainWindow::CreateMenus() {
-  fileMenu_ = menuBar()->addMenu(QStringLiteral("&Файл"));
-  for (const char* name : {"actionNew", "actionOpen", "actionSave", "actionSaveAs"}) fileMenu_->addAction(Action(name));
-  fileMenu_->addSeparator();
-  for (const char* name : {"actionCompile", "actionWriteToDevice", "actionReadFromDevice", "actionCompareWithDevice",
-                           "actionSaveCodeFile"}) {
-    fileMenu_->addAction(Action(name));
+void MainWindow::CreateMenus(std::span<const ActionRow> rows) {
+  QMenu* menus[std::size(kMenuTitles)] = {};
+  for (const ActionRow& row : rows) {
+    if (row.menu == MenuId::kNone) continue;
+    QMenu*& menu = menus[static_cast<std::size_t>(row.menu)];
+    if (!menu) menu = menuBar()->addMenu(QString::fromUtf8(kMenuTitles[static_cast<std::size_t>(row.menu)]));
+    if (row.before != Before::kNothing) menu->addSeparator();
+    if (row.before == Before::kRecentFiles) AddRecentFileItems(menu);
+    menu->addAction(action(row.command));
   }
-  fileMenu_->addSeparator();
-  for (const char* name : {"actionPrint", "actionPrintPreview", "actionPageSetup"}) fileMenu_->addAction(Action(name));
-  fileMenu_->addSeparator();
-  recentPlaceholder_ = fileMenu_->addAction(QStringLiteral("Последний файл"));
+  UpdateRecentFileActions();
+}
+
+// Alt with a letter opens the menu whose mnemonic is on that key also in the
+// Latin layout: Qt matches mnemonics by the character, so Alt+A would not
+// find "&Файл" there. One shortcut per menu, in this window only.
+void MainWindow::CreateLatinMnemonics() {
+  const auto mnemonicOf = [](const QAction* menu) {
+    const QString text = menu->text();
+    const qsizetype amp = text.indexOf(u'&');
+    return amp >= 0 && amp + 1 < text.size() ? text[amp + 1].toLower() : QChar();
+  };
+  for (int key = Qt::Key_Space; key <= Qt::Key_AsciiTilde; ++key) {
+    const QChar letter = CyrillicOnLatinKey(key);
+    const QList<QAction*> menus = menuBar()->actions();
+    if (letter.isNull() || std::none_of(menus.begin(), menus.end(), [&](QAction* m) { return mnemonicOf(m) == letter; })) {
+      continue;  // the key stays the editor's
+    }
+    auto* mnemonic = new QAction(this);
+    mnemonic->setShortcut(QKeySequence(Qt::ALT | Qt::Key(key)));
+    // Two menus may share a letter ("&Правка", "&Помощь"): the first one opens.
+    connect(mnemonic, &QAction::triggered, this, [this, letter, mnemonicOf] {
+      for (QAction* menu : menuBar()->actions()) {
+        if (mnemonicOf(menu) == letter && menu->isEnabled()) {
+          menuBar()->setActiveAction(menu);
+          return;
+        }
+      }
+    });
+    addAction(mnemonic);
+  }
+}
+
+// The recent files, or "Последний файл" while there are none, and the
+// separator under them.
+void MainWindow::AddRecentFileItems(QMenu* menu) {
+  recentPlaceholder_ = menu->addAction(QStringLiteral("Последний файл"));
   recentPlaceholder_->setEnabled(false);
   for (int i = 0; i < kRecentFileCount; ++i) {
-    QAction* action = fileMenu_->addAction(QString());
-    action->setObjectName(QStringLiteral("actionRecentFile%1").arg(i + 1));
-    connect(action, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
-    recentActions_.append(action);
+    QAction* recent = menu->addAction(QString());
+    recent->setObjectName(QStringLiteral("actionRecentFile%1").arg(i + 1));
+    connect(recent, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
+    recentActions_.append(recent);
   }
-  fileMenu_->addSeparator();
-  fileMenu_->addAction(Action("actionExit"));
-  UpdateRecentFileActions();
-
-  QMenu* edit = menuBar()->addMenu(QStringLiteral("&Правка"));
-  edit->addAction(Action("actionUndo"));
-  edit->addSeparator();
-  for (const char* name : {"actionCut", "actionCopy", "actionPaste", "actionSelectAll"}) edit->addAction(Action(name));
-  edit->addSeparator();
-  for (const char* name : {"actionFind", "actionFindNext", "actionReplace"}) edit->addAction(Action(name));
-
-  QMenu* view = menuBar()->addMenu(QStringLiteral("&Вид"));
-  for (const char* name : {"actionToolBar", "actionStatusBar", "actionMessages"}) view->addAction(Action(name));
-
-  QMenu* service = menuBar()->addMenu(QStringLiteral("&Сервис"));
-  service->addAction(Action("actionSimulate"));
-  service->addSeparator();
-  service->addAction(Action("actionOptions"));
-
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Помощь"));
-  help->addAction(Action("actionHelp"));
-  help->addSeparator();
-  help->addAction(Action("actionAbout"));
+  menu->addSeparator();
 }
 
-void MainWindow::CreateToolBar() {
+void MainWindow::CreateToolBar(std::span<const ActionRow> rows) {
   QToolBar* bar = addToolBar(QStringLiteral("Панель инструментов"));
   bar->setObjectName(QStringLiteral("toolBar"));
   bar->setMovable(true);
-  const char* const groups[][3] = {
-      {"actionNew", "actionOpen", "actionSave"},
-      {"actionCut", "actionCopy", "actionPaste"},
-      {"actionPrint", nullptr, nullptr},
-      {"actionCompile", "actionSimulate", "actionWriteToDevice"},
-      {"actionAbout", "actionContextHelp", nullptr},
-  };
-  bool first = true;
-  for (const auto& group : groups) {
-    if (!first) bar->addSeparator();
-    first = false;
-    for (const char* name : group) {
-      if (name) bar->addAction(Action(name));
-    }
+  std::vector<const ActionRow*> onBar;
+  for (const ActionRow& row : rows) {
+    if (row.toolbar != 0) onBar.push_back(&row);
   }
-  QAction* toggle = Action("actionToolBar");
+  std::sort(onBar.begin(), onBar.end(), [](const ActionRow* a, const ActionRow* b) { return a->toolbar < b->toolbar; });
+  for (std::size_t i = 0; i < onBar.size(); ++i) {
+    if (i > 0 && onBar[i]->toolbar / 10 != onBar[i - 1]->toolbar / 10) bar->addSeparator();
+    bar->addAction(action(onBar[i]->command));
+  }
+  QAction* toggle = action(Command::ToolBar);
   toggle->setChecked(true);
   connect(toggle, &QAction::toggled, bar, &QToolBar::setVisible);
   connect(bar, &QToolBar::visibilityChanged, toggle, &QAction::setChecked);
@@ -361,7 +338,7 @@ void MainWindow::CreateStatusBar() {
   positionLabel_->setObjectName(QStringLiteral("positionLabel"));
   statusBar()->addWidget(idleLabel_, 1);
   statusBar()->addPermanentWidget(positionLabel_);
-  QAction* toggle = Action("actionStatusBar");
+  QAction* toggle = action(Command::StatusBar);
   toggle->setChecked(true);
   connect(toggle, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
   UpdateCaretPosition();
@@ -381,7 +358,6 @@ void MainWindow::UpdateTitle() {
 // ---- documents
 
 void MainWindow::StartNewDocument() {
-  pane_->RemoveLineHighlight();
   editor_->RemoveMark();
   editor_->setPlainText(QString());
   editor_->document()->setModified(false);
@@ -394,8 +370,8 @@ void MainWindow::OpenAtStartUp(const QString& commandLineFile) {
     LoadDocument(QFileInfo(commandLineFile).absoluteFilePath());
     return;
   }
-  if (settings_.openLastSaved && !recentFiles_.isEmpty() && CanOpenExclusively(recentFiles_.constFirst())) {
-    LoadDocument(recentFiles_.constFirst());
+  if (settings_.openLastSaved && !recentFiles_.isEmpty() && CanOpenExclusively(recentFiles_.paths().constFirst())) {
+    LoadDocument(recentFiles_.paths().constFirst());
   }
 }
 
@@ -413,20 +389,25 @@ bool MainWindow::MaybeSave() {
 bool MainWindow::LoadDocument(const QString& path) {
   if (SameFile(path, document_.path())) return true;
   if (!MaybeSave()) return false;
+  return ReadDocument(path);
+}
+
+bool MainWindow::ReadDocument(const QString& path) {
   SourceText source;
-  const FileResult result = ReadSourceFile(path, source);
+  QByteArray bytes;
+  const FileResult result = ReadSourceFile(path, source, &bytes);
   if (!result.ok) {
     dialogs_.Message(this, QString::fromUtf8(kApplicationTitle),
                      QStringLiteral("Не удается открыть файл %1.\n%2").arg(QDir::toNativeSeparators(path), result.error),
                      BoxIcon::Warning, BoxButtons::Ok);
     return false;
   }
-  pane_->RemoveLineHighlight();
   editor_->RemoveMark();
   editor_->setPlainText(source.text);
   editor_->SetLineEndings(source.endings);
   editor_->document()->setModified(false);
   document_.Assign(QFileInfo(path).absoluteFilePath(), source.ending);
+  document_.RememberFileBytes(bytes);
   AddRecentFile(document_.path());
   UpdateTitle();
   return true;
@@ -452,34 +433,7 @@ bool MainWindow::SaveDocumentAs() {
 }
 
 bool MainWindow::SaveTo(const QString& path) {
-  const QString text = editor_->SourceText();
-  if (const std::optional<UnencodableCharacter> found = FindUnencodable(text)) {
-    dialogs_.Message(this, QStringLiteral("Ошибка"), UnencodableMessage(*found), BoxIcon::Warning, BoxButtons::Ok);
-    return false;
-  }
-  const bool readOnly = IsReadOnlyFile(path);
-  if (readOnly &&
-      dialogs_.Message(this, QString::fromUtf8(kApplicationTitle), QStringLiteral("Файл только для чтения. Заменить?"),
-                       BoxIcon::Warning, BoxButtons::YesNo) != BoxAnswer::Yes) {
-    return false;
-  }
-  const QByteArray bytes = EncodeSource(text, document_.lineEnding(), editor_->LineEndings());
-  FileResult result = WriteFileSafely(path, bytes, readOnly ? ReadOnlyTarget::kReplace : ReadOnlyTarget::kRefuse);
-  if (CanOnlyOverwrite(path, result)) {
-    dialogs_.Message(this, QString::fromUtf8(kApplicationTitle),
-                     QStringLiteral("В папке %1 нельзя создать временный файл.\n"
-                                    "Файл будет записан на место прежнего, без промежуточной копии.")
-                         .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath())),
-                     BoxIcon::Information, BoxButtons::Ok);
-    result = OverwriteFile(path, bytes);
-  }
-  if (!result.ok) {
-    dialogs_.Message(this, QString::fromUtf8(kApplicationTitle),
-                     QStringLiteral("Не удалось сохранить файл %1.\n%2").arg(QDir::toNativeSeparators(path), result.error),
-                     BoxIcon::Warning, BoxButtons::Ok);
-    return false;
-  }
-  document_.SetPath(QFileInfo(path).absoluteFilePath());
+  if (!document_.Save(path, editor_->SourceText(), editor_->LineEndings(), dialogs_, this)) return false;
   editor_->document()->setModified(false);
   UpdateTitle();
   return true;
@@ -514,43 +468,27 @@ void MainWindow::OpenDocumentCommand() {
 }
 
 void MainWindow::AddRecentFile(const QString& path) {
-  recentFiles_.removeAll(path);
-  recentFiles_.prepend(path);
-  while (recentFiles_.size() > kRecentFileCount) recentFiles_.removeLast();
-  StoreRecentFiles();
-}
-
-void MainWindow::StoreRecentFiles() {
-  QSettings stored;
-  stored.beginGroup(QString::fromLatin1(kRecentFileSection));
-  for (int i = 0; i < kRecentFileCount; ++i) {
-    const QString key = QStringLiteral("File%1").arg(i + 1);
-    if (i < recentFiles_.size()) {
-      stored.setValue(key, recentFiles_[i]);
-    } else {
-      stored.remove(key);
-    }
-  }
+  recentFiles_.Add(path);
   UpdateRecentFileActions();
 }
 
 void MainWindow::OpenRecentFile(int index) {
-  if (index >= recentFiles_.size()) return;
-  const QString path = recentFiles_[index];
+  if (index >= recentFiles_.paths().size()) return;
+  const QString path = recentFiles_.paths()[index];
   if (LoadDocument(path) || QFileInfo::exists(path)) return;
   // A file that is gone leaves the list: it cannot be opened again.
-  recentFiles_.removeAt(index);
-  StoreRecentFiles();
+  recentFiles_.Remove(index);
+  UpdateRecentFileActions();
 }
 
 void MainWindow::UpdateRecentFileActions() {
   recentPlaceholder_->setVisible(recentFiles_.isEmpty());
   for (int i = 0; i < recentActions_.size(); ++i) {
     QAction* action = recentActions_[i];
-    action->setVisible(i < recentFiles_.size());
-    if (i < recentFiles_.size()) {
-      action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(RecentFileNames(recentFiles_)[i]));
-      action->setStatusTip(QDir::toNativeSeparators(recentFiles_[i]));
+    action->setVisible(i < recentFiles_.paths().size());
+    if (i < recentFiles_.paths().size()) {
+      action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(RecentFileNames(recentFiles_.paths())[i]));
+      action->setStatusTip(QDir::toNativeSeparators(recentFiles_.paths()[i]));
     }
   }
 }
@@ -564,14 +502,14 @@ void MainWindow::ShowMessagePane() {
   const int height = splitter_->height();
   const int editorHeight = 2 * height / 3;
   splitter_->setSizes({editorHeight, qMax(0, height - editorHeight - splitter_->handleWidth())});
-  Action("actionMessages")->setChecked(true);
+  action(Command::Messages)->setChecked(true);
 }
 
 void MainWindow::HideMessagePane() {
   editor_->setFocus();
   messagePaneVisible_ = false;
   pane_->hide();
-  Action("actionMessages")->setChecked(false);
+  action(Command::Messages)->setChecked(false);
 }
 
 void MainWindow::ToggleMessagePane() {
@@ -585,6 +523,12 @@ void MainWindow::ToggleMessagePane() {
 void MainWindow::ClearMessages() {
   pane_->ClearList();
   HideMessagePane();
+}
+
+void MainWindow::GoToDiagnostic(const QString& file, int line) {
+  // A line of a file that did not open, or that the user kept from
+  // replacing the document, is not looked for in another file.
+  if (LoadDocument(file)) editor_->MarkLine(line);
 }
 
 // ---- compiling commands
@@ -604,11 +548,17 @@ int MainWindow::CompileDocument(bool forSimulation) {
   return Compile(*compiler_, document_.path().toStdString(), forSimulation, stages_);
 }
 
-void MainWindow::CompileCommand() {
-  const int code = CompileDocument(false);
-  if (code == -1) return;
+int MainWindow::CompileAndShowMessages(bool forSimulation) {
+  const int code = CompileDocument(forSimulation);
+  if (code == -1) return code;
   pane_->FillMessages(compiler_->messages);
   ShowMessagePane();
+  return code;
+}
+
+void MainWindow::CompileCommand() {
+  const int code = CompileAndShowMessages(false);
+  if (code == -1) return;
   if (const CompileBox* box = FindCompileBox(code)) {
     dialogs_.Message(editor_, QString::fromUtf8(box->caption), QString::fromUtf8(box->text), BoxIcon::Information,
                      BoxButtons::Ok);
@@ -617,15 +567,13 @@ void MainWindow::CompileCommand() {
 
 void MainWindow::AttachSimulator(sim::SimModel& model) {
   simulator_ = std::make_unique<simui::SimulatorSession>(model, dialogs_);
-  Action("actionSimulate")->setEnabled(true);
+  action(Command::Simulate)->setEnabled(true);
 }
 
 void MainWindow::SimulateCommand() {
   if (!simulator_) return;
-  const int code = CompileDocument(true);
+  const int code = CompileAndShowMessages(true);
   if (code == -1) return;
-  pane_->FillMessages(compiler_->messages);
-  ShowMessagePane();
   if (code == kCompiledNotSimulatable) {
     dialogs_.Message(editor_, QStringLiteral("Внимание!"),
                      QStringLiteral("Симуляция не возможна из-за наличия в программе несимулируемых команд."),
@@ -669,10 +617,8 @@ bool MainWindow::WriteCodeFile(const QString& path, const ConfigImage& image) {
 void MainWindow::SaveCodeFileAsCommand() {
   FileDialogRequest request = CodeFileRequest(QStringLiteral("Сохранить файл кода как"));
 
-  const int code = CompileDocument(false);
+  const int code = CompileAndShowMessages(false);
   if (code == -1) return;
-  pane_->FillMessages(compiler_->messages);
-  ShowMessagePane();
   if (code != kCompiledOk) {
     dialogs_.Message(editor_, QStringLiteral("Внимание!"), QStringLiteral("Компиляция не выполнена. Запись не возможна."),
                      BoxIcon::Warning, BoxButtons::Ok);
@@ -682,14 +628,12 @@ void MainWindow::SaveCodeFileAsCommand() {
   const QString path = dialogs_.SaveFileName(editor_, request);
   if (path.isEmpty()) return;
   // The image must not replace the program it came from.
-  for (const std::string& file : compiler_->projectFiles) {
-    if (SameFile(path, QString::fromStdString(file))) {
-      dialogs_.Message(editor_, QStringLiteral("Ошибка"),
-                       QStringLiteral("Файл %1 входит в проект.\nЗапись не возможна.")
-                           .arg(QDir::toNativeSeparators(QString::fromStdString(file))),
-                       BoxIcon::Warning, BoxButtons::Ok);
-      return;
-    }
+  if (const std::optional<std::size_t> named = ProjectFileNamedBy(compiler_->projectFiles, path.toStdString())) {
+    dialogs_.Message(editor_, QStringLiteral("Ошибка"),
+                     QStringLiteral("Файл %1 входит в проект.\nЗапись не возможна.")
+                         .arg(QDir::toNativeSeparators(QString::fromStdString(compiler_->projectFiles[*named]))),
+                     BoxIcon::Warning, BoxButtons::Ok);
+    return;
   }
   WriteCodeFile(path, compiler_->image);
 }
@@ -701,11 +645,10 @@ namespace {
 const QString kNotCompiledCaption = QStringLiteral("Внимание!");
 
 // Where two images first differ, as the user reads it; empty when they agree.
-QString FirstDifference(const ConfigImage& panel, const ConfigImage& compiled) {
-  const auto [inPanel, inCompiled] = std::mismatch(panel.bytes.begin(), panel.bytes.end(), compiled.bytes.begin());
-  if (inPanel == panel.bytes.end()) return {};
-  const auto offset = static_cast<std::size_t>(inPanel - panel.bytes.begin());
-  return QStringLiteral("блок %1, смещение %2").arg(offset / kBlockSize).arg(offset % kBlockSize);
+QString DescribeFirstDifference(const ConfigImage& panel, const ConfigImage& compiled) {
+  const std::optional<std::size_t> offset = FirstDifference(panel, compiled);
+  if (!offset) return {};
+  return QStringLiteral("блок %1, смещение %2").arg(*offset / kBlockSize).arg(*offset % kBlockSize);
 }
 
 }  // namespace
@@ -713,10 +656,8 @@ QString FirstDifference(const ConfigImage& panel, const ConfigImage& compiled) {
 // The compiling part of Write to device and Compare with device: the image,
 // or nothing when there is none to send (the user has been told why).
 bool MainWindow::CompileForDevice(const QString& refusal) {
-  const int code = CompileDocument(false);
+  const int code = CompileAndShowMessages(false);
   if (code == -1) return false;
-  pane_->FillMessages(compiler_->messages);
-  ShowMessagePane();
   if (code == kCompiledOk) return true;
   dialogs_.Message(editor_, kNotCompiledCaption, refusal, BoxIcon::Warning, BoxButtons::Ok);
   return false;
@@ -762,7 +703,7 @@ void MainWindow::CompareWithDeviceCommand() {
   ConfigImage panel;
   if (!RunTransfer(TransferMode::kRead, panel)) return;
   const QString title = QString::fromUtf8(kApplicationTitle);
-  const QString difference = FirstDifference(panel, compiled);
+  const QString difference = DescribeFirstDifference(panel, compiled);
   if (difference.isEmpty()) {
     dialogs_.Message(editor_, title, QStringLiteral("Конфигурация прибора совпадает с откомпилированной."),
                      BoxIcon::Information, BoxButtons::Ok);
@@ -876,31 +817,32 @@ void MainWindow::dropEvent(QDropEvent* event) {
   const QString path = DroppedFile(event->mimeData());
   if (path.isEmpty()) return;
   event->acceptProposedAction();
-  LoadDocument(path);
+  OpenDroppedFile(path);
 }
 
-// Alt with a letter opens the menu whose mnemonic is on that key also in the
-// Latin layout: Qt matches mnemonics by the character, so Alt+A would not
-// find "&Файл" there.
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QMainWindow::eventFilter(watched, event);
-  auto* widget = static_cast<QWidget*>(watched);
-  const auto* key = static_cast<QKeyEvent*>(event);
-  if (widget->window() != this || key->modifiers() != Qt::AltModifier) return QMainWindow::eventFilter(watched, event);
-  const QChar letter = CyrillicOnLatinKey(key->key());
-  if (letter.isNull()) return QMainWindow::eventFilter(watched, event);
-  for (QAction* menu : menuBar()->actions()) {
-    const QString text = menu->text();
-    const qsizetype amp = text.indexOf(u'&');
-    if (amp >= 0 && amp + 1 < text.size() && text[amp + 1].toLower() == letter && menu->isEnabled()) {
-      menuBar()->setActiveAction(menu);
-      return true;
-    }
+// Dropped on the window or on the editor, a file opens as the document.
+void MainWindow::OpenDroppedFile(const QString& path) { LoadDocument(path); }
+
+// As editors do: back in the window, a file another program changed is
+// offered for reloading, once per change.
+void MainWindow::OfferReloadIfChanged() {
+  if (offeringReload_ || !document_.ReloadToOffer()) return;
+  const QScopedValueRollback<bool> busy(offeringReload_, true);  // the box itself moves the focus
+  const QString name = QDir::toNativeSeparators(document_.path());
+  const QString question =
+      editor_->document()->isModified()
+          ? QStringLiteral("Файл %1 изменен другой программой.\nЗагрузить его заново? Несохраненные изменения будут потеряны.")
+          : QStringLiteral("Файл %1 изменен другой программой.\nЗагрузить его заново?");
+  if (dialogs_.Message(this, QString::fromUtf8(kApplicationTitle), question.arg(name), BoxIcon::Question,
+                       BoxButtons::YesNo) != BoxAnswer::Yes) {
+    document_.DeclineReload();
+    return;
   }
-  return QMainWindow::eventFilter(watched, event);
+  ReadDocument(document_.path());
 }
 
 bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) OfferReloadIfChanged();
   if (event->type() == QEvent::EnterWhatsThisMode) idleLabel_->setText(kContextHelpText);
   if (event->type() == QEvent::LeaveWhatsThisMode) idleLabel_->setText(kIdleText);
   return QMainWindow::event(event);

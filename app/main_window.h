@@ -2,13 +2,17 @@
 // and the status bar, and the commands that compile and save.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <span>
 
 #include <QMainWindow>
 #include <QStringList>
 
 #include "app_settings.h"
+#include "application_title.h"
 #include "document.h"
+#include "recent_files.h"
 #include "driver.h"
 #include "link_seams.h"
 #include "transfer.h"
@@ -34,12 +38,18 @@ namespace simui {
 struct SimulatorSession;
 }
 
-inline constexpr const char* kApplicationTitle = "Конфигуратор Т16";
-
 // Organisation, name, title and icon of the application: where QSettings
 // keeps the settings and what the framework's own boxes carry as their
 // caption. Needs the QApplication.
 void SetApplicationIdentity();
+
+// Every command of the menus and the toolbar.
+enum class Command {
+  New, Open, Save, SaveAs, Compile, WriteToDevice, ReadFromDevice, CompareWithDevice, SaveCodeFile,
+  Print, PrintPreview, PageSetup, Exit, Undo, Cut, Copy, Paste, SelectAll, Find, FindNext, Replace,
+  ToolBar, StatusBar, Messages, Simulate, Options, Help, About, ContextHelp,
+  kCount
+};
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -65,6 +75,9 @@ class MainWindow : public QMainWindow {
   // The first step of every compiling command: the driver's status code, or
   // -1 when nothing was compiled.
   int CompileDocument(bool forSimulation);
+  // CompileDocument, then the message pane filled and shown, whatever the
+  // outcome: what every compiling command does first.
+  int CompileAndShowMessages(bool forSimulation);
   // Called by every command that goes on with the document's file (Compile,
   // Simulate, Write to device, Save code file as) before it acts: saves the
   // editor's text there. False, the reason shown, when the document has no
@@ -76,6 +89,8 @@ class MainWindow : public QMainWindow {
   void HideMessagePane();
   void ToggleMessagePane();
   void ClearMessages();
+  // Opens the file, if it is not the document already, and marks the line.
+  void GoToDiagnostic(const QString& file, int line);
 
   // The simulator's model, which the application owns for its whole run;
   // Simulate is enabled from then on.
@@ -85,13 +100,14 @@ class MainWindow : public QMainWindow {
   // What the Options dialog's OK does with its values.
   void ApplyOptions(const AppSettings& values);
 
+  QAction* action(Command command) const;
   EditorView* editor() const { return editor_; }
   MessagePane* messagePane() const { return pane_; }
   QSplitter* splitter() const { return splitter_; }
   const Document& document() const { return document_; }
   const CompilerState& compilerState() const { return *compiler_; }
   const AppSettings& settings() const { return settings_; }
-  const QStringList& recentFiles() const { return recentFiles_; }
+  const QStringList& recentFiles() const { return recentFiles_.paths(); }
   bool messagePaneVisible() const { return messagePaneVisible_; }
   QLabel* idleLabel() const { return idleLabel_; }
   HelpWindow* helpWindow() const { return helpWindow_; }
@@ -116,19 +132,23 @@ class MainWindow : public QMainWindow {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct ActionRow;
 
   void CreateActions();
-  void CreateMenus();
-  void CreateToolBar();
+  void CreateMenus(std::span<const ActionRow> rows);
+  void AddRecentFileItems(QMenu* menu);
+  void CreateLatinMnemonics();
+  void OpenDroppedFile(const QString& path);
+  void CreateToolBar(std::span<const ActionRow> rows);
   void CreateStatusBar();
   QAction* MakeAction(const ActionRow& row);
-  QAction* Action(const char* name) const;
 
   bool MaybeSave();
+  // Reads path into the editor as the document, without asking.
+  bool ReadDocument(const QString& path);
+  void OfferReloadIfChanged();
   bool SaveTo(const QString& path);
   void StartNewDocument();
   void UpdateTitle();
@@ -139,7 +159,6 @@ class MainWindow : public QMainWindow {
   void PageSetupCommand();
   void ContextHelpCommand();
   void AddRecentFile(const QString& path);
-  void StoreRecentFiles();
   void OpenRecentFile(int index);
   void UpdateRecentFileActions();
   void UpdateCaretPosition();
@@ -155,15 +174,16 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<CompilerState> compiler_;
   AppSettings settings_;
   Document document_;
-  QStringList recentFiles_;
+  RecentFiles recentFiles_;
   bool messagePaneVisible_ = false;
+  bool offeringReload_ = false;
 
   EditorView* editor_ = nullptr;
   MessagePane* pane_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QLabel* idleLabel_ = nullptr;
   QLabel* positionLabel_ = nullptr;
-  QMenu* fileMenu_ = nullptr;
+  std::array<QAction*, static_cast<std::size_t>(Command::kCount)> actions_{};
   QAction* recentPlaceholder_ = nullptr;
   QList<QAction*> recentActions_;
   FindDialog* findDialog_ = nullptr;
@@ -176,10 +196,6 @@ class MainWindow : public QMainWindow {
 // The Cyrillic letter on the key that gives Qt key in the Latin layout
 // (Ф on A), or nothing for a key that carries none.
 QChar CyrillicOnLatinKey(int key);
-
-// The recent-file menu's names: the file's name, with its folder's when two
-// files of the list have the same name.
-QStringList RecentFileNames(const QStringList& paths);
 
 // The check "OpenLastSaved" makes before it reopens a file: it exists, and it
 // can be opened for reading and writing with nobody else holding it.

@@ -7,27 +7,19 @@
 #include <QToolButton>
 
 #include "diagnostics.h"
-#include "editor_view.h"
 
 namespace t16 {
 
 namespace {
 
 constexpr int kTopStrip = 20;
+// Where a diagnostic's message line keeps its file and line.
+constexpr int kFileRole = Qt::UserRole;
+constexpr int kLineRole = Qt::UserRole + 1;
 
 }  // namespace
 
-std::optional<int> DiagnosticLine(const QString& item) {
-  if (item.isEmpty() || !(item[0] >= u'0' && item[0] <= u'9')) return std::nullopt;
-  qsizetype end = 0;
-  while (end < item.size() && item[end] >= u'0' && item[end] <= u'9') ++end;
-  bool ok = false;
-  const int line = item.left(end).toInt(&ok);
-  return ok ? line : 0;  // too many digits for any line: no line to mark
-}
-
-MessagePane::MessagePane(EditorView* editor, std::function<bool(const QString&)> open, QWidget* parent)
-    : QWidget(parent), editor_(editor), open_(std::move(open)) {
+MessagePane::MessagePane(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("messagePane"));
   closeButton_ = new QToolButton(this);
   closeButton_->setObjectName(QStringLiteral("closeButton"));
@@ -54,42 +46,32 @@ MessagePane::MessagePane(EditorView* editor, std::function<bool(const QString&)>
 }
 
 void MessagePane::FillMessages(const MessageList& messages) {
-  QStringList items;
-  for (std::size_t slot = 0; slot < MessageList::kSlots && messages[slot] != MessageList::kUnused; ++slot) {
-    items.append(QString::fromStdString(messages[slot]));
-  }
   list_->clear();
-  list_->addItems(items);
-  for (int row = 0; row < list_->count(); ++row) list_->item(row)->setToolTip(list_->item(row)->text());
+  for (std::size_t slot = 0; slot < MessageList::kSlots && messages[slot] != MessageList::kUnused; ++slot) {
+    auto* item = new QListWidgetItem(QString::fromStdString(messages[slot]), list_);
+    item->setToolTip(item->text());
+    if (const DiagnosticRecord* diagnostic = messages.DiagnosticAt(slot)) {
+      item->setData(kFileRole, QString::fromStdString(diagnostic->file));
+      item->setData(kLineRole, diagnostic->line);
+    }
+  }
   list_->setCurrentRow(-1);
 }
 
 void MessagePane::ClearList() { list_->clear(); }
 
 void MessagePane::JumpToDiagnostic() {
-  RemoveLineHighlight();
-  const int row = list_->currentRow();
-  if (row < 0) return;
-  const std::optional<int> line = DiagnosticLine(list_->item(row)->text());
-  // A diagnostic always follows the line naming its file.
-  if (!line || row == 0) return;
-  // A line of a file that did not open, or that the user kept from
-  // replacing the document, is not looked for in another file.
-  if (!open_(list_->item(row - 1)->text())) return;
-  if (editor_->MarkLine(*line)) lineMarked_ = true;
-}
-
-void MessagePane::RemoveLineHighlight() {
-  if (!lineMarked_) return;
-  editor_->RemoveMark();
-  lineMarked_ = false;
+  emit markEnds();
+  const QListWidgetItem* item = list_->currentItem();
+  if (!item || !item->data(kLineRole).isValid()) return;
+  emit diagnosticActivated(item->data(kFileRole).toString(), item->data(kLineRole).toInt());
 }
 
 void MessagePane::ApplyMessageFont(const LogFont& font) { list_->setFont(ToQFont(font)); }
 
 bool MessagePane::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_) {
-    if (event->type() == QEvent::FocusOut) RemoveLineHighlight();
+    if (event->type() == QEvent::FocusOut) emit markEnds();
     if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Return || key == Qt::Key_Enter) {

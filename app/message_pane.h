@@ -1,8 +1,7 @@
 // The message pane under the editor: the compiler's progress lines and
-// diagnostics. Double-clicking a diagnostic opens its file and marks its line.
+// diagnostics. Double-clicking a diagnostic asks for its file and line; the
+// main window opens the one and marks the other.
 #pragma once
-
-#include <functional>
 
 #include <QWidget>
 
@@ -13,45 +12,40 @@ class QToolButton;
 
 namespace t16 {
 
-class EditorView;
 class MessageList;
 
 class MessagePane : public QWidget {
   Q_OBJECT
 
  public:
-  // open makes the file the visible document (the user may be asked to save
-  // the current one first) and says whether it now is.
-  MessagePane(EditorView* editor, std::function<bool(const QString& path)> open, QWidget* parent = nullptr);
+  explicit MessagePane(QWidget* parent = nullptr);
 
-  // The slots before the first "FFFF", all 1 000 when there is none.
+  // The slots before the first "FFFF", all 1 000 when there is none; each
+  // diagnostic's message line carries its file and line.
   void FillMessages(const MessageList& messages);
   void ClearList();
+  // The current row: the end of an earlier mark, then, on a diagnostic's
+  // message line, diagnosticActivated.
   void JumpToDiagnostic();
-  void RemoveLineHighlight();
   void ApplyMessageFont(const LogFont& font);
 
   QListWidget* list() const { return list_; }
   QToolButton* closeButton() const { return closeButton_; }
-  bool lineMarked() const { return lineMarked_; }
 
  signals:
   void closeRequested();
+  void diagnosticActivated(const QString& file, int line);
+  // At every jump and when the list loses the focus: a marked line is no
+  // longer what the user looks at.
+  void markEnds();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  EditorView* editor_;
-  std::function<bool(const QString&)> open_;
   QToolButton* closeButton_;
   QListWidget* list_;
-  bool lineMarked_ = false;
 };
-
-// The line number a diagnostic item starts with, or nullopt when the item
-// does not start with a digit (file lines, progress lines, separators).
-std::optional<int> DiagnosticLine(const QString& item);
 
 }  // namespace t16

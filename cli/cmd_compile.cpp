@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -33,11 +32,6 @@ int CheckCompileOptions(const CLI::App& sub, const CompileOptions& options) {
   return 0;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec);
-}
-
 int RunCompile(const CLI::App& sub, const CompileOptions& options) {
   if (const int status = CheckCompileOptions(sub, options)) return status;
   const std::string& source = options.sources[0];
@@ -46,7 +40,7 @@ int RunCompile(const CLI::App& sub, const CompileOptions& options) {
 
   const std::string sourcePath = AbsolutePathUtf8(source);
   // The image would replace the program it came from.
-  if (output && SameFile(*output, sourcePath)) {
+  if (output && ProjectFileNamedBy({sourcePath}, *output)) {
     return UsageError("-o names the source file '" + source + "'");
   }
 
@@ -58,12 +52,9 @@ int RunCompile(const CLI::App& sub, const CompileOptions& options) {
 
   // Nor may it replace a file the program includes; which ones it does is
   // known only once they have been read.
-  if (output) {
-    for (std::size_t i = 1; i < state->projectFiles.size(); ++i) {
-      if (SameFile(*output, state->projectFiles[i])) {
-        return UsageError("-o names the included file '" + state->projectFiles[i] + "'");
-      }
-    }
+  if (const std::optional<std::size_t> named = output ? ProjectFileNamedBy(state->projectFiles, *output) : std::nullopt;
+      named && *named > 0) {
+    return UsageError("-o names the included file '" + state->projectFiles[*named] + "'");
   }
 
   if (output && (status == kCompiledOk || status == kCompiledNotSimulatable)) {

@@ -171,13 +171,8 @@ std::optional<ConfigImage> ImageToWrite(const std::string& file, int& status) {
 }
 
 int FirstDifferingBlock(const ConfigImage& a, const ConfigImage& b) {
-  for (std::size_t block = 0; block < kBlockCount; ++block) {
-    const auto begin = block * kBlockSize;
-    if (!std::equal(a.bytes.begin() + begin, a.bytes.begin() + begin + kBlockSize, b.bytes.begin() + begin)) {
-      return static_cast<int>(block);
-    }
-  }
-  return -1;
+  const std::optional<std::size_t> offset = FirstDifference(a, b);
+  return offset ? static_cast<int>(*offset / kBlockSize) : -1;
 }
 
 int RunPorts(const CLI::App& sub) {

@@ -1,5 +1,6 @@
 #include "image.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "crc16.h"
@@ -54,6 +55,12 @@ std::uint16_t SealImage(ConfigImage& image) {
   const std::uint16_t crc = image.ComputedCrc();
   image.SetU16(CRC_OFFSET, crc);
   return crc;
+}
+
+std::optional<std::size_t> FirstDifference(const ConfigImage& a, const ConfigImage& b) {
+  const auto [inA, inB] = std::mismatch(a.bytes.begin(), a.bytes.end(), b.bytes.begin());
+  if (inA == a.bytes.end()) return std::nullopt;
+  return static_cast<std::size_t>(inA - a.bytes.begin());
 }
 
 }  // namespace t16

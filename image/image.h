@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,5 +51,10 @@ void InitImage(ConfigImage& image);
 
 // Stores the CRC of bytes 0..57341 at 57342 (low) and 57343 (high); returns it.
 std::uint16_t SealImage(ConfigImage& image);
+
+// The offset of the first byte in which two images differ, nullopt when
+// they are alike: what a comparison with the panel, or a read-back after a
+// write, reports.
+std::optional<std::size_t> FirstDifference(const ConfigImage& a, const ConfigImage& b);
 
 }  // namespace t16

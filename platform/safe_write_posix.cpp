@@ -167,6 +167,17 @@ int NameTemporary(int fd, const std::string& path, std::string& temp) {
   return EEXIST;
 }
 
+// Allocates the blocks a file of `size` bytes needs. A file system that
+// cannot reserve them leaves the write as it was before; any other failure
+// puts the length back and is returned. 0 or an errno.
+int ReserveLength(int fd, const struct stat& st, std::size_t size) {
+  if (static_cast<off_t>(size) <= st.st_size) return 0;
+  const int err = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
+  if (err == 0 || err == EOPNOTSUPP || err == EINVAL) return 0;
+  if (::ftruncate(fd, st.st_size) != 0) return errno;
+  return err;
+}
+
 }  // namespace
 
 struct ReplacingFile::Temporary {
@@ -275,8 +286,10 @@ WriteResult WriteFileInPlace(const std::string& path, const void* data, std::siz
     ::close(fd);
     return RefusedNotRegular();
   }
-  // Written first and cut after: a full disk part-way keeps the old tail
-  // rather than leaving a file shorter than either version.
+  // The room for the new length is reserved before the first byte is
+  // overwritten, so that a full disk (or a quota, or a file-size limit) is
+  // met while the file is still its old self. Written first and cut after.
+  if (err == 0) err = ReserveLength(fd, st, size);
   if (err == 0) err = WriteAll(fd, static_cast<const char*>(data), size);
   if (err == 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0) err = errno;
   if (err == 0 && ::fsync(fd) != 0) err = errno;

@@ -3,6 +3,8 @@
 // any step leaves the target as it was.
 #include <windows.h>
 
+#include <cstdint>
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -244,6 +246,30 @@ WriteResult CheckReplaceable(const std::string& requestedPath) {
   return Accepted();
 }
 
+namespace {
+
+// Extends the file to `size` bytes (the system allocates them) and goes back
+// to its start; a failure puts the old length back. A file already as long
+// is left as it is.
+DWORD ReserveLength(HANDLE file, std::size_t size) {
+  LARGE_INTEGER old{};
+  if (!::GetFileSizeEx(file, &old)) return ::GetLastError();
+  if (static_cast<std::uint64_t>(old.QuadPart) >= size) return ERROR_SUCCESS;
+  LARGE_INTEGER wanted{};
+  wanted.QuadPart = static_cast<LONGLONG>(size);
+  DWORD error = ERROR_SUCCESS;
+  if (!::SetFilePointerEx(file, wanted, nullptr, FILE_BEGIN) || !::SetEndOfFile(file)) {
+    error = ::GetLastError();
+    ::SetFilePointerEx(file, old, nullptr, FILE_BEGIN);
+    ::SetEndOfFile(file);
+  }
+  const LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && error == ERROR_SUCCESS) error = ::GetLastError();
+  return error;
+}
+
+}  // namespace
+
 WriteResult WriteFileInPlace(const std::string& requestedPath, const void* data, std::size_t size) {
   const std::wstring path = Utf8ToWide(requestedPath);
   if (WriteResult check = CheckTarget(path); !check.ok) return check;
@@ -253,9 +279,11 @@ WriteResult WriteFileInPlace(const std::string& requestedPath, const void* data,
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return RefusedNotRegular();
   WriteResult result;
   result.created = true;
-  // Written first and cut after: a full disk part-way keeps the old tail
-  // rather than leaving a file shorter than either version.
-  DWORD error = WriteAll(file.get(), data, size);
+  // The new length is set before the first byte is overwritten, so that a
+  // full disk is met while the file is still its old self. Written first
+  // and cut after.
+  DWORD error = ReserveLength(file.get(), size);
+  if (error == ERROR_SUCCESS) error = WriteAll(file.get(), data, size);
   if (error == ERROR_SUCCESS && !::SetEndOfFile(file.get())) error = ::GetLastError();
   if (error == ERROR_SUCCESS && !::FlushFileBuffers(file.get())) error = ::GetLastError();
   if (!file.Close() && error == ERROR_SUCCESS) error = ::GetLastError();

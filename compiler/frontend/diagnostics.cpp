@@ -11,6 +11,8 @@ namespace t16 {
 void MessageList::Clear() {
   slots_[0].clear();
   for (std::size_t i = 1; i < kSlots; ++i) slots_[i] = kUnused;
+  diagnosticAt_.fill(kNoDiagnostic);
+  diagnostics_.clear();
   counter_ = 0;
 }
 
@@ -25,7 +27,29 @@ std::size_t MessageList::FirstUnusedSlot() const {
   return slot;
 }
 
-void MessageList::AppendMessage(std::string_view text) { slots_[NextMessageSlot()] = text; }
+std::uint16_t MessageList::Append(std::string_view text, std::int32_t diagnostic) {
+  const std::uint16_t slot = NextMessageSlot();
+  slots_[slot] = text;
+  diagnosticAt_[slot] = diagnostic;
+  return slot;
+}
+
+void MessageList::AppendMessage(std::string_view text) { Append(text, kNoDiagnostic); }
+
+void MessageList::AppendDiagnostic(DiagnosticRecord diagnostic) {
+  const char* form = diagnostic.kind == kWarning ? "(warning): " : diagnostic.kind == kError ? "(error): " : nullptr;
+  if (!form) return;
+  Append(diagnostic.file, kNoDiagnostic);
+  // Joined rather than printf-formatted: the text may hold any byte.
+  Append(std::to_string(diagnostic.line) + form + diagnostic.text, static_cast<std::int32_t>(diagnostics_.size()));
+  Append(kMessageSeparator, kNoDiagnostic);
+  diagnostics_.push_back(std::move(diagnostic));
+}
+
+const DiagnosticRecord* MessageList::DiagnosticAt(std::size_t slot) const {
+  if (slot >= kSlots || diagnosticAt_[slot] == kNoDiagnostic) return nullptr;
+  return &diagnostics_[static_cast<std::size_t>(diagnosticAt_[slot])];
+}
 
 std::string FormatText(const char* format, ...) {
   va_list args;
@@ -45,12 +69,8 @@ std::string FormatText(const char* format, ...) {
 }
 
 void ReportDiagnostic(CompilerState& state, const Diagnostic& diagnostic) {
-  const char* form = diagnostic.kind == kWarning ? "(warning): " : diagnostic.kind == kError ? "(error): " : nullptr;
-  if (!form) return;
-  state.messages.AppendMessage(state.currentFileName);
-  // Joined rather than printf-formatted: the text may hold any byte.
-  state.messages.AppendMessage(std::to_string(diagnostic.line) + form + diagnostic.text);
-  state.messages.AppendMessage(kMessageSeparator);
+  if (diagnostic.kind != kWarning && diagnostic.kind != kError) return;
+  state.messages.AppendDiagnostic({state.currentFileName, diagnostic.line, diagnostic.kind, diagnostic.text});
   if (diagnostic.kind == kWarning) {
     state.warningFlag = true;
   } else {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace t16 {
 
@@ -22,8 +23,20 @@ struct Diagnostic {
   int line = 0;
 };
 
+// A reported diagnostic as the tools use it: the message pane goes to its
+// file and line from here, never from the text lines.
+struct DiagnosticRecord {
+  std::string file;  // UTF-8, the compiler's current file at the report
+  int line = 0;
+  std::uint8_t kind = kError;
+  std::string text;  // UTF-8, without the line number and kind
+  bool operator==(const DiagnosticRecord&) const = default;
+};
+
 // 1 000 slots of UTF-8 text; slot 0 is empty, an unused slot holds "FFFF".
-// Once slot 999 has been written, every further line overwrites it.
+// Once slot 999 has been written, every further line overwrites it. Beside
+// the text, every diagnostic reported, in order, and for each slot the
+// diagnostic whose message line it holds.
 class MessageList {
  public:
   static constexpr std::size_t kSlots = 1000;
@@ -39,9 +52,24 @@ class MessageList {
 
   std::uint16_t NextMessageSlot();
   void AppendMessage(std::string_view text);
+  // The three lines of a diagnostic (its file, "N(error): text" or
+  // "N(warning): text", the separator), and the diagnostic itself. A kind
+  // other than warning or error appends nothing.
+  void AppendDiagnostic(DiagnosticRecord diagnostic);
+
+  const std::vector<DiagnosticRecord>& diagnostics() const { return diagnostics_; }
+  // The diagnostic whose message line the slot holds; nullptr for every
+  // other line, also one a later line overwrote.
+  const DiagnosticRecord* DiagnosticAt(std::size_t slot) const;
 
  private:
+  static constexpr std::int32_t kNoDiagnostic = -1;
+
+  std::uint16_t Append(std::string_view text, std::int32_t diagnostic);
+
   std::array<std::string, kSlots> slots_;
+  std::array<std::int32_t, kSlots> diagnosticAt_{};
+  std::vector<DiagnosticRecord> diagnostics_;
   std::uint16_t counter_ = 0;
 };
 

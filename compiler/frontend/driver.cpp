@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "diagnostics.h"
+#include "file_identity.h"
 
 namespace t16 {
 
@@ -44,6 +45,13 @@ int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulat
   state.lastChecksum = SealImage(state.image);
   if (stages.loadSimulatorModel) stages.loadSimulatorModel(state);
   return state.simulatableFlag ? kCompiledOk : kCompiledNotSimulatable;
+}
+
+std::optional<std::size_t> ProjectFileNamedBy(const std::vector<std::string>& projectFiles, const std::string& output) {
+  for (std::size_t i = 0; i < projectFiles.size(); ++i) {
+    if (SameFile(output, projectFiles[i])) return i;
+  }
+  return std::nullopt;
 }
 
 }  // namespace t16

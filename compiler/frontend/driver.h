@@ -1,12 +1,21 @@
 // The compilation driver: the one entry point of the compiler.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "compiler_state.h"
 
 namespace t16 {
+
+// The largest source or included file the compiler reads, and the largest
+// the application opens: the largest legal program is a few hundred
+// kilobytes, and an editor holding a file of hundreds of megabytes stops
+// answering long before it runs out of memory.
+inline constexpr std::size_t kMaxSourceFileBytes = 4 * 1024 * 1024;
 
 enum CompileStatus : int {
   kCompiledOk = 0,
@@ -38,5 +47,10 @@ CompileStages DefaultCompileStages();
 
 int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulation,
             const CompileStages& stages = DefaultCompileStages());
+
+// The code file may not replace a file of the project it was compiled from:
+// the index in projectFiles (the source first, then the included files) of
+// the file `output` names, nullopt when it names none of them. Paths UTF-8.
+std::optional<std::size_t> ProjectFileNamedBy(const std::vector<std::string>& projectFiles, const std::string& output);
 
 }  // namespace t16

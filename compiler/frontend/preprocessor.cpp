@@ -1,8 +1,6 @@
 #include "preprocessor.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -13,6 +11,7 @@
 #include "compiler_state.h"
 #include "cp1251.h"
 #include "diagnostics.h"
+#include "file_read.h"
 #include "lexer.h"
 #include "line_markers.h"
 
@@ -37,22 +36,21 @@ int NewlinesIn(std::string_view text, std::size_t from, std::size_t to) {
 }
 
 // A whole regular file as a text stream reads it (CR LF as one newline).
-// Directories, devices and pipes are refused before they are opened, so that
-// none of them can block or fail halfway.
-bool ReadTextFile(const std::string& path, std::string& text) {
-  const std::filesystem::path name(std::u8string(path.begin(), path.end()));
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(name, error)) return false;
-  std::ifstream file(name, std::ios::binary);
-  if (!file) return false;
-  // Read to the end, not to the size the file had: some files have none.
-  std::string bytes;
-  for (char block[16 * 1024]; file.read(block, sizeof block) || file.gcount() > 0;) {
-    bytes.append(block, static_cast<std::size_t>(file.gcount()));
-  }
-  if (file.bad()) return false;
-  text = bytes.find("\r\n") == std::string::npos ? std::move(bytes) : CollapseCrLf(bytes);
-  return true;
+// Directories, devices and pipes are refused before a byte is read, and a
+// file past the limit is reported as such rather than read.
+enum class SourceRead { kOk, kMissing, kTooLarge };
+
+SourceRead ReadTextFile(const std::string& path, std::string& text) {
+  ReadResult read = ReadFileWhole(path, kMaxSourceFileBytes);
+  if (read.status == ReadStatus::kTooLarge) return SourceRead::kTooLarge;
+  if (read.status != ReadStatus::kOk) return SourceRead::kMissing;
+  text = read.bytes.find("\r\n") == std::string::npos ? std::move(read.bytes) : CollapseCrLf(read.bytes);
+  return SourceRead::kOk;
+}
+
+std::string TooLargeMessage(const std::string& path) {
+  return FormatText("размер файла \"%s\" больше допустимого (%d МБ)", path.c_str(),
+                    static_cast<int>(kMaxSourceFileBytes / (1024 * 1024)));
 }
 
 // Stage 1. Comments become blanks, also between double quotes: a line
@@ -234,8 +232,10 @@ class IncludeExpander {
       return false;
     }
     path = IncludePath(state_, name);
-    if (!ReadTextFile(path, content)) {
-      ReportError(state_, FormatText("не найден файл \"%s\"", path.c_str()));
+    const SourceRead read = ReadTextFile(path, content);
+    if (read != SourceRead::kOk) {
+      ReportError(state_, read == SourceRead::kTooLarge ? TooLargeMessage(path)
+                                                        : FormatText("не найден файл \"%s\"", path.c_str()));
       return false;
     }
     const std::vector<std::string>& projectFiles = state_.projectFiles;
@@ -465,7 +465,13 @@ PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePat
     MakeWorkPath(state, kLongestIntermediateName);  // reports the path as too long
   }
   std::string source;
-  if (!ReadTextFile(sourcePath, source)) {
+  const SourceRead read = ReadTextFile(sourcePath, source);
+  if (read == SourceRead::kTooLarge) {
+    ReportDiagnostic(state, Diagnostic{TooLargeMessage(sourcePath), kError, 0});
+    result.failed = true;
+    return result;
+  }
+  if (read != SourceRead::kOk) {
     ReportDiagnostic(
         state, Diagnostic{FormatText("Preprocessor: ошибка открытия файла \"%s\"", sourcePath.c_str()), kError, 0});
     result.failed = true;

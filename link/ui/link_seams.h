@@ -1,6 +1,6 @@
 // What the link's windows need from outside: the port and clock a transfer
-// runs on, the port listing, and the application's message boxes. The
-// application passes the system's; the tests pass their own.
+// runs on, the port listing, and the seam through which every window asks
+// the user. The application passes the system's; the tests pass their own.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "clock.h"
+#include "dialogs.h"
 #include "serial_port.h"
 
 class QWidget;
@@ -21,10 +22,8 @@ struct LinkSeams {
   std::function<std::vector<PortInfo>()> listPorts = ListPorts;
   // Shared by every transfer; it must outlive them.
   std::shared_ptr<Clock> clock = std::make_shared<SteadyClock>();
-  // A warning box with an OK button, owned by owner; returns once it is closed.
-  std::function<void(QWidget* owner, const QString& caption, const QString& text)> warning;
-  // The caption of the transfer's own boxes.
-  QString title;
+  // The message boxes; it must outlive every window that uses the seams.
+  Dialogs* dialogs = nullptr;
 };
 
 }  // namespace t16

@@ -72,7 +72,8 @@ QString PortDialog::portName() const {
 std::optional<QString> ChoosePort(const LinkSeams& seams, QWidget* parent) {
   const std::vector<PortInfo> ports = seams.listPorts();
   if (ports.empty()) {
-    seams.warning(parent, QString::fromUtf8(kNoPortsCaption), QString::fromUtf8(kNoPortsMessage));
+    seams.dialogs->Message(parent, QString::fromUtf8(kNoPortsCaption), QString::fromUtf8(kNoPortsMessage),
+                           BoxIcon::Warning, BoxButtons::Ok);
     return std::nullopt;
   }
   QSettings settings;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "application_title.h"
 #include "percent_progress_bar.h"
 
 namespace t16 {
@@ -17,7 +18,7 @@ TransferDialog::TransferDialog(const LinkSeams& seams, const QString& portName, 
                                TransferMode mode, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), seams_(seams), port_(seams.makePort()) {
   setObjectName(QStringLiteral("transferDialog"));
-  setWindowTitle(seams_.title);
+  setWindowTitle(QString::fromUtf8(kApplicationTitle));
   setModal(true);
 
   auto* frame = new QFrame(this);
@@ -126,7 +127,9 @@ void TransferDialog::MessageFromWorker(const std::string& text) {
   boxClosed_.wait(lock, [this] { return !boxOpen_ || closing_; });
 }
 
-void TransferDialog::ShowMessage(const QString& text) { seams_.warning(this, seams_.title, text); }
+void TransferDialog::ShowMessage(const QString& text) {
+  seams_.dialogs->Message(this, QString::fromUtf8(kApplicationTitle), text, BoxIcon::Warning, BoxButtons::Ok);
+}
 
 void TransferDialog::ShowStage(const QString& stage) {
   stageText_ = stage;

@@ -243,22 +243,33 @@ class DocumentTest : public QObject {
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::System), (QStringList{"link.t16", "zone.t16"}));
   }
 
-  // A pipe would be read until its writer ends, which may be never.
+  // A pipe would be read until its writer ends, which may be never; a file
+  // of hundreds of megabytes would stop the editor: both are refused at once
+  // with the reason, and the document stays as it was.
   void unreadableFileIsReported_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << "missing";
-    QTest::newRow("pipe") << "pipe";
-    QTest::newRow("folder") << "folder";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing" << "Файл не найден.";
+    QTest::newRow("pipe") << "pipe" << "это не файл";
+    QTest::newRow("folder") << "folder" << "это не файл";
+    QTest::newRow("past the size limit") << "huge"
+                                         << "Размер файла 4194305 байт, а открываются файлы не больше 4 МБ.";
   }
   void unreadableFileIsReported() {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     const QString path = dir_->filePath(kind + ".t16");
     if (kind == "pipe") QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     if (kind == "folder") QVERIFY(QDir().mkdir(path));
+    if (kind == "huge") {
+      QFile huge(path);
+      QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(kMaxSourceFileBytes) + 1));
+    }
     QVERIFY(!window_->LoadDocument(path));
-    QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
-    QVERIFY(dialogs_->boxes[0].text.startsWith(QStringLiteral("Не удается открыть файл ") + path));
+    dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"),
+                            QStringLiteral("Не удается открыть файл %1.\n%2").arg(path, reason), BoxIcon::Warning);
     QVERIFY(window_->document().path().isEmpty());
+    QVERIFY(window_->editor()->toPlainText().isEmpty());
   }
 
  private:

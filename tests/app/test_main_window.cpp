@@ -24,6 +24,7 @@
 #include <sys/file.h>
 
 #include "app_test_support.h"
+#include "compiler_state.h"
 #include "diagnostics.h"
 #include "help_window.h"
 #include "editor_view.h"
@@ -35,6 +36,18 @@ using namespace t16;
 using namespace t16::test;
 
 namespace {
+
+// A line of the message list: a plain line when file is empty, else a
+// diagnostic reported in that file.
+struct Entry {
+  QString text;
+  QString file;
+  int line = 0;
+  std::uint8_t kind = kError;
+};
+Entry Plain(const QString& text) { return {text, QString(), 0, kError}; }
+Entry Error(const QString& file, int line, const QString& text) { return {text, file, line, kError}; }
+Entry Warning(const QString& file, int line, const QString& text) { return {text, file, line, kWarning}; }
 
 QByteArray NumberedLines(int count) {
   QByteArray text;
@@ -73,6 +86,8 @@ bool MarkedWhole(const QTextBlock& block) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Entry)
 
 class MainWindowTest : public QObject {
   Q_OBJECT
@@ -232,31 +247,35 @@ class MainWindowTest : public QObject {
     QCOMPARE(list->currentRow(), -1);
   }
 
-  // %A and %B stand for the two files; the document is a.t16.
+  // %A and %B stand for the two files, %M for a missing one; the document
+  // is a.t16. Row 0 is the list's empty slot 0.
   void jumpToDiagnostic_data() {
-    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QList<Entry>>("entries");
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("modified");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<int>("marked");
     QTest::addColumn<int>("saveQuestions");
-    const QStringList report{"Компилятор...... ", "%A", "12(error): неизвестное имя", "     "};
-    QTest::newRow("line 12") << report << 2 << false << "%A" << 12 << 0;
-    QTest::newRow("line 12, document modified") << report << 2 << true << "%A" << 12 << 0;
-    QTest::newRow("a warning") << QStringList{"%A", "3(warning): нельзя симулировать"} << 1 << false << "%A" << 3 << 0;
-    QTest::newRow("line 0 marks nothing") << QStringList{"%B", "0(error): x"} << 1 << false << "%B" << 0 << 0;
-    QTest::newRow("beyond the end") << QStringList{"%A", "99(error): x"} << 1 << false << "%A" << 0 << 0;
-    QTest::newRow("the file line") << QStringList{"%B", "2(error): x"} << 0 << false << "%A" << 0 << 0;
-    QTest::newRow("a progress line") << report << 0 << false << "%A" << 0 << 0;
-    QTest::newRow("the separator") << QStringList{"%B", "2(error): x", "     "} << 2 << false << "%A" << 0 << 0;
-    QTest::newRow("digit-leading first item") << QStringList{"2(error): x", "%B"} << 0 << false << "%A" << 0 << 0;
-    QTest::newRow("another file") << QStringList{"%B", "2(error): x"} << 1 << false << "%B" << 2 << 0;
-    QTest::newRow("another file, document modified") << QStringList{"%B", "2(error): x"} << 1 << true << "%B" << 2 << 1;
-    QTest::newRow("another file, saving cancelled") << QStringList{"%B", "2(error): x"} << 1 << true << "%A" << 0 << 1;
-    QTest::newRow("a file that does not open") << QStringList{"%M", "2(error): x"} << 1 << false << "%A" << 0 << 1;
+    const QList<Entry> report{Plain("Компилятор...... "), Error("%A", 12, "неизвестное имя")};
+    QTest::newRow("line 12") << report << 3 << false << "%A" << 12 << 0;
+    QTest::newRow("line 12, document modified") << report << 3 << true << "%A" << 12 << 0;
+    QTest::newRow("a warning") << QList<Entry>{Warning("%A", 3, "нельзя симулировать")} << 2 << false << "%A" << 3 << 0;
+    QTest::newRow("line 0 marks nothing") << QList<Entry>{Error("%B", 0, "x")} << 2 << false << "%B" << 0 << 0;
+    QTest::newRow("beyond the end") << QList<Entry>{Error("%A", 99, "x")} << 2 << false << "%A" << 0 << 0;
+    QTest::newRow("the file line") << QList<Entry>{Error("%B", 2, "x")} << 1 << false << "%A" << 0 << 0;
+    QTest::newRow("a progress line") << report << 1 << false << "%A" << 0 << 0;
+    QTest::newRow("the empty slot 0") << report << 0 << false << "%A" << 0 << 0;
+    QTest::newRow("the separator") << QList<Entry>{Error("%B", 2, "x")} << 3 << false << "%A" << 0 << 0;
+    // Only a reported diagnostic leads anywhere, not a line that reads like one.
+    QTest::newRow("a line that reads like a diagnostic")
+        << QList<Entry>{Plain("%B"), Plain("2(error): x")} << 2 << false << "%A" << 0 << 0;
+    QTest::newRow("another file") << QList<Entry>{Error("%B", 2, "x")} << 2 << false << "%B" << 2 << 0;
+    QTest::newRow("another file, document modified") << QList<Entry>{Error("%B", 2, "x")} << 2 << true << "%B" << 2 << 1;
+    QTest::newRow("another file, saving cancelled") << QList<Entry>{Error("%B", 2, "x")} << 2 << true << "%A" << 0 << 1;
+    QTest::newRow("a file that does not open") << QList<Entry>{Error("%M", 2, "x")} << 2 << false << "%A" << 0 << 1;
   }
   void jumpToDiagnostic() {
-    QFETCH(QStringList, items);
+    QFETCH(QList<Entry>, entries);
     QFETCH(int, row);
     QFETCH(bool, modified);
     QFETCH(QString, opened);
@@ -270,17 +289,26 @@ class MainWindowTest : public QObject {
     dialogs_->answers.push_back(QByteArray(QTest::currentDataTag()).contains("cancelled") ? BoxAnswer::Cancel
                                                                                           : BoxAnswer::No);
 
-    QListWidget* list = window_->messagePane()->list();
     const QString missing = dir_->filePath("missing.t16");
-    for (QString item : items) list->addItem(item.replace("%A", fileA_).replace("%B", fileB_).replace("%M", missing));
-    list->setCurrentRow(row);
+    const auto path = [&](QString name) { return name.replace("%A", fileA_).replace("%B", fileB_).replace("%M", missing); };
+    CompilerState state;
+    for (const Entry& entry : entries) {
+      if (entry.file.isEmpty()) {
+        state.messages.AppendMessage(path(entry.text).toStdString());
+        continue;
+      }
+      state.currentFileName = path(entry.file).toStdString();
+      ReportDiagnostic(state, Diagnostic{entry.text.toStdString(), entry.kind, entry.line});
+    }
+    window_->messagePane()->FillMessages(state.messages);
+    window_->messagePane()->list()->setCurrentRow(row);
     window_->messagePane()->JumpToDiagnostic();
 
     QCOMPARE(window_->document().path(), opened == "%A" ? fileA_ : fileB_);
     QCOMPARE(int(dialogs_->boxes.size()), saveQuestions);
     if (saveQuestions) {
       // The system's reason follows the path; its wording is the system's.
-      QVERIFY(dialogs_->boxes[0].text.startsWith(items[0] == "%M"
+      QVERIFY(dialogs_->boxes[0].text.startsWith(entries[0].file == "%M"
                                                      ? QStringLiteral("Не удается открыть файл %1.\n").arg(missing)
                                                      : QStringLiteral("Сохранить изменения в a.t16?")));
     }
@@ -288,7 +316,6 @@ class MainWindowTest : public QObject {
       QCOMPARE(editor->toPlainText(), textBefore);
       QCOMPARE(editor->document()->isModified(), modified);
     }
-    QCOMPARE(window_->messagePane()->lineMarked(), marked > 0);
     QCOMPARE(editor->HasMark(), marked > 0);
     if (marked == 0) {
       QVERIFY(!editor->markedBlock().isValid());
@@ -302,31 +329,38 @@ class MainWindowTest : public QObject {
     QVERIFY(!editor->textCursor().hasSelection());
   }
 
+  // The list after one error at line 4 of a.t16.
+  MessageList ErrorAtLine4() const {
+    CompilerState state;
+    state.currentFileName = fileA_.toStdString();
+    ReportDiagnostic(state, Diagnostic{"x", kError, 4});
+    return state.messages;
+  }
+
   // The mark lives until the list loses the focus, or the next jump.
   void markEndsWithTheFocus() {
     window_->show();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     QVERIFY(window_->LoadDocument(fileA_));
     QListWidget* list = window_->messagePane()->list();
-    list->addItems({fileA_, QStringLiteral("4(error): x"), QStringLiteral("     ")});
+    window_->messagePane()->FillMessages(ErrorAtLine4());
     window_->ShowMessagePane();
     list->setFocus();
     QTRY_VERIFY(list->hasFocus());
-    list->setCurrentRow(1);
+    list->setCurrentRow(2);
     window_->messagePane()->JumpToDiagnostic();
     QVERIFY(window_->editor()->HasMark());
     QVERIFY(list->hasFocus());
 
-    list->setCurrentRow(2);  // the separator: only the earlier mark goes
+    list->setCurrentRow(3);  // the separator: only the earlier mark goes
     window_->messagePane()->JumpToDiagnostic();
     QVERIFY(!window_->editor()->HasMark());
 
-    list->setCurrentRow(1);
+    list->setCurrentRow(2);
     window_->messagePane()->JumpToDiagnostic();
     QVERIFY(window_->editor()->HasMark());
     QTest::mouseClick(window_->editor()->viewport(), Qt::LeftButton);
     QTRY_VERIFY(!window_->editor()->HasMark());
-    QVERIFY(!window_->messagePane()->lineMarked());
     QVERIFY(!MarkedWhole(window_->editor()->document()->findBlockByNumber(3)));
     QVERIFY(!window_->editor()->document()->isModified());
     QVERIFY(!window_->editor()->document()->isUndoAvailable());
@@ -336,16 +370,15 @@ class MainWindowTest : public QObject {
   // the mark follows the text and goes cleanly even when its line went.
   void markSurvivesAnEditOfItsLine() {
     QVERIFY(window_->LoadDocument(fileA_));
-    QListWidget* list = window_->messagePane()->list();
-    list->addItems({fileA_, QStringLiteral("4(error): x")});
-    list->setCurrentRow(1);
+    window_->messagePane()->FillMessages(ErrorAtLine4());
+    window_->messagePane()->list()->setCurrentRow(2);
     window_->messagePane()->JumpToDiagnostic();
     QTextCursor cut(window_->editor()->document()->findBlockByNumber(1));
     cut.setPosition(window_->editor()->document()->findBlockByNumber(6).position(), QTextCursor::KeepAnchor);
     cut.removeSelectedText();
     QVERIFY(window_->editor()->HasMark());
     QCOMPARE(window_->editor()->markedBlock().blockNumber(), 1);
-    window_->messagePane()->RemoveLineHighlight();
+    emit window_->messagePane()->markEnds();
     for (QTextBlock block = window_->editor()->document()->begin(); block.isValid(); block = block.next()) {
       QVERIFY2(!MarkedWhole(block), qPrintable(block.text()));
     }
@@ -485,6 +518,7 @@ class MainWindowTest : public QObject {
     QTest::newRow("Cyrillic Ф") << 0x0424 << "ф" << "&Файл";
     QTest::newRow("Latin D: the key of В") << int(Qt::Key_D) << "d" << "&Вид";
     QTest::newRow("Latin C: the key of С") << int(Qt::Key_C) << "c" << "&Сервис";
+    QTest::newRow("Latin G: П, the first of two menus") << int(Qt::Key_G) << "g" << "&Правка";
     QTest::newRow("no menu on Q (Й)") << int(Qt::Key_Q) << "q" << "";
     QTest::newRow("a digit") << int(Qt::Key_1) << "1" << "";
   }

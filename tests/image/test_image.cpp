@@ -194,6 +194,22 @@ TEST(SealImage, StoresTheCrcOfEverythingBeforeItLowByteFirst) {
   EXPECT_FALSE(image.HasValidCrc());
 }
 
+// The first byte in which two images differ, wherever it lies: the first,
+// the last (the CRC's high byte), either side of a block's edge.
+TEST(FirstDifference, NamesTheFirstDifferingByte) {
+  const std::size_t cases[] = {0, 511, 512, 57'341, 57'343};
+  ConfigImage a;
+  InitImage(a);
+  EXPECT_EQ(FirstDifference(a, a), std::nullopt);
+  for (const std::size_t offset : cases) {
+    ConfigImage b = a;
+    b.bytes[offset] ^= 0x01;
+    b.bytes.back() ^= 0x80;  // a later difference does not hide the first
+    EXPECT_EQ(FirstDifference(a, b), offset);
+    EXPECT_EQ(FirstDifference(b, a), offset);
+  }
+}
+
 class CommandArea : public ::testing::Test {
  protected:
   void SetUp() override { ResetCompilerState(state, "/home/user/zone.t16"); }

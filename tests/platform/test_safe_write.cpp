@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -276,6 +277,26 @@ TEST_F(SafeWrite, InPlaceWritesIntoTheFileItselfAndCutsItToSize) {
     ASSERT_TRUE(limit.active());
     EXPECT_FALSE(WriteFileInPlace(file.string(), "longer than four", 16).ok);
   }
+}
+
+// A disk that fills up during the write is met before any byte of the file
+// is overwritten: the file stays its old self, not a mix cut at the limit.
+TEST_F(SafeWrite, InPlaceFindsAFullDiskBeforeOverwritingAByte) {
+  const fs::path file = dir / "code.dat";
+  const std::string old(40'000, 'o');
+  const std::string image(57'344, 'n');
+  Put(file, old);
+  {
+    const testing::FileSizeLimit limit(49'152);
+    ASSERT_TRUE(limit.active());
+    const WriteResult result = WriteFileInPlace(file.string(), image.data(), image.size());
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, std::strerror(EFBIG));
+  }
+  EXPECT_EQ(fs::file_size(file), old.size());
+  EXPECT_EQ(Read(file), old);
+  EXPECT_TRUE(WriteFileInPlace(file.string(), image.data(), image.size()).ok);
+  EXPECT_EQ(Read(file), image);
 }
 
 #endif

@@ -86,6 +86,45 @@ TEST_F(Diagnostics, FullListOverwritesSlot999) {
   EXPECT_EQ(state.messages.FirstUnusedSlot(), 1000u);
 }
 
+// Beside the text, each diagnostic is kept whole, and a slot leads to the
+// diagnostic only from its message line: not from the file line or the
+// separator, nor from a line that merely reads like one.
+TEST_F(Diagnostics, DiagnosticsAreKeptBesideTheirLines) {
+  state.messages.AppendMessage("7(error): a progress line, not a report");
+  state.currentFileName = "/home/user/проект/inc.t16";
+  state.currentLine = 7;
+  ReportError(state, "непонятный символ '%'");
+  state.currentFileName = "12.t16";
+  ReportDiagnostic(state, Diagnostic{"текст", kWarning, 3});
+  ReportDiagnostic(state, Diagnostic{"ignored", 2, 4});
+  const std::vector<DiagnosticRecord> expected{{"/home/user/проект/inc.t16", 7, kError, "непонятный символ '%'"},
+                                               {"12.t16", 3, kWarning, "текст"}};
+  EXPECT_EQ(state.messages.diagnostics(), expected);
+  const DiagnosticRecord* const at[] = {nullptr, nullptr, nullptr, &state.messages.diagnostics()[0],
+                                        nullptr, nullptr, &state.messages.diagnostics()[1], nullptr, nullptr};
+  for (std::size_t slot = 0; slot < std::size(at); ++slot) EXPECT_EQ(state.messages.DiagnosticAt(slot), at[slot]) << slot;
+  EXPECT_EQ(state.messages[6], "3(warning): текст");
+  state.messages.Clear();
+  EXPECT_TRUE(state.messages.diagnostics().empty());
+  EXPECT_EQ(state.messages.DiagnosticAt(3), nullptr);
+}
+
+// In a full list slot 999 leads to a diagnostic only while it holds that
+// diagnostic's message line.
+TEST_F(Diagnostics, OverwrittenSlotLeadsToWhatItHolds) {
+  for (int n = 1; n <= 400; ++n) {
+    state.currentLine = n;
+    ReportError(state, "ошибка " + std::to_string(n));
+  }
+  EXPECT_EQ(state.messages.diagnostics().size(), 400u);
+  ASSERT_NE(state.messages.DiagnosticAt(998), nullptr);
+  EXPECT_EQ(state.messages.DiagnosticAt(998)->line, 333);
+  EXPECT_EQ(state.messages.DiagnosticAt(999), nullptr);  // the last separator
+  ReportDiagnostic(state, Diagnostic{"x", kError, 401});
+  state.messages.AppendMessage("...Компиляция файла не выполнена.");
+  EXPECT_EQ(state.messages.DiagnosticAt(999), nullptr);
+}
+
 TEST_F(Diagnostics, MakeWorkPath) {
   struct Case {
     std::size_t directoryLength;  // in characters, with the trailing separator

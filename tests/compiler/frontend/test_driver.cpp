@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -10,6 +14,8 @@
 #include "crc16.h"
 #include "diagnostics.h"
 #include "opcodes.h"
+#include "temp_dir.h"
+#include "utf8_path.h"
 
 namespace t16 {
 namespace {
@@ -201,4 +207,31 @@ TEST_F(Driver, TooLongWorkingDirectoryFails) {
 }
 
 }  // namespace
+// The code file may replace no file of the project, however the path names
+// it: the file itself, another spelling, a link to it.
+TEST(ProjectFileNamedBy, FindsTheProjectFileAPathNames) {
+  const std::filesystem::path dir = testing::MakeTempDir("t16-driver-");
+  ASSERT_FALSE(dir.empty());
+  const std::string main = PathToUtf8(dir / "main.t16");
+  const std::string included = PathToUtf8(dir / PathFromUtf8("зоны.t16"));
+  for (const std::string& file : {main, included}) std::ofstream(PathFromUtf8(file)) << "x";
+  // Windows lets only a privileged user make a link: there the link names
+  // nothing, like any file outside the project.
+  std::error_code noLink;
+  std::filesystem::create_symlink(PathFromUtf8(included), dir / "link.t16", noLink);
+  const std::vector<std::string> project{main, included};
+  const struct {
+    std::string output;
+    std::optional<std::size_t> named;
+  } cases[] = {
+      {main, 0},
+      {PathToUtf8(dir / "." / "main.t16"), 0},
+      {PathToUtf8(dir / "link.t16"), noLink ? std::nullopt : std::optional<std::size_t>(1)},
+      {PathToUtf8(dir / "code.dat"), std::nullopt},
+      {PathToUtf8(dir), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProjectFileNamedBy(project, c.output), c.named) << c.output;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace t16

@@ -284,6 +284,36 @@ TEST_F(PreprocessorTest, SourceThatCannotBeReadLeavesNothingToOpen) {
   EXPECT_EQ(Messages(), std::vector<std::string>{"absent.t16|0(error): Preprocessor: ошибка открытия файла \"absent.t16\""});
 }
 
+// A main or included file past the limit the application also keeps is a
+// diagnostic, not a read that runs on; a file of exactly the limit is read.
+TEST_F(PreprocessorTest, FilesPastTheSizeLimitAreReported) {
+  const std::string atLimit = "VERSION = 1.0;" + std::string(kMaxSourceFileBytes - 14, ' ');
+  const std::string pastLimit = atLimit + " ";
+  const struct {
+    std::string main;
+    std::string included;
+    std::vector<std::string> messages;
+    bool failed;
+  } cases[] = {
+      {atLimit, "", {}, false},
+      {"#include \"inc.t16\"\n", atLimit, {}, false},
+      {pastLimit, "", {"main.t16|0(error): размер файла \"main.t16\" больше допустимого (4 МБ)"}, true},
+      {"\n#include \"inc.t16\"\n", pastLimit, {"main.t16|2(error): размер файла \"inc.t16\" больше допустимого (4 МБ)"}, true},
+  };
+  for (const auto& c : cases) {
+    WriteBytes("main.t16", c.main);
+    WriteBytes("inc.t16", c.included);
+    const PreprocessedSource out = Run();
+    EXPECT_EQ(out.failed, c.failed) << c.messages.size();
+    EXPECT_TRUE(out.opened);
+    EXPECT_EQ(Messages(), c.messages);
+  }
+  // Through the driver: a failed compilation with its diagnostic, not a
+  // source that did not open.
+  WriteBytes("main.t16", pastLimit);
+  EXPECT_EQ(Compile(state, dir + "main.t16", false), kCompileFailed);
+}
+
 // The main file did open: its unclosed comment is an error like any other,
 // reported at the line where the comment begins.
 TEST_F(PreprocessorTest, UnclosedCommentInTheMainFileFailsWithItsDiagnostic) {

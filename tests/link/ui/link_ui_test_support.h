@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <list>
+#include <optional>
 #include <vector>
 
 #include <QApplication>
@@ -21,12 +23,30 @@ struct ShownBox {
   bool operator==(const ShownBox&) const = default;
 };
 
+// Records every box shown; the link's windows ask nothing else.
+class RecordingDialogs : public Dialogs {
+ public:
+  explicit RecordingDialogs(std::vector<ShownBox>& boxes) : boxes_(boxes) {}
+  BoxAnswer Message(QWidget*, const QString& caption, const QString& text, BoxIcon, BoxButtons) override {
+    boxes_.push_back({caption, text});
+    return BoxAnswer::Ok;
+  }
+  QString OpenFileName(QWidget*, const FileDialogRequest&) override { return {}; }
+  QString SaveFileName(QWidget*, const FileDialogRequest&) override { return {}; }
+  std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return std::nullopt; }
+
+ private:
+  std::vector<ShownBox>& boxes_;
+};
+
 // The system's port and listing, the sped-up clock, and the boxes recorded.
 inline LinkSeams RecordingSeams(std::vector<ShownBox>& boxes) {
+  // Each lives to the end of the test program, as the seams must outlive
+  // the windows that use them.
+  static std::list<RecordingDialogs> made;
   LinkSeams seams;
   seams.clock = std::make_shared<testing::ScaledClock>();
-  seams.title = QStringLiteral("Конфигуратор Т16");
-  seams.warning = [&boxes](QWidget*, const QString& caption, const QString& text) { boxes.push_back({caption, text}); };
+  seams.dialogs = &made.emplace_back(boxes);
   return seams;
 }
 
