@@ -84,7 +84,7 @@ class DeviceCommandsTest : public QObject {
       QVERIFY(!Lists(ports, "/dev/null"));
       // After the real ports.
       QVERIFY(ports.back().emulator);
-      PortDialog dialog(ports, QString(), nullptr);
+      PortDialog dialog([&] { return ports; }, {}, nullptr);
       QVERIFY(dialog.portList()->findText(QStringLiteral("Эмулятор прибора (%1)").arg(QString::fromStdString(path))) >= 0);
       const auto names = EnumerateComPorts();
       QVERIFY(std::find(names.begin(), names.end(), path) != names.end());
@@ -101,7 +101,7 @@ class DeviceCommandsTest : public QObject {
   }
 
   // The last port chosen comes first next time; a typed path is taken as it
-  // is; "Выход" chooses nothing; no port at all is said and cancels.
+  // is; "Выход" chooses nothing, also when there is no port at all.
   void portChoice() {
     LinkSeams& seams = window_->linkSeams();
     const std::vector<PortInfo> ports = {{"/dev/ttyS0", "", false}, {"/dev/ttyUSB0", "FT232R USB UART", false}};
@@ -130,9 +130,9 @@ class DeviceCommandsTest : public QObject {
     QVERIFY(dialogs_->boxes.empty());
 
     seams.listPorts = [] { return std::vector<PortInfo>{}; };
+    WhenShown<PortDialog>([](PortDialog* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("quit"))->click(); });
     QCOMPARE(ChoosePort(seams, window_.get()), std::nullopt);
-    dialogs_->VerifyOnlyBox(QStringLiteral("Ошибка открытия порта"),
-                            QStringLiteral("На компьютере не обнаружено ни одного COM-порта..."), BoxIcon::Warning);
+    QVERIFY(dialogs_->boxes.empty());
   }
 
   void writeOfASourceWithErrorsIsRefused() {
