@@ -42,8 +42,9 @@ TransferDialog::TransferDialog(const LinkSeams& seams, const QString& portName, 
   cancel_->setDefault(false);
   connect(cancel_, &QPushButton::clicked, this, &TransferDialog::reject);
 
-  // Wide enough for the longest stage with the seconds of the search.
-  const int textWidth = fontMetrics().horizontalAdvance(QString::fromUtf8(kStageEnterConfig)) + 60;
+  // Wide enough for the longest stage line: the search with its hint.
+  const QString longest = SearchStageText(QString::fromUtf8(kStageFindPanel), 999);
+  const int textWidth = fontMetrics().horizontalAdvance(longest) + 24;
   stage_->setMinimumWidth(textWidth);
 
   auto* inner = new QVBoxLayout(frame);
@@ -61,7 +62,7 @@ TransferDialog::TransferDialog(const LinkSeams& seams, const QString& portName, 
 
   searchTicker_.setInterval(1000);
   searchTicker_.setTimerType(Qt::PreciseTimer);
-  connect(&searchTicker_, &QTimer::timeout, this, &TransferDialog::ShowSearchTime);
+  connect(&searchTicker_, &QTimer::timeout, this, &TransferDialog::searchTick);
 
   TransferRequest request;
   request.portName = portName.toStdString();
@@ -141,10 +142,15 @@ void TransferDialog::ShowStage(const QString& stage) {
 }
 
 // While no panel answers, the seconds spent looking for one say that the
-// window is still at work.
-void TransferDialog::ShowSearchTime() {
-  stage_->setText(QStringLiteral("%1 (%2 с)").arg(stageText_).arg(++searchSeconds_));
+// window is still at work; after a while the likely causes are named, as an
+// installer facing a silent panel first needs them.
+QString SearchStageText(const QString& stage, int seconds) {
+  const QString counted = QStringLiteral("%1 (%2 с)").arg(stage).arg(seconds);
+  if (seconds < kNoAnswerHintSeconds) return counted;
+  return QStringLiteral("%1: %2").arg(counted, QString::fromUtf8(kNoAnswerHint));
 }
+
+void TransferDialog::searchTick() { stage_->setText(SearchStageText(stageText_, ++searchSeconds_)); }
 
 void TransferDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -26,6 +26,12 @@ namespace t16 {
 class PercentProgressBar;
 
 inline constexpr const char* kMessageNoThread = "Не удается начать обмен с прибором";
+// What the stage line adds once the panel has been looked for this long.
+inline constexpr int kNoAnswerHintSeconds = 10;
+inline constexpr const char* kNoAnswerHint = "проверьте кабель, питание и адрес прибора";
+
+// The stage line while the panel is looked for, after seconds of it.
+QString SearchStageText(const QString& stage, int seconds);
 
 class TransferDialog : public QDialog {
   Q_OBJECT
@@ -45,6 +51,10 @@ class TransferDialog : public QDialog {
   PercentProgressBar* progressBar() const { return bar_; }
   QPushButton* cancelButton() const { return cancel_; }
 
+  // One second more of looking for the panel: the window's ticker calls it
+  // once a second while no panel answers.
+  void searchTick();
+
   // Enter does nothing; "Отмена", Esc and the window's close only ask the
   // transfer to stop.
   void accept() override {}
@@ -62,7 +72,6 @@ class TransferDialog : public QDialog {
  private:
   TransferCallbacks Callbacks();
   void ShowStage(const QString& stage);
-  void ShowSearchTime();
   void ShowMessage(const QString& text);
   void Finish(int result);
   // On the worker's thread: shows the box and waits until it is closed.

@@ -144,6 +144,34 @@ class TransferDialogTest : public QObject {
     QCOMPARE(run.stages, Q({kStageOpenPort, kStageFindPanel}));
   }
 
+  // The ticks are the window's own seconds, given here one after another
+  // without waiting for them: the count goes on, and from the tenth second
+  // the stage line names what to check.
+  void hintWhileNoPanelAnswers() {
+    PanelProcess panel(PanelOptions({"--silent"}));
+    QVERIFY(!panel.path.empty());
+    ConfigImage image = RandomImage(29);
+    QStringList shown;
+    Run run;
+    run.Go(QString::fromStdString(panel.path), image.bytes.data(), TransferMode::kWrite,
+           [&](TransferDialog& dialog, Run&) {
+             if (dialog.stageLine()->text() != QString::fromUtf8(kStageFindPanel)) return;
+             for (int second = 1; second <= 11; ++second) {
+               dialog.searchTick();
+               if (second >= 9) shown << dialog.stageLine()->text();
+             }
+             dialog.cancelButton()->click();
+           });
+    panel.Stop();
+    QCOMPARE(shown, (QStringList{
+                        "Установка связи с прибором (9 с)",
+                        "Установка связи с прибором (10 с): проверьте кабель, питание и адрес прибора",
+                        "Установка связи с прибором (11 с): проверьте кабель, питание и адрес прибора",
+                    }));
+    QCOMPARE(run.linkResult, int(LINK_CANCELLED));
+    QVERIFY(run.boxes.empty());
+  }
+
   void cancelDuringTheBlocks() {
     PanelProcess panel(PanelOptions());
     QVERIFY(!panel.path.empty());
