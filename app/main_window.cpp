@@ -656,8 +656,11 @@ FileDialogRequest CodeFileRequest(const QString& caption) {
 }  // namespace
 
 bool MainWindow::WriteCodeFile(const QString& path, const ConfigImage& image) {
-  const FileResult result = WriteFileSafely(
-      path, QByteArray(reinterpret_cast<const char*>(image.bytes.data()), static_cast<qsizetype>(image.bytes.size())));
+  return ReportCodeFileResult(WriteFileSafely(
+      path, QByteArray(reinterpret_cast<const char*>(image.bytes.data()), static_cast<qsizetype>(image.bytes.size()))));
+}
+
+bool MainWindow::ReportCodeFileResult(const FileResult& result) {
   if (!result.ok) {
     dialogs_.Message(editor_, QStringLiteral("Ошибка"),
                      result.opened ? QStringLiteral("Ошибка при записи файла") : QStringLiteral("Не могу создать файл"),
@@ -738,12 +741,15 @@ void MainWindow::WriteToDeviceCommand() {
 }
 
 void MainWindow::ReadFromDeviceCommand() {
-  ConfigImage image;
-  if (!RunTransfer(TransferMode::kRead, image)) return;
+  // A read takes minutes at the line's pace: the file is chosen, and checked
+  // as t16c read checks it, before the panel is asked for anything.
   FileDialogRequest request = CodeFileRequest(QStringLiteral("Сохранить конфигурацию прибора как"));
   if (!document_.path().isEmpty()) request.directory = QFileInfo(document_.path()).absolutePath();
   const QString path = dialogs_.SaveFileName(editor_, request);
-  if (path.isEmpty() || !WriteCodeFile(path, image)) return;
+  if (path.isEmpty() || !ReportCodeFileResult(CheckWritable(path))) return;
+  ConfigImage image;
+  if (!RunTransfer(TransferMode::kRead, image)) return;
+  if (!WriteCodeFile(path, image)) return;
   const QString title = QString::fromUtf8(kApplicationTitle);
   if (image.HasValidCrc()) {
     dialogs_.Message(editor_, title, QStringLiteral("Конфигурация прибора сохранена.\nКонтрольная сумма верна."),

@@ -147,6 +147,8 @@ class MainWindow : public QMainWindow {
   bool CompileForDevice(const QString& refusal);
   // Says so when the file cannot be written.
   bool WriteCodeFile(const QString& path, const ConfigImage& image);
+  // Says so when result is a failure; true when it is not.
+  bool ReportCodeFileResult(const FileResult& result);
   // The port dialog, then the transfer; true when the transfer succeeded.
   bool RunTransfer(TransferMode mode, ConfigImage& image);
 

@@ -204,13 +204,58 @@ class DeviceCommandsTest : public QObject {
     QVERIFY(dialogs_->boxes[0].text.contains(QStringLiteral("Контрольная сумма неверна")));
   }
 
-  // A read that fails asks for no file and writes none.
+  // "Прочитать из прибора..." asks for the file before the panel: a cancelled
+  // choice, or a file that could not be saved, ends the command before the
+  // port is chosen, and the panel sees no frame.
+  void readAsksForTheFileFirst_data() {
+    QTest::addColumn<QString>("name");  // in the test's folder; empty cancels
+    QTest::addColumn<QString>("box");
+    QTest::newRow("cancelled") << QString() << QString();
+    QTest::newRow("no such folder") << "missing/read.dat" << "Не могу создать файл";
+    QTest::newRow("a folder") << "." << "Не могу создать файл";
+  }
+  void readAsksForTheFileFirst() {
+    QFETCH(QString, name);
+    QFETCH(QString, box);
+    PanelProcess panel(SpedUp());
+    QVERIFY(!panel.path.empty());
+    bool listed = false;
+    window_->linkSeams().listPorts = [&] {
+      listed = true;
+      return ListPorts();
+    };
+    // Should the port dialog show after all, the panel is chosen, and its
+    // log tells.
+    QTimer chooser;
+    chooser.setInterval(5);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<PortDialog*>(widget);
+        if (!dialog || !dialog->isVisible()) continue;
+        dialog->portList()->setEditText(QString::fromStdString(panel.path));
+        dialog->findChild<QPushButton*>(QStringLiteral("choose"))->click();
+      }
+    });
+    chooser.start();
+    dialogs_->fileNames.push_back(name.isEmpty() ? QString() : dir_->filePath(name));
+    window_->findChild<QAction*>("actionReadFromDevice")->trigger();
+    chooser.stop();
+    QCOMPARE(dialogs_->fileRequests.size(), std::size_t(1));
+    QVERIFY(!listed);
+    QCOMPARE(panel.Stop(), std::vector<std::string>{});
+    dialogs_->VerifyOnlyBox(QStringLiteral("Ошибка"), box, BoxIcon::Warning);
+  }
+
+  // A read that fails writes no file: the name asked for first stays unused.
   void failedReadSavesNothing() {
     PanelProcess panel(SpedUp({"--refuse-config"}));
     QVERIFY(!panel.path.empty());
+    const QString code = dir_->filePath("read.dat");
+    dialogs_->fileNames.push_back(code);
     ChooseInPortDialog(QString::fromStdString(panel.path));
     window_->findChild<QAction*>("actionReadFromDevice")->trigger();
-    QVERIFY(dialogs_->fileRequests.empty());
+    QCOMPARE(dialogs_->fileRequests.size(), std::size_t(1));
+    QVERIFY(!QFileInfo::exists(code));
     dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"), QStringLiteral("Не удается перейти\nв режим конфигурирования"),
                             BoxIcon::Warning);
   }
