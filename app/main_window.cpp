@@ -725,19 +725,36 @@ bool MainWindow::CompileForDevice(const QString& refusal) {
   return false;
 }
 
-bool MainWindow::RunTransfer(TransferMode mode, ConfigImage& image) {
+bool MainWindow::RunTransfer(TransferMode mode, ConfigImage& image, ConfigImage* readBack) {
   const std::optional<QString> port = ChoosePort(linkSeams_, this);
   if (!port) return false;
-  TransferDialog dialog(linkSeams_, *port, image.bytes.data(), mode, this);
+  TransferDialog dialog(linkSeams_, *port, image.bytes.data(), mode, readBack ? readBack->bytes.data() : nullptr,
+                        this);
   dialog.exec();
   return dialog.linkResult() == LINK_OK;
 }
 
 void MainWindow::WriteToDeviceCommand() {
   if (!CompileForDevice(QStringLiteral("Компиляция не выполнена. Запись не возможна."))) return;
-  // The transfer reports its own outcome.
+  // The transfer reports its own failures; only the check by reading is
+  // said here.
   ConfigImage image = compiler_->image;
-  RunTransfer(TransferMode::kWrite, image);
+  auto readBack = settings_.verifyWrite ? std::make_unique<ConfigImage>() : nullptr;
+  if (!RunTransfer(TransferMode::kWrite, image, readBack.get()) || !readBack) return;
+  ReportComparison(*readBack, image, QStringLiteral("Запись проверена: конфигурация прибора совпадает с записанной."),
+                   QStringLiteral("Запись не подтверждена: конфигурация прибора не совпадает с записанной.\n"
+                                  "Первое отличие: %1. Запишите конфигурацию заново."));
+}
+
+void MainWindow::ReportComparison(const ConfigImage& panel, const ConfigImage& expected, const QString& agree,
+                                  const QString& differ) {
+  const QString title = QString::fromUtf8(kApplicationTitle);
+  const QString difference = FirstDifference(panel, expected);
+  if (difference.isEmpty()) {
+    dialogs_.Message(editor_, title, agree, BoxIcon::Information, BoxButtons::Ok);
+  } else {
+    dialogs_.Message(editor_, title, differ.arg(difference), BoxIcon::Warning, BoxButtons::Ok);
+  }
 }
 
 void MainWindow::ReadFromDeviceCommand() {
@@ -767,17 +784,9 @@ void MainWindow::CompareWithDeviceCommand() {
   const ConfigImage compiled = compiler_->image;
   ConfigImage panel;
   if (!RunTransfer(TransferMode::kRead, panel)) return;
-  const QString title = QString::fromUtf8(kApplicationTitle);
-  const QString difference = FirstDifference(panel, compiled);
-  if (difference.isEmpty()) {
-    dialogs_.Message(editor_, title, QStringLiteral("Конфигурация прибора совпадает с откомпилированной."),
-                     BoxIcon::Information, BoxButtons::Ok);
-  } else {
-    dialogs_.Message(editor_, title,
-                     QStringLiteral("Конфигурация прибора не совпадает с откомпилированной.\n"
-                                    "Первое отличие: %1.").arg(difference),
-                     BoxIcon::Warning, BoxButtons::Ok);
-  }
+  ReportComparison(panel, compiled, QStringLiteral("Конфигурация прибора совпадает с откомпилированной."),
+                   QStringLiteral("Конфигурация прибора не совпадает с откомпилированной.\n"
+                                  "Первое отличие: %1."));
 }
 
 // ---- options, help, printing

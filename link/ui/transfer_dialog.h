@@ -1,14 +1,13 @@
 // The window of a transfer: the stage line, the bar and "Отмена". The
-// transfer runs on a thread of its own and reaches the window only through
-// queued calls; the window closes only when the transfer says it has ended,
-// and joins its thread when it goes.
+// transfer runs on a thread of its own, started when the window shows, and
+// reaches the window only through queued calls (a box through a blocking
+// one, as the worker waits for it to be closed); the window closes only when
+// the transfer says it has ended, and joins its thread when it goes.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <semaphore>
 #include <thread>
 
 #include <QDialog>
@@ -38,9 +37,12 @@ class TransferDialog : public QDialog {
 
  public:
   // image: 57 344 bytes, the source of a write or the destination of a read;
-  // it must outlive the dialog.
+  // readBack: for a write, 57 344 bytes that receive the image read back
+  // from the panel before it leaves configuration mode, or null for no
+  // check. Both must outlive the dialog. The transfer starts when the
+  // window is shown.
   TransferDialog(const LinkSeams& seams, const QString& portName, std::uint8_t* image, TransferMode mode,
-                 QWidget* parent = nullptr);
+                 std::uint8_t* readBack = nullptr, QWidget* parent = nullptr);
   ~TransferDialog() override;
 
   // The transfer's link result; -1 until it has ended.
@@ -74,6 +76,7 @@ class TransferDialog : public QDialog {
   void ShowStage(const QString& stage);
   void ShowMessage(const QString& text);
   void Finish(int result);
+  void StartWorker();
   // On the worker's thread: shows the box and waits until it is closed.
   void MessageFromWorker(const std::string& text);
 
@@ -84,10 +87,9 @@ class TransferDialog : public QDialog {
   int linkResult_ = -1;
   bool finished_ = false;
 
-  // A box the worker waits on; the dialog's going releases it too.
-  std::mutex boxMutex_;
-  std::condition_variable boxClosed_;
-  bool boxOpen_ = false;
+  bool workerStarted_ = false;
+  std::binary_semaphore workerEnded_{0};
+  // The window is going: the worker's boxes are no longer shown.
   bool closing_ = false;
 
   QString stageText_;

@@ -2,6 +2,7 @@
 // windows against t16-panel: the listing of emulators, the port dialog, Write
 // to device, Read from device and Compare with device.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include "editor_view.h"
 #include "link_ui_test_support.h"
 #include "main_window.h"
+#include "options_dialog.h"
 #include "panel_process.h"
 #include "port_dialog.h"
 #include "transfer_dialog.h"
@@ -202,6 +204,33 @@ class DeviceCommandsTest : public QObject {
     QCOMPARE(ReadBytes(code), changed);
     QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
     QVERIFY(dialogs_->boxes[0].text.contains(QStringLiteral("Контрольная сумма неверна")));
+  }
+
+  // "Проверять запись чтением", set in "Параметры": the write is read back
+  // block by block before the panel returns to working mode, and the
+  // outcome is said; without it the write ends silently, as it always did.
+  void writeCheckedByReading() {
+    WhenShown<OptionsDialog>([](OptionsDialog* dialog) {
+      QVERIFY(!dialog->verifyWriteBox()->isChecked());
+      dialog->verifyWriteBox()->setChecked(true);
+      dialog->accept();
+    });
+    window_->OptionsCommand();
+    QCOMPARE(QSettings().value("Link/VerifyWrite").toBool(), true);
+
+    PanelProcess panel(SpedUp());
+    QVERIFY(!panel.path.empty());
+    ChooseInPortDialog(QString::fromStdString(panel.path));
+    window_->findChild<QAction*>("actionWriteToDevice")->trigger();
+    const auto log = panel.Stop();
+    dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"),
+                            QStringLiteral("Запись проверена: конфигурация прибора совпадает с записанной."),
+                            BoxIcon::Information);
+    const auto firstRead = std::find(log.begin(), log.end(), std::string("read block 0"));
+    QVERIFY(firstRead != log.end());
+    QCOMPARE(t16::testing::CountStarting({log.begin(), firstRead}, "write block"), 112L);
+    QCOMPARE(t16::testing::CountStarting(log, "read block"), 112L);
+    QCOMPARE(log.back(), std::string("working mode"));
   }
 
   // "Прочитать из прибора..." asks for the file before the panel: a cancelled

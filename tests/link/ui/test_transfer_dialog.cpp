@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <semaphore>
 #include <fstream>
 
 #include "fake_link.h"
@@ -83,6 +84,25 @@ std::vector<std::uint8_t> ReadFile(const QString& path) {
   std::ifstream in(path.toStdString(), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// A port that never opens, and says when the worker has tried it.
+class UnopenablePort : public SerialPort {
+ public:
+  explicit UnopenablePort(std::binary_semaphore& tried) : tried_(tried) {}
+  bool Open(const std::string&) override {
+    tried_.release();
+    return false;
+  }
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+  std::size_t Write(const std::uint8_t*, std::size_t) override { return 0; }
+  std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
+  void DiscardInput() override {}
+  void DrainOutput() override {}
+
+ private:
+  std::binary_semaphore& tried_;
+};
 
 }  // namespace
 
@@ -254,6 +274,23 @@ class TransferDialogTest : public QObject {
     const std::vector<ShownBox> expected = {{kTitle, QStringLiteral("Не удается перейти\nв режим конфигурирования")}};
     QVERIFY(run.boxes == expected);
     QCOMPARE(t16::testing::CountStarting(log, "erase"), 0L);
+  }
+
+  // A window whose loop is ended from outside goes while its worker is
+  // about to wait on a box ("Не могу открыть порт"): it goes at once, the
+  // box unshown, instead of each side waiting for the other.
+  void windowGoingWhileTheWorkerWaitsOnABox() {
+    std::vector<ShownBox> boxes;
+    std::binary_semaphore tried{0};
+    LinkSeams seams = RecordingSeams(boxes);
+    seams.makePort = [&] { return std::make_unique<UnopenablePort>(tried); };
+    ConfigImage image = RandomImage(30);
+    auto dialog = std::make_unique<TransferDialog>(seams, QStringLiteral("/dev/ttyS0"), image.bytes.data(),
+                                                   TransferMode::kRead);
+    dialog->show();
+    tried.acquire();
+    dialog.reset();
+    QVERIFY(boxes.empty());
   }
 
   void portThatDoesNotOpen() {
