@@ -137,6 +137,29 @@ class DeviceCommandsTest : public QObject {
     QVERIFY(dialogs_->boxes.empty());
   }
 
+  // Each message and stage of the link is explained in both language
+  // references, a message of several lines line by line.
+  void referencesNameEveryLinkMessage_data() {
+    QTest::addColumn<QString>("message");
+    for (const char* text : {kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase, kStageWrite, kStageRead,
+                             kStageLeaveConfig, kMessagePortNotOpened, kMessageEnterFailed, kMessageEraseFailed,
+                             kMessageWriteFailed, kMessageReadFailed, kMessageNoPanel, kMessagePartlyWritten,
+                             kMessageNoThread, kNoPortsMessage, kNoAnswerHint}) {
+      QTest::newRow(text) << QString::fromUtf8(text);
+    }
+  }
+  void referencesNameEveryLinkMessage() {
+    QFETCH(QString, message);
+    for (const char* name : {"language.md", "language.ru.md"}) {
+      QFile file(QStringLiteral(T16_SOURCE_DIR "/docs/") + QString::fromLatin1(name));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QString reference = QString::fromUtf8(file.readAll());
+      for (const QString& line : message.split(u'\n')) {
+        QVERIFY2(reference.contains(line), qPrintable(QStringLiteral("%1 lacks %2").arg(name, line)));
+      }
+    }
+  }
+
   void writeOfASourceWithErrorsIsRefused() {
     bool listed = false;
     window_->linkSeams().listPorts = [&] {
