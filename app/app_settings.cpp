@@ -24,6 +24,9 @@ struct FontKeys {
 };
 constexpr FontKeys kEditorKeys{"EditorFontSize", "EditorFontName", "EditorFontCharset"};
 constexpr FontKeys kMessageKeys{"MsgFontSize", "MsgFontName", "MsgFontCharset"};
+// Not in "Settings", whose seven values keep the layout of the panel's
+// original tool, but beside the port the link remembers.
+constexpr const char* kVerifyWriteKey = "Link/VerifyWrite";
 
 LogFont ReadFont(const QSettings& settings, const FontKeys& keys) {
   LogFont font;
@@ -72,6 +75,7 @@ AppSettings ReadSettings(QSettings& settings) {
   values.messageFont = ReadFont(settings, kMessageKeys);
   values.openLastSaved = settings.value("OpenLastSaved", 0).toInt() != 0;
   settings.endGroup();
+  values.verifyWrite = settings.value(kVerifyWriteKey, false).toBool();
   return values;
 }
 
@@ -81,6 +85,7 @@ void WriteSettings(QSettings& settings, const AppSettings& values) {
   WriteFont(settings, kMessageKeys, values.messageFont);
   settings.setValue("OpenLastSaved", values.openLastSaved ? 1 : 0);
   settings.endGroup();
+  settings.setValue(kVerifyWriteKey, values.verifyWrite);
   settings.sync();
 }
 

@@ -1,5 +1,6 @@
 // The application's persistent settings: two font records and the
-// open-last-saved switch, kept under "Virel" / "Settings".
+// open-last-saved switch, kept under "Virel" / "Settings", and the check of a
+// write by reading, under "Link" with the rest of the link's settings.
 #pragma once
 
 #include <QFont>
@@ -30,6 +31,8 @@ struct AppSettings {
   LogFont editorFont;
   LogFont messageFont;
   bool openLastSaved = false;
+  // Read the image back after a write and compare it with what was sent.
+  bool verifyWrite = false;
 
   bool operator==(const AppSettings&) const = default;
 };
@@ -42,7 +45,8 @@ inline constexpr int kRecentFileCount = 4;
 
 // Missing values take their defaults; a size outside 7 to 30 points gives 10.
 AppSettings ReadSettings(QSettings& settings);
-// All seven values, in the order the Options dialog's OK writes them.
+// All seven values of "Settings", in the order the Options dialog's OK
+// writes them, then the link's.
 void WriteSettings(QSettings& settings, const AppSettings& values);
 
 // "Courier, 10" or "Courier, 10, полужирный".

@@ -159,6 +159,10 @@ FileResult WriteFileSafely(const QString& path, const QByteArray& bytes, ReadOnl
                                             static_cast<std::size_t>(bytes.size()), readOnly));
 }
 
+FileResult CheckWritable(const QString& path) {
+  return FromWriteResult(CheckReplaceable(QFile::encodeName(path).toStdString()));
+}
+
 bool CanOnlyOverwrite(const QString& path, const FileResult& failed) {
   if (failed.ok || failed.opened || failed.notRegularFile) return false;
   const QFileInfo file(path);

@@ -69,6 +69,9 @@ FileResult ReadSourceFile(const QString& path, SourceText& out, QByteArray* byte
 // leaves the file on disk as it was.
 FileResult WriteFileSafely(const QString& path, const QByteArray& bytes,
                            ReadOnlyTarget readOnly = ReadOnlyTarget::kRefuse);
+// What WriteFileSafely would refuse, asked before a job of minutes whose
+// result it is to save; nothing is written.
+FileResult CheckWritable(const QString& path);
 // Whether a save that failed as `failed` may write into the file itself
 // instead: the folder allows no new file, and the file may be written.
 bool CanOnlyOverwrite(const QString& path, const FileResult& failed);

@@ -604,8 +604,11 @@ FileDialogRequest CodeFileRequest(const QString& caption) {
 }  // namespace
 
 bool MainWindow::WriteCodeFile(const QString& path, const ConfigImage& image) {
-  const FileResult result = WriteFileSafely(
-      path, QByteArray(reinterpret_cast<const char*>(image.bytes.data()), static_cast<qsizetype>(image.bytes.size())));
+  return ReportCodeFileResult(WriteFileSafely(
+      path, QByteArray(reinterpret_cast<const char*>(image.bytes.data()), static_cast<qsizetype>(image.bytes.size()))));
+}
+
+bool MainWindow::ReportCodeFileResult(const FileResult& result) {
   if (!result.ok) {
     dialogs_.Message(editor_, QStringLiteral("Ошибка"),
                      result.opened ? QStringLiteral("Ошибка при записи файла") : QStringLiteral("Не могу создать файл"),
@@ -663,28 +666,48 @@ bool MainWindow::CompileForDevice(const QString& refusal) {
   return false;
 }
 
-bool MainWindow::RunTransfer(TransferMode mode, ConfigImage& image) {
+bool MainWindow::RunTransfer(TransferMode mode, ConfigImage& image, ConfigImage* readBack) {
   const std::optional<QString> port = ChoosePort(linkSeams_, this);
   if (!port) return false;
-  TransferDialog dialog(linkSeams_, *port, image.bytes.data(), mode, this);
+  TransferDialog dialog(linkSeams_, *port, image.bytes.data(), mode, readBack ? readBack->bytes.data() : nullptr,
+                        this);
   dialog.exec();
   return dialog.linkResult() == LINK_OK;
 }
 
 void MainWindow::WriteToDeviceCommand() {
   if (!CompileForDevice(QStringLiteral("Компиляция не выполнена. Запись не возможна."))) return;
-  // The transfer reports its own outcome.
+  // The transfer reports its own failures; only the check by reading is
+  // said here.
   ConfigImage image = compiler_->image;
-  RunTransfer(TransferMode::kWrite, image);
+  auto readBack = settings_.verifyWrite ? std::make_unique<ConfigImage>() : nullptr;
+  if (!RunTransfer(TransferMode::kWrite, image, readBack.get()) || !readBack) return;
+  ReportComparison(*readBack, image, QStringLiteral("Запись проверена: конфигурация прибора совпадает с записанной."),
+                   QStringLiteral("Запись не подтверждена: конфигурация прибора не совпадает с записанной.\n"
+                                  "Первое отличие: %1. Запишите конфигурацию заново."));
+}
+
+void MainWindow::ReportComparison(const ConfigImage& panel, const ConfigImage& expected, const QString& agree,
+                                  const QString& differ) {
+  const QString title = QString::fromUtf8(kApplicationTitle);
+  const QString difference = DescribeFirstDifference(panel, expected);
+  if (difference.isEmpty()) {
+    dialogs_.Message(editor_, title, agree, BoxIcon::Information, BoxButtons::Ok);
+  } else {
+    dialogs_.Message(editor_, title, differ.arg(difference), BoxIcon::Warning, BoxButtons::Ok);
+  }
 }
 
 void MainWindow::ReadFromDeviceCommand() {
-  ConfigImage image;
-  if (!RunTransfer(TransferMode::kRead, image)) return;
+  // A read takes minutes at the line's pace: the file is chosen, and checked
+  // as t16c read checks it, before the panel is asked for anything.
   FileDialogRequest request = CodeFileRequest(QStringLiteral("Сохранить конфигурацию прибора как"));
   if (!document_.path().isEmpty()) request.directory = QFileInfo(document_.path()).absolutePath();
   const QString path = dialogs_.SaveFileName(editor_, request);
-  if (path.isEmpty() || !WriteCodeFile(path, image)) return;
+  if (path.isEmpty() || !ReportCodeFileResult(CheckWritable(path))) return;
+  ConfigImage image;
+  if (!RunTransfer(TransferMode::kRead, image)) return;
+  if (!WriteCodeFile(path, image)) return;
   const QString title = QString::fromUtf8(kApplicationTitle);
   if (image.HasValidCrc()) {
     dialogs_.Message(editor_, title, QStringLiteral("Конфигурация прибора сохранена.\nКонтрольная сумма верна."),
@@ -702,17 +725,9 @@ void MainWindow::CompareWithDeviceCommand() {
   const ConfigImage compiled = compiler_->image;
   ConfigImage panel;
   if (!RunTransfer(TransferMode::kRead, panel)) return;
-  const QString title = QString::fromUtf8(kApplicationTitle);
-  const QString difference = DescribeFirstDifference(panel, compiled);
-  if (difference.isEmpty()) {
-    dialogs_.Message(editor_, title, QStringLiteral("Конфигурация прибора совпадает с откомпилированной."),
-                     BoxIcon::Information, BoxButtons::Ok);
-  } else {
-    dialogs_.Message(editor_, title,
-                     QStringLiteral("Конфигурация прибора не совпадает с откомпилированной.\n"
-                                    "Первое отличие: %1.").arg(difference),
-                     BoxIcon::Warning, BoxButtons::Ok);
-  }
+  ReportComparison(panel, compiled, QStringLiteral("Конфигурация прибора совпадает с откомпилированной."),
+                   QStringLiteral("Конфигурация прибора не совпадает с откомпилированной.\n"
+                                  "Первое отличие: %1."));
 }
 
 // ---- options, help, printing

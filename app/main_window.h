@@ -166,8 +166,15 @@ class MainWindow : public QMainWindow {
   bool CompileForDevice(const QString& refusal);
   // Says so when the file cannot be written.
   bool WriteCodeFile(const QString& path, const ConfigImage& image);
+  // Says so when result is a failure; true when it is not.
+  bool ReportCodeFileResult(const FileResult& result);
   // The port dialog, then the transfer; true when the transfer succeeded.
-  bool RunTransfer(TransferMode mode, ConfigImage& image);
+  // readBack, for a write: receives the image read back from the panel.
+  bool RunTransfer(TransferMode mode, ConfigImage& image, ConfigImage* readBack = nullptr);
+  // agree when the panel holds expected, else differ with the first
+  // difference for its %1.
+  void ReportComparison(const ConfigImage& panel, const ConfigImage& expected, const QString& agree,
+                        const QString& differ);
 
   Dialogs& dialogs_;
   CompileStages stages_;

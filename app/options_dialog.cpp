@@ -43,6 +43,9 @@ OptionsDialog::OptionsDialog(const AppSettings& settings, Dialogs& dialogs, QWid
   openLastSaved_ = new QCheckBox(QStringLiteral("Открывать при загрузке последний сохраненный файл"), this);
   openLastSaved_->setObjectName(QStringLiteral("openLastSavedBox"));
   openLastSaved_->setChecked(settings.openLastSaved);
+  verifyWrite_ = new QCheckBox(QStringLiteral("Проверять запись чтением"), this);
+  verifyWrite_->setObjectName(QStringLiteral("verifyWriteBox"));
+  verifyWrite_->setChecked(settings.verifyWrite);
 
   auto* editorLabel = new QLabel(QStringLiteral("Шрифт редактора:"), this);
   editorLabel->setBuddy(editorField_);
@@ -61,6 +64,9 @@ OptionsDialog::OptionsDialog(const AppSettings& settings, Dialogs& dialogs, QWid
   messageButton_->setWhatsThis(QStringLiteral("Выбрать шрифт окна сообщений."));
   openLastSaved_->setWhatsThis(
       QStringLiteral("При запуске открывать последний сохраненный файл вместо нового пустого документа."));
+  verifyWrite_->setWhatsThis(
+      QStringLiteral("После записи прочитать конфигурацию из прибора и сравнить с записанной. "
+                     "Запись длится вдвое дольше."));
 
   auto* grid = new QGridLayout;
   grid->addWidget(editorLabel, 0, 0, 1, 2);
@@ -79,6 +85,7 @@ OptionsDialog::OptionsDialog(const AppSettings& settings, Dialogs& dialogs, QWid
   layout->addLayout(grid);
   layout->addSpacing(8);
   layout->addWidget(openLastSaved_);
+  layout->addWidget(verifyWrite_);
   layout->addWidget(buttons);
 
   connect(editorButton_, &QPushButton::clicked, this, [this] { ChangeFont(editorFont_, editorField_); });
@@ -89,7 +96,7 @@ OptionsDialog::OptionsDialog(const AppSettings& settings, Dialogs& dialogs, QWid
 }
 
 AppSettings OptionsDialog::settings() const {
-  return AppSettings{editorFont_, messageFont_, openLastSaved_->isChecked()};
+  return AppSettings{editorFont_, messageFont_, openLastSaved_->isChecked(), verifyWrite_->isChecked()};
 }
 
 void OptionsDialog::ChangeFont(LogFont& font, QLineEdit* field) {

@@ -1,4 +1,5 @@
-// The Options dialog: the two fonts and the open-last-saved switch. It edits
+// The Options dialog: the two fonts, the open-last-saved switch and the
+// check of a write by reading. It edits
 // copies; the caller takes settings() only when the dialog is accepted.
 #pragma once
 
@@ -27,6 +28,7 @@ class OptionsDialog : public QDialog {
   QPushButton* editorFontButton() const { return editorButton_; }
   QPushButton* messageFontButton() const { return messageButton_; }
   QCheckBox* openLastSavedBox() const { return openLastSaved_; }
+  QCheckBox* verifyWriteBox() const { return verifyWrite_; }
 
  private:
   void ChangeFont(LogFont& font, QLineEdit* field);
@@ -39,6 +41,7 @@ class OptionsDialog : public QDialog {
   QPushButton* editorButton_;
   QPushButton* messageButton_;
   QCheckBox* openLastSaved_;
+  QCheckBox* verifyWrite_;
 };
 
 }  // namespace t16

@@ -31,6 +31,19 @@ for file in usr/share/applications/t16-configurator.desktop usr/share/doc/t16/la
 done
 desktop-file-validate "$ROOT/usr/share/applications/t16-configurator.desktop" || fail "the .desktop entry is invalid"
 
+# What Debian asks of a package: a machine-readable copyright, a changelog
+# whose latest entry is this version, a manual page per program, and nothing
+# lintian calls an error or a warning.
+DOC="$ROOT/usr/share/doc/t16-configurator"
+head -n 1 "$DOC/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "the copyright file is not machine-readable"
+CHANGED=$(gzip -dc "$DOC/changelog.gz" | dpkg-parsechangelog -l - -S Version) || fail "the changelog cannot be read"
+[ "$CHANGED" = "$(dpkg-deb -f "$DEB" Version)" ] || fail "the changelog's latest entry is $CHANGED"
+for program in t16c t16-panel t16-configurator; do
+  [ -f "$ROOT/usr/share/man/man1/$program.1.gz" ] || fail "$program has no manual page"
+done
+lintian --fail-on error,warning "$DEB" >"$WORK/lintian.log" 2>&1 || { cat "$WORK/lintian.log" >&2; fail "lintian objects"; }
+
 VERSION=$("$ROOT/usr/bin/t16c" --version) || fail "t16c --version failed"
 [ "$VERSION" = "$(dpkg-deb -f "$DEB" Version | sed 's/^/t16c /')" ] || fail "t16c --version says: $VERSION"
 echo "check-package: $(basename "$DEB") installs; $VERSION"

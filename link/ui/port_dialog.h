@@ -2,6 +2,7 @@
 // emulators after them, and room to type a device path the list missed.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -12,33 +13,63 @@
 #include "serial_port.h"
 
 class QComboBox;
+class QLabel;
+class QPushButton;
 
 namespace t16 {
 
 inline constexpr const char* kNoPortsMessage = "На компьютере не обнаружено ни одного COM-порта...";
-inline constexpr const char* kNoPortsCaption = "Ошибка открытия порта";
 
 // How a port shows in the list.
 QString PortLabel(const PortInfo& port);
+
+// The port chosen last time, as the settings keep it.
+struct RememberedPort {
+  QString name;
+  bool emulator = false;  // a t16-panel, whose pseudo-terminal changes with every run
+};
+
+// Which of ports to offer first for remembered: the port itself while it is
+// listed; for an emulator that has since been restarted on another
+// pseudo-terminal, the first emulator running now; -1 for none of them.
+int PreselectedPort(const std::vector<PortInfo>& ports, const RememberedPort& remembered);
 
 class PortDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // preselected: the port chosen last time; the first port when it is not listed.
-  PortDialog(const std::vector<PortInfo>& ports, const QString& preselected, QWidget* parent = nullptr);
+  using PortLister = std::function<std::vector<PortInfo>()>;
+
+  // listPorts is asked at once and again by "Обновить"; remembered is
+  // offered first when it is listed (see PreselectedPort).
+  PortDialog(PortLister listPorts, const RememberedPort& remembered, QWidget* parent = nullptr);
 
   // The device path of the chosen or typed port.
   QString portName() const;
+  // The choice as the settings keep it for next time.
+  RememberedPort choice() const;
+
   QComboBox* portList() const { return list_; }
+  QLabel* noPortsLabel() const { return noPorts_; }
+  QPushButton* refreshButton() const { return refresh_; }
+
+  // Lists the ports again (an adapter plugged in meanwhile), keeping the
+  // choice where it is still listed.
+  void refresh();
 
  private:
+  void Fill(const RememberedPort& remembered);
+
+  PortLister listPorts_;
+  std::vector<PortInfo> ports_;
   QComboBox* list_ = nullptr;
+  QLabel* noPorts_ = nullptr;
+  QPushButton* refresh_ = nullptr;
 };
 
-// Lists the ports and lets the user choose one, remembering the choice in the
-// settings; nullopt when cancelled, or at once when there is no port at all
-// (after saying so).
+// Lists the ports and lets the user choose one or type a device path, also
+// when none is found, remembering the choice in the settings; nullopt when
+// cancelled.
 std::optional<QString> ChoosePort(const LinkSeams& seams, QWidget* parent);
 
 }  // namespace t16

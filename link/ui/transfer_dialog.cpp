@@ -1,6 +1,9 @@
 #include "transfer_dialog.h"
 
+#include <chrono>
 #include <system_error>
+
+#include <QCoreApplication>
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -15,7 +18,7 @@
 namespace t16 {
 
 TransferDialog::TransferDialog(const LinkSeams& seams, const QString& portName, std::uint8_t* image,
-                               TransferMode mode, QWidget* parent)
+                               TransferMode mode, std::uint8_t* readBack, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), seams_(seams), port_(seams.makePort()) {
   setObjectName(QStringLiteral("transferDialog"));
   setWindowTitle(QString::fromUtf8(kApplicationTitle));
@@ -43,8 +46,9 @@ TransferDialog::TransferDialog(const LinkSeams& seams, const QString& portName, 
   cancel_->setDefault(false);
   connect(cancel_, &QPushButton::clicked, this, &TransferDialog::reject);
 
-  // Wide enough for the longest stage with the seconds of the search.
-  const int textWidth = fontMetrics().horizontalAdvance(QString::fromUtf8(kStageEnterConfig)) + 60;
+  // Wide enough for the longest stage line: the search with its hint.
+  const QString longest = SearchStageText(QString::fromUtf8(kStageFindPanel), 999);
+  const int textWidth = fontMetrics().horizontalAdvance(longest) + 24;
   stage_->setMinimumWidth(textWidth);
 
   auto* inner = new QVBoxLayout(frame);
@@ -62,28 +66,31 @@ TransferDialog::TransferDialog(const LinkSeams& seams, const QString& portName, 
 
   searchTicker_.setInterval(1000);
   searchTicker_.setTimerType(Qt::PreciseTimer);
-  connect(&searchTicker_, &QTimer::timeout, this, &TransferDialog::ShowSearchTime);
+  connect(&searchTicker_, &QTimer::timeout, this, &TransferDialog::searchTick);
 
   TransferRequest request;
   request.portName = portName.toStdString();
   request.mode = mode;
   request.image = image;
+  // Where a write's check by reading meets the worker: it reads the image
+  // back into readBack before the panel leaves configuration mode, and the
+  // caller compares.
+  request.verifyImage = mode == TransferMode::kWrite ? readBack : nullptr;
   transfer_ = std::make_unique<TransferWorker>(*port_, *seams_.clock, request, Callbacks());
-  try {
-    worker_ = std::thread([this] { transfer_->Run(); });
-  } catch (const std::system_error&) {
-    // No thread, no closing command from it: the window ends itself once shown.
-  }
 }
 
 TransferDialog::~TransferDialog() {
-  {
-    std::lock_guard lock(boxMutex_);
-    closing_ = true;
-  }
-  boxClosed_.notify_all();
   transfer_->cancel = true;
-  if (worker_.joinable()) worker_.join();
+  if (!worker_.joinable()) return;
+  // The window goes before the worker's closing command only when its loop
+  // was ended from outside (the application quitting). A box the worker
+  // waits on is then never shown: dropping the calls it posted here
+  // releases it, until it has ended.
+  closing_ = true;
+  while (!workerEnded_.try_acquire_for(std::chrono::milliseconds(10))) {
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+  }
+  worker_.join();
 }
 
 TransferCallbacks TransferDialog::Callbacks() {
@@ -110,25 +117,12 @@ TransferCallbacks TransferDialog::Callbacks() {
 }
 
 void TransferDialog::MessageFromWorker(const std::string& text) {
-  std::unique_lock lock(boxMutex_);
-  if (closing_) return;
-  boxOpen_ = true;
   QMetaObject::invokeMethod(
-      this,
-      [this, box = QString::fromStdString(text)] {
-        ShowMessage(box);
-        {
-          std::lock_guard done(boxMutex_);
-          boxOpen_ = false;
-        }
-        boxClosed_.notify_all();
-      },
-      Qt::QueuedConnection);
-  boxClosed_.wait(lock, [this] { return !boxOpen_ || closing_; });
+      this, [this, box = QString::fromStdString(text)] { ShowMessage(box); }, Qt::BlockingQueuedConnection);
 }
 
 void TransferDialog::ShowMessage(const QString& text) {
-  seams_.dialogs->Message(this, QString::fromUtf8(kApplicationTitle), text, BoxIcon::Warning, BoxButtons::Ok);
+  if (!closing_) seams_.dialogs->Message(this, QString::fromUtf8(kApplicationTitle), text, BoxIcon::Warning, BoxButtons::Ok);
 }
 
 void TransferDialog::ShowStage(const QString& stage) {
@@ -144,16 +138,33 @@ void TransferDialog::ShowStage(const QString& stage) {
 }
 
 // While no panel answers, the seconds spent looking for one say that the
-// window is still at work.
-void TransferDialog::ShowSearchTime() {
-  stage_->setText(QStringLiteral("%1 (%2 с)").arg(stageText_).arg(++searchSeconds_));
+// window is still at work; after a while the likely causes are named, as an
+// installer facing a silent panel first needs them.
+QString SearchStageText(const QString& stage, int seconds) {
+  const QString counted = QStringLiteral("%1 (%2 с)").arg(stage).arg(seconds);
+  if (seconds < kNoAnswerHintSeconds) return counted;
+  return QStringLiteral("%1: %2").arg(counted, QString::fromUtf8(kNoAnswerHint));
 }
+
+void TransferDialog::searchTick() { stage_->setText(SearchStageText(stageText_, ++searchSeconds_)); }
 
 void TransferDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (worker_.joinable()) {
-    transfer_->started = true;
-  } else if (!finished_) {
+  if (!workerStarted_) StartWorker();
+}
+
+// The worker begins once the window that shows its stages and boxes is on
+// the screen, and never waits for it.
+void TransferDialog::StartWorker() {
+  workerStarted_ = true;
+  transfer_->started = true;
+  try {
+    worker_ = std::thread([this] {
+      transfer_->Run();
+      workerEnded_.release();
+    });
+  } catch (const std::system_error&) {
+    // No thread, no closing command from it: the window ends itself.
     QTimer::singleShot(0, this, [this] {
       ShowMessage(QString::fromUtf8(kMessageNoThread));
       Finish(LINK_IO_ERROR);

@@ -1,14 +1,13 @@
 // The window of a transfer: the stage line, the bar and "Отмена". The
-// transfer runs on a thread of its own and reaches the window only through
-// queued calls; the window closes only when the transfer says it has ended,
-// and joins its thread when it goes.
+// transfer runs on a thread of its own, started when the window shows, and
+// reaches the window only through queued calls (a box through a blocking
+// one, as the worker waits for it to be closed); the window closes only when
+// the transfer says it has ended, and joins its thread when it goes.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <semaphore>
 #include <thread>
 
 #include <QDialog>
@@ -26,15 +25,24 @@ namespace t16 {
 class PercentProgressBar;
 
 inline constexpr const char* kMessageNoThread = "Не удается начать обмен с прибором";
+// What the stage line adds once the panel has been looked for this long.
+inline constexpr int kNoAnswerHintSeconds = 10;
+inline constexpr const char* kNoAnswerHint = "проверьте кабель, питание и адрес прибора";
+
+// The stage line while the panel is looked for, after seconds of it.
+QString SearchStageText(const QString& stage, int seconds);
 
 class TransferDialog : public QDialog {
   Q_OBJECT
 
  public:
   // image: 57 344 bytes, the source of a write or the destination of a read;
-  // it must outlive the dialog.
+  // readBack: for a write, 57 344 bytes that receive the image read back
+  // from the panel before it leaves configuration mode, or null for no
+  // check. Both must outlive the dialog. The transfer starts when the
+  // window is shown.
   TransferDialog(const LinkSeams& seams, const QString& portName, std::uint8_t* image, TransferMode mode,
-                 QWidget* parent = nullptr);
+                 std::uint8_t* readBack = nullptr, QWidget* parent = nullptr);
   ~TransferDialog() override;
 
   // The transfer's link result; -1 until it has ended.
@@ -44,6 +52,10 @@ class TransferDialog : public QDialog {
   QLineEdit* stageLine() const { return stage_; }
   PercentProgressBar* progressBar() const { return bar_; }
   QPushButton* cancelButton() const { return cancel_; }
+
+  // One second more of looking for the panel: the window's ticker calls it
+  // once a second while no panel answers.
+  void searchTick();
 
   // Enter does nothing; "Отмена", Esc and the window's close only ask the
   // transfer to stop.
@@ -62,9 +74,9 @@ class TransferDialog : public QDialog {
  private:
   TransferCallbacks Callbacks();
   void ShowStage(const QString& stage);
-  void ShowSearchTime();
   void ShowMessage(const QString& text);
   void Finish(int result);
+  void StartWorker();
   // On the worker's thread: shows the box and waits until it is closed.
   void MessageFromWorker(const std::string& text);
 
@@ -75,10 +87,9 @@ class TransferDialog : public QDialog {
   int linkResult_ = -1;
   bool finished_ = false;
 
-  // A box the worker waits on; the dialog's going releases it too.
-  std::mutex boxMutex_;
-  std::condition_variable boxClosed_;
-  bool boxOpen_ = false;
+  bool workerStarted_ = false;
+  std::binary_semaphore workerEnded_{0};
+  // The window is going: the worker's boxes are no longer shown.
   bool closing_ = false;
 
   QString stageText_;

@@ -55,6 +55,7 @@ class SettingsTest : public QObject {
       QVERIFY(!font.lfItalic && !font.lfUnderline && !font.lfStrikeOut);
     }
     QCOMPARE(values.openLastSaved, false);
+    QCOMPARE(values.verifyWrite, false);
   }
 
   void storedValuesAreRead() {
@@ -72,7 +73,8 @@ class SettingsTest : public QObject {
     QCOMPARE(values.openLastSaved, true);
   }
 
-  // OK writes every value, changed or not, under "Settings" and nowhere else.
+  // OK writes every value, changed or not: the seven under "Settings", the
+  // check of a write by reading under "Link".
   void writeStoresAllSeven() {
     QSettings settings;
     AppSettings values = ReadSettings(settings);
@@ -80,8 +82,10 @@ class SettingsTest : public QObject {
     values.messageFont.lfFaceName = QStringLiteral("DejaVu Sans");
     values.messageFont.lfWeight = 700;
     values.openLastSaved = true;
+    values.verifyWrite = true;
     WriteSettings(settings, values);
-    QCOMPARE(settings.childGroups(), QStringList{QStringLiteral("Settings")});
+    QCOMPARE(settings.childGroups(), (QStringList{"Link", "Settings"}));
+    QCOMPARE(settings.value("Link/VerifyWrite").toBool(), true);
     settings.beginGroup("Settings");
     QStringList keys = settings.childKeys();
     keys.sort();
@@ -98,6 +102,7 @@ class SettingsTest : public QObject {
     const AppSettings reread = ReadSettings(settings);
     QCOMPARE(reread.editorFont.lfHeight, -10);
     QCOMPARE(reread.messageFont.lfWeight, 0);
+    QCOMPARE(reread.verifyWrite, true);
   }
 
   void description_data() {

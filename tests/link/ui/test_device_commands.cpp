@@ -2,6 +2,7 @@
 // windows against t16-panel: the listing of emulators, the port dialog, Write
 // to device, Read from device and Compare with device.
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include "editor_view.h"
 #include "link_ui_test_support.h"
 #include "main_window.h"
+#include "options_dialog.h"
 #include "panel_process.h"
 #include "port_dialog.h"
 #include "transfer_dialog.h"
@@ -84,7 +86,7 @@ class DeviceCommandsTest : public QObject {
       QVERIFY(!Lists(ports, "/dev/null"));
       // After the real ports.
       QVERIFY(ports.back().emulator);
-      PortDialog dialog(ports, QString(), nullptr);
+      PortDialog dialog([&] { return ports; }, {}, nullptr);
       QVERIFY(dialog.portList()->findText(QStringLiteral("Эмулятор прибора (%1)").arg(QString::fromStdString(path))) >= 0);
       const auto names = EnumerateComPorts();
       QVERIFY(std::find(names.begin(), names.end(), path) != names.end());
@@ -101,7 +103,7 @@ class DeviceCommandsTest : public QObject {
   }
 
   // The last port chosen comes first next time; a typed path is taken as it
-  // is; "Выход" chooses nothing; no port at all is said and cancels.
+  // is; "Выход" chooses nothing, also when there is no port at all.
   void portChoice() {
     LinkSeams& seams = window_->linkSeams();
     const std::vector<PortInfo> ports = {{"/dev/ttyS0", "", false}, {"/dev/ttyUSB0", "FT232R USB UART", false}};
@@ -130,9 +132,32 @@ class DeviceCommandsTest : public QObject {
     QVERIFY(dialogs_->boxes.empty());
 
     seams.listPorts = [] { return std::vector<PortInfo>{}; };
+    WhenShown<PortDialog>([](PortDialog* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("quit"))->click(); });
     QCOMPARE(ChoosePort(seams, window_.get()), std::nullopt);
-    dialogs_->VerifyOnlyBox(QStringLiteral("Ошибка открытия порта"),
-                            QStringLiteral("На компьютере не обнаружено ни одного COM-порта..."), BoxIcon::Warning);
+    QVERIFY(dialogs_->boxes.empty());
+  }
+
+  // Each message and stage of the link is explained in both language
+  // references, a message of several lines line by line.
+  void referencesNameEveryLinkMessage_data() {
+    QTest::addColumn<QString>("message");
+    for (const char* text : {kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase, kStageWrite, kStageRead,
+                             kStageLeaveConfig, kMessagePortNotOpened, kMessageEnterFailed, kMessageEraseFailed,
+                             kMessageWriteFailed, kMessageReadFailed, kMessageNoPanel, kMessagePartlyWritten,
+                             kMessageNoThread, kNoPortsMessage, kNoAnswerHint}) {
+      QTest::newRow(text) << QString::fromUtf8(text);
+    }
+  }
+  void referencesNameEveryLinkMessage() {
+    QFETCH(QString, message);
+    for (const char* name : {"language.md", "language.ru.md"}) {
+      QFile file(QStringLiteral(T16_SOURCE_DIR "/docs/") + QString::fromLatin1(name));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QString reference = QString::fromUtf8(file.readAll());
+      for (const QString& line : message.split(u'\n')) {
+        QVERIFY2(reference.contains(line), qPrintable(QStringLiteral("%1 lacks %2").arg(name, line)));
+      }
+    }
   }
 
   void writeOfASourceWithErrorsIsRefused() {
@@ -204,13 +229,85 @@ class DeviceCommandsTest : public QObject {
     QVERIFY(dialogs_->boxes[0].text.contains(QStringLiteral("Контрольная сумма неверна")));
   }
 
-  // A read that fails asks for no file and writes none.
+  // "Проверять запись чтением", set in "Параметры": the write is read back
+  // block by block before the panel returns to working mode, and the
+  // outcome is said; without it the write ends silently, as it always did.
+  void writeCheckedByReading() {
+    WhenShown<OptionsDialog>([](OptionsDialog* dialog) {
+      QVERIFY(!dialog->verifyWriteBox()->isChecked());
+      dialog->verifyWriteBox()->setChecked(true);
+      dialog->accept();
+    });
+    window_->OptionsCommand();
+    QCOMPARE(QSettings().value("Link/VerifyWrite").toBool(), true);
+
+    PanelProcess panel(SpedUp());
+    QVERIFY(!panel.path.empty());
+    ChooseInPortDialog(QString::fromStdString(panel.path));
+    window_->findChild<QAction*>("actionWriteToDevice")->trigger();
+    const auto log = panel.Stop();
+    dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"),
+                            QStringLiteral("Запись проверена: конфигурация прибора совпадает с записанной."),
+                            BoxIcon::Information);
+    const auto firstRead = std::find(log.begin(), log.end(), std::string("read block 0"));
+    QVERIFY(firstRead != log.end());
+    QCOMPARE(t16::testing::CountStarting({log.begin(), firstRead}, "write block"), 112L);
+    QCOMPARE(t16::testing::CountStarting(log, "read block"), 112L);
+    QCOMPARE(log.back(), std::string("working mode"));
+  }
+
+  // "Прочитать из прибора..." asks for the file before the panel: a cancelled
+  // choice, or a file that could not be saved, ends the command before the
+  // port is chosen, and the panel sees no frame.
+  void readAsksForTheFileFirst_data() {
+    QTest::addColumn<QString>("name");  // in the test's folder; empty cancels
+    QTest::addColumn<QString>("box");
+    QTest::newRow("cancelled") << QString() << QString();
+    QTest::newRow("no such folder") << "missing/read.dat" << "Не могу создать файл";
+    QTest::newRow("a folder") << "." << "Не могу создать файл";
+  }
+  void readAsksForTheFileFirst() {
+    QFETCH(QString, name);
+    QFETCH(QString, box);
+    PanelProcess panel(SpedUp());
+    QVERIFY(!panel.path.empty());
+    bool listed = false;
+    window_->linkSeams().listPorts = [&] {
+      listed = true;
+      return ListPorts();
+    };
+    // Should the port dialog show after all, the panel is chosen, and its
+    // log tells.
+    QTimer chooser;
+    chooser.setInterval(5);
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<PortDialog*>(widget);
+        if (!dialog || !dialog->isVisible()) continue;
+        dialog->portList()->setEditText(QString::fromStdString(panel.path));
+        dialog->findChild<QPushButton*>(QStringLiteral("choose"))->click();
+      }
+    });
+    chooser.start();
+    dialogs_->fileNames.push_back(name.isEmpty() ? QString() : dir_->filePath(name));
+    window_->findChild<QAction*>("actionReadFromDevice")->trigger();
+    chooser.stop();
+    QCOMPARE(dialogs_->fileRequests.size(), std::size_t(1));
+    QVERIFY(!listed);
+    QCOMPARE(panel.Stop(), std::vector<std::string>{});
+    dialogs_->VerifyOnlyBox(QStringLiteral("Ошибка"), box, BoxIcon::Warning);
+  }
+
+  // A read that fails writes no file: the name asked for first stays unused.
   void failedReadSavesNothing() {
     PanelProcess panel(SpedUp({"--refuse-config"}));
     QVERIFY(!panel.path.empty());
+    const QString code = dir_->filePath("read.dat");
+    dialogs_->fileNames.push_back(code);
     ChooseInPortDialog(QString::fromStdString(panel.path));
     window_->findChild<QAction*>("actionReadFromDevice")->trigger();
-    QVERIFY(dialogs_->fileRequests.empty());
+    QCOMPARE(dialogs_->fileRequests.size(), std::size_t(1));
+    QVERIFY(!QFileInfo::exists(code));
     dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"), QStringLiteral("Не удается перейти\nв режим конфигурирования"),
                             BoxIcon::Warning);
   }

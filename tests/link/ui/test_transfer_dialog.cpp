@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <semaphore>
 #include <fstream>
 
 #include "fake_link.h"
@@ -84,6 +85,25 @@ std::vector<std::uint8_t> ReadFile(const QString& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A port that never opens, and says when the worker has tried it.
+class UnopenablePort : public SerialPort {
+ public:
+  explicit UnopenablePort(std::binary_semaphore& tried) : tried_(tried) {}
+  bool Open(const std::string&) override {
+    tried_.release();
+    return false;
+  }
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+  std::size_t Write(const std::uint8_t*, std::size_t) override { return 0; }
+  std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
+  void DiscardInput() override {}
+  void DrainOutput() override {}
+
+ private:
+  std::binary_semaphore& tried_;
+};
+
 }  // namespace
 
 class TransferDialogTest : public QObject {
@@ -142,6 +162,34 @@ class TransferDialogTest : public QObject {
     QCOMPARE(run.linkResult, int(LINK_CANCELLED));
     QVERIFY(run.boxes.empty());
     QCOMPARE(run.stages, Q({kStageOpenPort, kStageFindPanel}));
+  }
+
+  // The ticks are the window's own seconds, given here one after another
+  // without waiting for them: the count goes on, and from the tenth second
+  // the stage line names what to check.
+  void hintWhileNoPanelAnswers() {
+    PanelProcess panel(PanelOptions({"--silent"}));
+    QVERIFY(!panel.path.empty());
+    ConfigImage image = RandomImage(29);
+    QStringList shown;
+    Run run;
+    run.Go(QString::fromStdString(panel.path), image.bytes.data(), TransferMode::kWrite,
+           [&](TransferDialog& dialog, Run&) {
+             if (dialog.stageLine()->text() != QString::fromUtf8(kStageFindPanel)) return;
+             for (int second = 1; second <= 11; ++second) {
+               dialog.searchTick();
+               if (second >= 9) shown << dialog.stageLine()->text();
+             }
+             dialog.cancelButton()->click();
+           });
+    panel.Stop();
+    QCOMPARE(shown, (QStringList{
+                        "Установка связи с прибором (9 с)",
+                        "Установка связи с прибором (10 с): проверьте кабель, питание и адрес прибора",
+                        "Установка связи с прибором (11 с): проверьте кабель, питание и адрес прибора",
+                    }));
+    QCOMPARE(run.linkResult, int(LINK_CANCELLED));
+    QVERIFY(run.boxes.empty());
   }
 
   void cancelDuringTheBlocks() {
@@ -226,6 +274,23 @@ class TransferDialogTest : public QObject {
     const std::vector<ShownBox> expected = {{kTitle, QStringLiteral("Не удается перейти\nв режим конфигурирования")}};
     QVERIFY(run.boxes == expected);
     QCOMPARE(t16::testing::CountStarting(log, "erase"), 0L);
+  }
+
+  // A window whose loop is ended from outside goes while its worker is
+  // about to wait on a box ("Не могу открыть порт"): it goes at once, the
+  // box unshown, instead of each side waiting for the other.
+  void windowGoingWhileTheWorkerWaitsOnABox() {
+    std::vector<ShownBox> boxes;
+    std::binary_semaphore tried{0};
+    LinkSeams seams = RecordingSeams(boxes);
+    seams.makePort = [&] { return std::make_unique<UnopenablePort>(tried); };
+    ConfigImage image = RandomImage(30);
+    auto dialog = std::make_unique<TransferDialog>(seams, QStringLiteral("/dev/ttyS0"), image.bytes.data(),
+                                                   TransferMode::kRead);
+    dialog->show();
+    tried.acquire();
+    dialog.reset();
+    QVERIFY(boxes.empty());
   }
 
   void portThatDoesNotOpen() {
