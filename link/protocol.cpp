@@ -88,9 +88,29 @@ int FetchOperationResult(LinkState& link) {
   return received == 1 && result == 0x00 ? LINK_OK : LINK_FAILED;
 }
 
+// The panel answers every request once, in order: a whole frame with the
+// start of another behind it answered a request given up on, whose answer
+// came late (on a loaded machine, past the read's time-out). Only the
+// newest answer is this request's. Returns the bytes kept.
+std::size_t DropAnswersToEarlierRequests(std::uint8_t* buffer, std::size_t count) {
+  for (;;) {
+    // The acceptance of a data frame carries the data kind in six bytes; a
+    // data frame's length byte never has bit 7 set.
+    const bool acceptance = count > kCommandFrameSize && (buffer[4] & kKindMask) == KIND_DATA &&
+                            buffer[kCommandFrameSize] == kFrameStart;
+    const std::size_t size = acceptance ? kCommandFrameSize : ExpectedFrameSize(buffer, count);
+    if (size == 0 || size >= count || buffer[0] != kFrameStart || buffer[size] != kFrameStart) return count;
+    std::copy(buffer + size, buffer + count, buffer);
+    count -= size;
+  }
+}
+
 }  // namespace
 
 std::size_t WritePort(LinkState& link, const Bytes& frame) {
+  // An answer to an earlier request that came after its read gave up must not
+  // be read as the answer to this one.
+  link.port.DiscardInput();
   const std::size_t written = link.port.Write(frame.data(), frame.size());
   link.port.DiscardInput();
   link.clock.SleepMs(static_cast<int>(frame.size() * 12 / 10));
@@ -104,7 +124,7 @@ std::size_t ReadPort(LinkState& link, std::uint8_t* buffer, std::size_t maximum,
   while (got < maximum) {
     const std::size_t n = link.port.Read(buffer + got, std::min(maximum - got, kReadChunk));
     if (n == 0) break;
-    got += n;
+    got = DropAnswersToEarlierRequests(buffer, got + n);
   }
   return got;
 }

@@ -7,10 +7,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "fake_link.h"
 #include "image.h"
@@ -106,6 +110,13 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A panel's image file in dir holding image.
+fs::path ImageFile(const fs::path& dir, const ConfigImage& image) {
+  const fs::path file = dir / "panel.dat";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.bytes.data()), image.bytes.size());
+  return file;
+}
+
 fs::path TempDir(const std::string& name) {
   const fs::path dir = fs::temp_directory_path() / ("t16-link-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
@@ -139,9 +150,8 @@ TEST(PtyTransfer, FullWriteLandsInThePanelsImageAtThePrescribedPace) {
 
 TEST(PtyTransfer, FullReadGivesWhatThePanelHolds) {
   const fs::path dir = TempDir("read");
-  const fs::path file = dir / "panel.dat";
   const ConfigImage held = RandomImage(5);
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(held.bytes.data()), held.bytes.size());
+  const fs::path file = ImageFile(dir, held);
   PanelProcess panel(SpedUp({"--image", file.string()}));
   ASSERT_FALSE(panel.path.empty());
 
@@ -153,6 +163,50 @@ TEST(PtyTransfer, FullReadGivesWhatThePanelHolds) {
   EXPECT_TRUE(image.bytes == held.bytes);
   // The panel did not own the file and was not told to change it.
   EXPECT_TRUE(ReadFile(file) == std::vector<std::uint8_t>(held.bytes.begin(), held.bytes.end()));
+  fs::remove_all(dir);
+}
+
+// As many threads spinning as the machine has cores, for as long as it lives.
+class BusyLoops {
+ public:
+  BusyLoops() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < cores; ++i) {
+      threads_.emplace_back([this] {
+        unsigned long spins = 0;
+        while (!stop_.load(std::memory_order_relaxed)) ++spins;
+        sink_ += spins;
+      });
+    }
+  }
+  ~BusyLoops() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<unsigned long> sink_{0};
+  std::vector<std::thread> threads_;
+};
+
+// A machine busy with other work: every core spinning while whole reads go
+// on beside them. Each read must bring what the panel holds; how long they
+// take is not the question.
+TEST(PtyTransfer, ReadsHoldBesideBusyLoops) {
+  const fs::path dir = TempDir("busy");
+  const ConfigImage held = RandomImage(6);
+  const fs::path file = ImageFile(dir, held);
+  PanelProcess panel(SpedUp({"--image", file.string()}));
+  ASSERT_FALSE(panel.path.empty());
+  const BusyLoops busy;
+  constexpr int kReads = 4;
+  for (int i = 0; i < kReads; ++i) {
+    ConfigImage image;
+    const Outcome outcome = Transfer(panel.path, TransferMode::kRead, image.bytes.data());
+    EXPECT_EQ(outcome.result, LINK_OK) << "read " << i << ": " << ::testing::PrintToString(outcome.messages);
+    EXPECT_TRUE(image.bytes == held.bytes) << "read " << i;
+  }
   fs::remove_all(dir);
 }
 
@@ -241,9 +295,8 @@ TEST(PtyPanel, AnswersWithTheAddressItWasGiven) {
 // 1 035-byte block answer takes its 1.19 s and still arrives whole.
 TEST(PtyTransfer, BlocksReadFromAPanelAnsweringAtLineSpeed) {
   const fs::path dir = TempDir("linespeed");
-  const fs::path file = dir / "panel.dat";
   const ConfigImage held = RandomImage(17);
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(held.bytes.data()), held.bytes.size());
+  const fs::path file = ImageFile(dir, held);
   PanelProcess panel({"--image", file.string(), "--line-speed"});
   ASSERT_FALSE(panel.path.empty());
   ConfigImage image;
@@ -261,9 +314,8 @@ TEST(PtyTransfer, BlocksReadFromAPanelAnsweringAtLineSpeed) {
 TEST(PtyTransfer, ExistingImageFileChangesOnlyWithOverwrite) {
   for (const bool overwrite : {false, true}) {
     const fs::path dir = TempDir(overwrite ? "overwrite" : "keep");
-    const fs::path file = dir / "panel.dat";
     const ConfigImage before = RandomImage(13);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(before.bytes.data()), before.bytes.size());
+    const fs::path file = ImageFile(dir, before);
     std::vector<std::string> options = {"--image", file.string()};
     if (overwrite) options.push_back("--overwrite");
     PanelProcess panel(SpedUp(options));

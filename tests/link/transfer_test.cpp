@@ -100,6 +100,22 @@ TEST(TransferWorker, WriteWithVerifyReadsBackBeforeLeaving) {
   EXPECT_EQ(run.positions.size(), 224u);
 }
 
+// Every fifth answer comes after its read gave up, ahead of the next one: a
+// loaded machine, where the emulator or the computer ran late.
+TEST(TransferWorker, ReadsAndWritesThroughLateAnswers) {
+  for (const TransferMode mode : {TransferMode::kRead, TransferMode::kWrite}) {
+    Transfer run({}, mode);
+    const ConfigImage held = RandomImage(12);
+    if (mode == TransferMode::kRead) run.panel.memory() = held.bytes;
+    run.port.answerLate = [](std::size_t n) { return n % 5 == 4; };
+    EXPECT_EQ(run.Go(), LINK_OK);
+    EXPECT_TRUE(run.messages.empty()) << ::testing::PrintToString(run.messages);
+    EXPECT_EQ(run.panel.memory(), mode == TransferMode::kRead ? held.bytes : run.image.bytes);
+    EXPECT_EQ(run.image.bytes, mode == TransferMode::kRead ? held.bytes : run.image.bytes);
+    EXPECT_FALSE(run.panel.inConfigMode());
+  }
+}
+
 TEST(TransferWorker, BusyPanelIsPolledUntilDone) {
   Transfer run({.busyMs = 300, .faults = {}}, TransferMode::kWrite);
   EXPECT_EQ(run.Go(), LINK_OK);
