@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -288,6 +293,63 @@ TEST(PtyPanel, AnswersWithTheAddressItWasGiven) {
     ASSERT_EQ(OpenPort(link, panel.path), LINK_OK) << option;
     EXPECT_EQ(IdentifyPanel(link), address) << option;
     ClosePort(link);
+  }
+}
+
+// A computer side that sends frames and never reads fills the line: the panel
+// must still end on SIGTERM or SIGINT, and save what the session wrote.
+TEST(PtyPanel, EndsAndSavesWhileTheComputerDoesNotRead) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    const fs::path dir = TempDir("unread" + std::to_string(signal));
+    const fs::path file = dir / "panel.dat";
+    PanelProcess panel({"--image", file.string()});
+    ASSERT_FALSE(panel.path.empty());
+    const int fd = ::open(panel.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios tio{};
+    ASSERT_EQ(tcgetattr(fd, &tio), 0);
+    cfmakeraw(&tio);
+    ASSERT_EQ(tcsetattr(fd, TCSANOW, &tio), 0);
+
+    constexpr std::uint32_t kAddress = 0x012345;
+    std::uint8_t block[4 + kBlockSize] = {OP_WRITE_BLOCK, 3, 0, 0};
+    std::fill(block + 4, block + sizeof block, 0xA5);
+    const std::uint8_t erase = OP_ERASE;
+    const std::uint8_t readBlock[] = {OP_READ_BLOCK, 3};
+    Bytes session;
+    for (const Bytes& frame : {CommandFrame(kAddress, CMD_ENTER_CONFIG), CommandFrame(kAddress, CMD_QUERY_MODE),
+                               DataFrame(kAddress, &erase, 1), DataFrame(kAddress, block, sizeof block),
+                               DataFrame(kAddress, readBlock, sizeof readBlock)}) {
+      session.insert(session.end(), frame.begin(), frame.end());
+    }
+    ASSERT_EQ(write(fd, session.data(), session.size()), static_cast<ssize_t>(session.size()));
+    ASSERT_TRUE(panel.WaitForLine("read block 3"));
+    // Each fetch is answered with the whole block: two hundred answers are
+    // three times what the line holds. Once our side of the line is full the
+    // panel is writing the rest into a line nobody reads.
+    const Bytes fetch = CommandFrame(kAddress, CMD_FETCH);
+    for (int sent = 0; sent < 200;) {
+      if (write(fd, fetch.data(), fetch.size()) == static_cast<ssize_t>(fetch.size())) {
+        ++sent;
+        continue;
+      }
+      pollfd pfd{fd, POLLOUT, 0};
+      ASSERT_GE(poll(&pfd, 1, 30000), 1) << "the panel stopped reading before it had the fetches";
+    }
+    int waiting = 0;
+    for (int polls = 0; polls < 30000 && waiting < 4000; ++polls) {
+      usleep(1000);
+      ASSERT_EQ(ioctl(fd, FIONREAD, &waiting), 0);
+    }
+    ASSERT_GE(waiting, 4000) << "the panel never filled the line";
+    const auto status = panel.StopWith(signal, std::chrono::seconds(30));
+    close(fd);
+    ASSERT_TRUE(status.has_value()) << "t16-panel did not end on signal " << signal;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << signal;
+    std::vector<std::uint8_t> expected(layout::CONFIG_IMAGE_SIZE, 0xFF);
+    std::fill_n(expected.begin() + 3 * kBlockSize, kBlockSize, 0xA5);
+    EXPECT_TRUE(ReadFile(file) == expected) << signal;
+    fs::remove_all(dir);
   }
 }
 
