@@ -87,7 +87,11 @@ Bytes PanelEmulator::AnswerCommand(std::uint8_t command, std::int64_t nowUs) {
       return CommandFrame(address, command);
     case CMD_LEAVE_CONFIG:
       refusing_ = false;
-      if (mode_ == Mode::kConfig || mode_ == Mode::kEntering) mode_ = Mode::kLeaving;
+      if (settings_.faults.stayInConfig) {
+        Event("working mode refused");
+      } else if (mode_ == Mode::kConfig || mode_ == Mode::kEntering) {
+        mode_ = Mode::kLeaving;
+      }
       return CommandFrame(address, command);
     case CMD_QUERY_MODE:
       return StatusAnswer(address, KIND_COMMAND, ModeStatus());

@@ -238,9 +238,11 @@ int FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* out, std
   return result;
 }
 
-int EraseConfiguration(LinkState& link) {
+int EraseConfiguration(LinkState& link, bool* accepted) {
   const std::uint8_t erase = OP_ERASE;
-  if (const int r = SendDataFrame(link, &erase, 1, kEraseReplyDelayMs); r != LINK_OK) return r;
+  const int sent = SendDataFrame(link, &erase, 1, kEraseReplyDelayMs);
+  if (accepted) *accepted = sent == LINK_OK;
+  if (sent != LINK_OK) return sent;
   if (const int r = WaitOperationDone(link); r != LINK_OK) return r;
   return FetchOperationResult(link);
 }

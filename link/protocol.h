@@ -45,7 +45,9 @@ void ClosePort(LinkState& link);
 std::uint32_t IdentifyPanel(LinkState& link);
 int EnterConfigMode(LinkState& link);
 int LeaveConfigMode(LinkState& link);
-int EraseConfiguration(LinkState& link);
+// accepted, when given, tells whether the panel took the erase frame: only
+// then may its memory have been touched.
+int EraseConfiguration(LinkState& link, bool* accepted = nullptr);
 int WriteConfiguration(LinkState& link, const std::uint8_t* image, const ProgressCallback& onBlock);
 int ReadConfiguration(LinkState& link, std::uint8_t* image, const ProgressCallback& onBlock);
 

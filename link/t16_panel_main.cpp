@@ -46,7 +46,8 @@ constexpr const char* kUsage =
     "  --corrupt-crc N     the next N fetched data frames carry a wrong CRC\n"
     "  --busy-forever      every data operation stays busy\n"
     "  --refuse-data       refuse every data frame\n"
-    "  --not-accept N      do not accept the next N data frames (status 1)\n";
+    "  --not-accept N      do not accept the next N data frames (status 1)\n"
+    "  --stay-in-config    never return to working mode\n";
 
 // 11 bits a byte at 9600 baud: the panel cannot answer a frame before it has
 // come in over the line.
@@ -88,6 +89,7 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
       {"--silent", &faults.silent},
       {"--refuse-config", &faults.refuseConfig}, {"--wrong-address", &faults.wrongAddress},
       {"--busy-forever", &faults.busyForever},   {"--refuse-data", &faults.refuseData},
+      {"--stay-in-config", &faults.stayInConfig},
   };
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

@@ -5,6 +5,30 @@
 
 namespace t16 {
 
+const char* PortOpenErrorText(PortOpenError error) {
+  switch (error) {
+    case PortOpenError::kNone:
+      return "";
+    case PortOpenError::kNoSuchPort:
+      return "Такого порта нет";
+    case PortOpenError::kBusy:
+      return "Порт занят другой программой";
+    case PortOpenError::kNoPermission:
+#ifdef _WIN32
+      return "Нет прав на доступ к порту";
+#else
+      return "Нет прав на доступ к порту: пользователь должен входить в группу dialout";
+#endif
+    case PortOpenError::kNotSerial:
+      return "Это не последовательный порт";
+    case PortOpenError::kSettingsRefused:
+      return "Порт не принимает настройки линии";
+    case PortOpenError::kOther:
+      break;
+  }
+  return "Ошибка работы с портом";
+}
+
 TransferWorker::TransferWorker(SerialPort& port, Clock& clock, TransferRequest request, TransferCallbacks callbacks)
     : link_{port, clock}, request_(std::move(request)), callbacks_(std::move(callbacks)) {}
 
@@ -12,7 +36,7 @@ void TransferWorker::Stage(const char* text) {
   if (callbacks_.stage) callbacks_.stage(text);
 }
 
-void TransferWorker::Message(const char* text) {
+void TransferWorker::Message(const std::string& text) {
   if (callbacks_.message) callbacks_.message(text);
 }
 
@@ -52,9 +76,10 @@ int TransferWorker::Transfer() {
     return result;
   }
   Stage(kStageErase);
-  if (const int result = EraseConfiguration(link_); result != LINK_OK) {
-    // A refused erase frame never reached the memory; any later failure may have.
-    incomplete_ = result != LINK_REFUSED;
+  bool eraseAccepted = false;
+  if (const int result = EraseConfiguration(link_, &eraseAccepted); result != LINK_OK) {
+    // An erase frame the panel did not accept left its memory as it was.
+    incomplete_ = eraseAccepted;
     Message(kMessageEraseFailed);
     return result;
   }
@@ -78,7 +103,7 @@ int TransferWorker::Transfer() {
 int TransferWorker::RunStages() {
   Stage(kStageOpenPort);
   if (OpenPort(link_, request_.portName) != LINK_OK) {
-    Message(kMessagePortNotOpened);
+    Message(std::string(kMessagePortNotOpened) + "\n" + PortOpenErrorText(link_.port.openError()));
     return LINK_NO_ANSWER;
   }
   Stage(kStageFindPanel);
@@ -94,11 +119,13 @@ int TransferWorker::RunStages() {
     if (cancel.load()) result = LINK_CANCELLED;
     if (result == LINK_OK) result = Transfer();
   }
+  bool left = true;
   if (enteredConfig_) {
     Stage(kStageLeaveConfig);
-    LeaveConfigMode(link_);
+    left = LeaveConfigMode(link_) == LINK_OK;
   }
   if (incomplete_) Message(kMessagePartlyWritten);
+  if (!left && result != LINK_OK) Message(kMessageLeaveFailed);
   ClosePort(link_);
   return result;
 }

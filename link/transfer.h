@@ -29,6 +29,7 @@ inline constexpr const char* kStageWrite = "Запись конфигураци�
 inline constexpr const char* kStageRead = "Чтение конфигурации";
 inline constexpr const char* kStageLeaveConfig = "Переход в рабочий режим";
 
+// Followed by the system's reason on a second line.
 inline constexpr const char* kMessagePortNotOpened = "Не могу открыть порт";
 inline constexpr const char* kMessageEnterFailed = "Не удается перейти\nв режим конфигурирования";
 inline constexpr const char* kMessageEraseFailed = "Ошибка при стирании\nконфигурации";
@@ -39,6 +40,14 @@ inline constexpr const char* kMessageNoPanel = "Прибор не отвечае
 // without a working configuration; the user must hear of it.
 inline constexpr const char* kMessagePartlyWritten =
     "Конфигурация прибора стерта или записана не полностью. Запишите конфигурацию заново.";
+// After a failure or a cancel, a panel that did not return to working mode
+// may be left in configuration mode, not guarding anything.
+inline constexpr const char* kMessageLeaveFailed =
+    "Прибор не вернулся в рабочий режим и может оставаться в режиме конфигурирования: перезапустите прибор "
+    "или запишите конфигурацию заново.";
+
+// The reason a port did not open, as the installer can act on it.
+const char* PortOpenErrorText(PortOpenError error);
 
 // Every callback runs on the worker's thread; a window hands them on to its own.
 struct TransferCallbacks {
@@ -85,7 +94,7 @@ class TransferWorker {
   int FindPanel();
   int Transfer();
   void Stage(const char* text);
-  void Message(const char* text);
+  void Message(const std::string& text);
 
   LinkState link_;
   TransferRequest request_;

@@ -105,7 +105,11 @@ TEST(CliLink, EarlyFailures) {
       {"port that does not exist",
        {"write", "--port", (dir.path() / "ttyNone").string(), code.string()},
        LINK_NO_ANSWER,
-       "Открытие порта\nНе могу открыть порт\n"},
+       "Открытие порта\nНе могу открыть порт\nТакого порта нет\n"},
+      {"a file that is no port",
+       {"write", "--port", code.string(), code.string()},
+       LINK_NO_ANSWER,
+       "Открытие порта\nНе могу открыть порт\nЭто не последовательный порт\n"},
       {"a panel that never answers",
        {"write", "--port", silent.path, "--find-timeout", "0.5", code.string()},
        LINK_NO_ANSWER,
@@ -133,7 +137,7 @@ TEST(CliLink, GoodSourceIsCompiledThenSent) {
   const auto run = RunTool(T16C_PATH, {"write", "--port", (dir.path() / "ttyNone").string(), source});
   EXPECT_EQ(run.status, LINK_NO_ANSWER);
   EXPECT_TRUE(Contains(run.out, "...Компиляция файла успешно завершена.\n")) << run.out;
-  EXPECT_EQ(run.err, "Открытие порта\nНе могу открыть порт\n");
+  EXPECT_EQ(run.err, "Открытие порта\nНе могу открыть порт\nТакого порта нет\n");
 }
 
 TEST(CliLink, UsageErrors) {
@@ -196,6 +200,21 @@ TEST(CliLink, PanelRefusesWhatIsNotAnImage) {
                                                std::vector<std::string>{"--frobnicate", "1"}}) {
     EXPECT_EQ(RunTool(T16_PANEL_PATH, args).status, 64) << ::testing::PrintToString(args);
   }
+}
+
+// A failed write whose panel would not go back to working mode ends with
+// both facts, each a line of its own.
+TEST(CliLink, PanelLeftInConfigurationModeIsSaid) {
+  TempDir dir;
+  const auto code = dir.Write("code.dat", AsString(RandomImage(25)));
+  PanelProcess panel({"--busy-forever", "--stay-in-config"});
+  ASSERT_FALSE(panel.path.empty());
+  const auto run = RunTool(T16C_PATH, {"write", "--port", panel.path, code.string()});
+  panel.Stop();
+  EXPECT_EQ(run.status, LINK_FAILED);
+  const std::string end = std::string(kStageLeaveConfig) + "\n" + kMessagePartlyWritten + "\n" + kMessageLeaveFailed + "\n";
+  ASSERT_GE(run.err.size(), end.size()) << run.err;
+  EXPECT_EQ(run.err.substr(run.err.size() - end.size()), end) << run.err;
 }
 
 // Ctrl-C while the blocks go out: the block under way is finished, no further

@@ -45,9 +45,10 @@ class FakePort : public SerialPort {
 
   bool Open(const std::string& name) override {
     openedNames.push_back(name);
-    open_ = openResult;
+    open_ = failOpenWith == PortOpenError::kNone;
     return open_;
   }
+  PortOpenError openError() const override { return open_ ? PortOpenError::kNone : failOpenWith; }
   void Close() override {
     open_ = false;
     ++closeCount;
@@ -99,7 +100,7 @@ class FakePort : public SerialPort {
   // The frames written, in order, and the frames of one kind and command.
   std::vector<Bytes> written;
   std::vector<std::string> openedNames;
-  bool openResult = true;
+  PortOpenError failOpenWith = PortOpenError::kNone;
   int closeCount = 0;
   std::size_t writeLimit = SIZE_MAX;
   // Whether the answers to the n-th frame written (from 0) come late: after

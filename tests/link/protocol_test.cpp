@@ -95,7 +95,7 @@ TEST(OpenPort, PortNumbersOutsideOneTo255OpenCom1) {
     EXPECT_EQ(s.port.openedNames, std::vector<std::string>{name}) << number;
   }
   ScriptedLink s({});
-  s.port.openResult = false;
+  s.port.failOpenWith = PortOpenError::kOther;
   EXPECT_EQ(OpenPort(s.link, "/dev/ttyUSB0"), LINK_NO_ANSWER);
 }
 

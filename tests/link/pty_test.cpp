@@ -60,6 +60,7 @@ class CountingPort : public SerialPort {
  public:
   explicit CountingPort(std::unique_ptr<SerialPort> port) : port_(std::move(port)) {}
   bool Open(const std::string& name) override { return port_->Open(name); }
+  PortOpenError openError() const override { return port_->openError(); }
   void Close() override { port_->Close(); }
   bool IsOpen() const override { return port_->IsOpen(); }
   std::size_t Write(const std::uint8_t* b, std::size_t n) override { return port_->Write(b, n); }
@@ -236,12 +237,17 @@ TEST(PtyPort, OpensExclusivelyAndAgain) {
   const auto first = MakeSystemSerialPort();
   const auto second = MakeSystemSerialPort();
   ASSERT_TRUE(first->Open(panel.path));
+  EXPECT_EQ(first->openError(), PortOpenError::kNone);
   EXPECT_FALSE(second->Open(panel.path));
   EXPECT_FALSE(second->IsOpen());
+  EXPECT_EQ(second->openError(), PortOpenError::kBusy);
   first->Close();
   EXPECT_TRUE(second->Open(panel.path));
   EXPECT_FALSE(second->Open("/dev/null"));  // not a terminal
   EXPECT_FALSE(second->IsOpen());
+  EXPECT_EQ(second->openError(), PortOpenError::kNotSerial);
+  EXPECT_FALSE(second->Open("/dev/ttyNoSuchPort"));
+  EXPECT_EQ(second->openError(), PortOpenError::kNoSuchPort);
 }
 
 // The read time-outs on a line whose far end the test drives itself.
@@ -434,7 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"corrupt_crc", {"--corrupt-crc", "2"}, LINK_CRC_ERROR, {kMessageEraseFailed, kMessagePartlyWritten}, kStageLeaveConfig},
         FaultCase{"busy_forever", {"--busy-forever"}, LINK_FAILED, {kMessageEraseFailed, kMessagePartlyWritten}, kStageLeaveConfig},
         FaultCase{"refuse_data", {"--refuse-data"}, LINK_REFUSED, {kMessageEraseFailed}, kStageLeaveConfig},
-        FaultCase{"not_accept", {"--not-accept", "2"}, LINK_FAILED, {kMessageEraseFailed, kMessagePartlyWritten}, kStageLeaveConfig}),
+        FaultCase{"not_accept", {"--not-accept", "2"}, LINK_FAILED, {kMessageEraseFailed}, kStageLeaveConfig}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

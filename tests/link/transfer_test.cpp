@@ -147,7 +147,8 @@ TEST(TransferWorker, PanelFaults) {
       {"busy forever", {.busyForever = true}, LINK_FAILED, {kMessageEraseFailed, kMessagePartlyWritten}, true},
       {"refuses data", {.refuseData = true}, LINK_REFUSED, {kMessageEraseFailed}, true},
       {"one frame not accepted", {.notAccept = 1}, LINK_OK, none, true},
-      {"two frames not accepted", {.notAccept = 2}, LINK_FAILED, {kMessageEraseFailed, kMessagePartlyWritten}, true},
+      // Not accepted: the panel's memory was never touched.
+      {"two frames not accepted", {.notAccept = 2}, LINK_FAILED, {kMessageEraseFailed}, true},
   };
   for (const auto& c : cases) {
     Transfer run({.faults = c.faults});
@@ -174,14 +175,56 @@ TEST(TransferWorker, FailedBlockWriteStopsTheTransfer) {
   EXPECT_EQ(CountWriteBlockFrames(run.port.written), 6u);
 }
 
-TEST(TransferWorker, PortThatDoesNotOpen) {
-  Transfer run({});
-  run.port.openResult = false;
-  EXPECT_EQ(run.Go(), LINK_NO_ANSWER);
-  EXPECT_EQ(run.stages, std::vector<std::string>{kStageOpenPort});
-  EXPECT_EQ(run.messages, std::vector<std::string>{kMessagePortNotOpened});
-  EXPECT_EQ(run.finished, std::vector<int>{LINK_NO_ANSWER});
-  EXPECT_TRUE(run.port.written.empty());
+TEST(TransferWorker, PortThatDoesNotOpenSaysWhy) {
+  const std::pair<PortOpenError, std::string> cases[] = {
+      {PortOpenError::kNoSuchPort, "Такого порта нет"},
+      {PortOpenError::kBusy, "Порт занят другой программой"},
+#ifdef _WIN32
+      {PortOpenError::kNoPermission, "Нет прав на доступ к порту"},
+#else
+      {PortOpenError::kNoPermission, "Нет прав на доступ к порту: пользователь должен входить в группу dialout"},
+#endif
+      {PortOpenError::kNotSerial, "Это не последовательный порт"},
+      {PortOpenError::kSettingsRefused, "Порт не принимает настройки линии"},
+      {PortOpenError::kOther, "Ошибка работы с портом"},
+  };
+  for (const auto& [error, reason] : cases) {
+    Transfer run({});
+    run.port.failOpenWith = error;
+    EXPECT_EQ(run.Go(), LINK_NO_ANSWER) << reason;
+    EXPECT_EQ(run.stages, std::vector<std::string>{kStageOpenPort}) << reason;
+    EXPECT_EQ(run.messages, std::vector<std::string>{"Не могу открыть порт\n" + reason});
+    EXPECT_EQ(run.finished, std::vector<int>{LINK_NO_ANSWER}) << reason;
+    EXPECT_TRUE(run.port.written.empty()) << reason;
+  }
+}
+
+// A panel that stays in configuration mode after a failure or a cancel is
+// said to; after a good transfer the leaving changes nothing.
+TEST(TransferWorker, PanelThatDoesNotReturnToWorkingMode) {
+  struct Case {
+    const char* name;
+    PanelFaults faults;
+    int cancelAtBlock;
+    int result;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"erase fails", {.busyForever = true, .stayInConfig = true}, 0, LINK_FAILED,
+       {kMessageEraseFailed, kMessagePartlyWritten, kMessageLeaveFailed}},
+      {"cancelled between blocks", {.stayInConfig = true}, 2, LINK_CANCELLED, {kMessagePartlyWritten, kMessageLeaveFailed}},
+      {"written whole", {.stayInConfig = true}, 0, LINK_OK, {}},
+  };
+  for (const auto& c : cases) {
+    Transfer run({.faults = c.faults});
+    run.onProgress = [&](int position) {
+      if (position == c.cancelAtBlock) run.worker->cancel = true;
+    };
+    EXPECT_EQ(run.Go(), c.result) << c.name;
+    EXPECT_EQ(run.messages, c.messages) << c.name;
+    EXPECT_EQ(run.stages.back(), kStageLeaveConfig) << c.name;
+    EXPECT_TRUE(run.panel.inConfigMode()) << c.name;
+  }
 }
 
 TEST(TransferWorker, CancelBetweenBlocks) {

@@ -234,7 +234,7 @@ class TransferDialogTest : public QObject {
     run.Go(QStringLiteral("/nonexistent/tty"), image.bytes.data(), TransferMode::kRead);
     QCOMPARE(run.linkResult, int(LINK_NO_ANSWER));
     QCOMPARE(run.stages, Q({kStageOpenPort}));
-    const std::vector<ShownBox> expected = {{kTitle, QStringLiteral("Не могу открыть порт")}};
+    const std::vector<ShownBox> expected = {{kTitle, QStringLiteral("Не могу открыть порт\nТакого порта нет")}};
     QVERIFY(run.boxes == expected);
   }
 };
