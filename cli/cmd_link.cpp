@@ -28,7 +28,6 @@ constexpr const char* kNoPorts = "На компьютере не обнаруж�
 constexpr const char* kCompileRefused = "Компиляция не выполнена. Запись не возможна.";
 constexpr int kExitCompileFailed = 3;
 constexpr int kExitBadCrc = LINK_CRC_ERROR;  // the image was saved, and its own CRC does not hold
-constexpr int kExitTransferCrc = 6;          // a frame failed its CRC: the transfer broke off
 constexpr int kDefaultFindTimeoutS = 10;
 
 // The command line of write and read: each option's every use, checked by
@@ -120,7 +119,7 @@ class Console {
 int RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& image, ConfigImage* verify) {
   Console console;
   TransferCallbacks callbacks;
-  callbacks.stage = [&](const std::string& s) { console.Stage(s); };
+  callbacks.stage = [&](TransferStage stage) { console.Stage(StageText(stage)); };
   callbacks.progress = [&](int position, int) { console.Progress(position); };
   callbacks.message = [&](const std::string& m) { console.Message(m); };
   TransferRequest request{.portName = options.port,
@@ -138,7 +137,7 @@ int RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& imag
   worker.started = true;
   const int result = worker.Run();
   console.EndBar();
-  return result == LINK_CRC_ERROR ? kExitTransferCrc : result;
+  return result == LINK_CRC_ERROR ? LINK_TRANSFER_CRC_ERROR : result;
 }
 
 // The image to send: a file of a code file's size as it is, once its

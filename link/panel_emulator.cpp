@@ -141,9 +141,9 @@ Bytes PanelEmulator::FetchAnswer(std::int64_t nowUs) {
 
 Bytes PanelEmulator::AnswerDataFrame(const Bytes& frame, std::int64_t nowUs) {
   const std::uint32_t address = AnswerAddress();
-  const auto data = DecodeDataFrame(frame.data(), frame.size());
+  const DecodedData decoded = DecodeDataFrame(frame.data(), frame.size());
   std::uint8_t status = ACCEPT_OK;
-  if (!data) {
+  if (decoded.check != FrameCheck::kOk) {
     status = ACCEPT_NOT_YET;
   } else if (settings_.faults.refuseData) {
     status = ACCEPT_REFUSED_2;
@@ -153,7 +153,7 @@ Bytes PanelEmulator::AnswerDataFrame(const Bytes& frame, std::int64_t nowUs) {
   } else if (mode_ != Mode::kConfig) {
     status = ACCEPT_REFUSED;
   } else {
-    status = RunOperation(*data, nowUs);
+    status = RunOperation(decoded.data, nowUs);
   }
   return StatusAnswer(address, KIND_DATA, status);
 }

@@ -5,6 +5,26 @@
 
 namespace t16 {
 
+const char* StageText(TransferStage stage) {
+  switch (stage) {
+    case TransferStage::kOpenPort:
+      return kStageOpenPort;
+    case TransferStage::kFindPanel:
+      return kStageFindPanel;
+    case TransferStage::kEnterConfig:
+      return kStageEnterConfig;
+    case TransferStage::kErase:
+      return kStageErase;
+    case TransferStage::kWrite:
+      return kStageWrite;
+    case TransferStage::kRead:
+      return kStageRead;
+    case TransferStage::kLeaveConfig:
+      return kStageLeaveConfig;
+  }
+  return "";
+}
+
 const char* PortOpenErrorText(PortOpenError error) {
   switch (error) {
     case PortOpenError::kNone:
@@ -32,8 +52,8 @@ const char* PortOpenErrorText(PortOpenError error) {
 TransferWorker::TransferWorker(SerialPort& port, Clock& clock, TransferRequest request, TransferCallbacks callbacks)
     : link_{port, clock}, request_(std::move(request)), callbacks_(std::move(callbacks)) {}
 
-void TransferWorker::Stage(const char* text) {
-  if (callbacks_.stage) callbacks_.stage(text);
+void TransferWorker::Stage(TransferStage stage) {
+  if (callbacks_.stage) callbacks_.stage(stage);
 }
 
 void TransferWorker::Message(const std::string& text) {
@@ -47,15 +67,15 @@ bool TransferWorker::OnBlockDone() {
   return false;
 }
 
-int TransferWorker::Run() {
+LinkResult TransferWorker::Run() {
   while (!started.load() && !cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  int result = LINK_CANCELLED;
+  LinkResult result = LINK_CANCELLED;
   if (!cancel.load()) result = RunStages();
   if (callbacks_.finished) callbacks_.finished(result);
   return result;
 }
 
-int TransferWorker::FindPanel() {
+LinkResult TransferWorker::FindPanel() {
   const std::int64_t begin = link_.clock.NowUs();
   for (;;) {
     if (cancel.load()) return LINK_CANCELLED;
@@ -67,25 +87,25 @@ int TransferWorker::FindPanel() {
   }
 }
 
-int TransferWorker::Transfer() {
+LinkResult TransferWorker::Transfer() {
   const ProgressCallback onBlock = [this] { return OnBlockDone(); };
   if (request_.mode == TransferMode::kRead) {
-    Stage(kStageRead);
-    const int result = ReadConfiguration(link_, request_.image, onBlock);
+    Stage(TransferStage::kRead);
+    const LinkResult result = ReadConfiguration(link_, request_.image, onBlock);
     if (result != LINK_OK && result != LINK_CANCELLED) Message(kMessageReadFailed);
     return result;
   }
-  Stage(kStageErase);
+  Stage(TransferStage::kErase);
   bool eraseAccepted = false;
-  if (const int result = EraseConfiguration(link_, &eraseAccepted); result != LINK_OK) {
+  if (const LinkResult result = EraseConfiguration(link_, &eraseAccepted); result != LINK_OK) {
     // An erase frame the panel did not accept left its memory as it was.
     incomplete_ = eraseAccepted;
     Message(kMessageEraseFailed);
     return result;
   }
   incomplete_ = true;
-  Stage(kStageWrite);
-  const int result = WriteConfiguration(link_, request_.image, onBlock);
+  Stage(TransferStage::kWrite);
+  const LinkResult result = WriteConfiguration(link_, request_.image, onBlock);
   if (result != LINK_OK) {
     if (result != LINK_CANCELLED) Message(kMessageWriteFailed);
     return result;
@@ -93,23 +113,23 @@ int TransferWorker::Transfer() {
   incomplete_ = false;
   if (!request_.verifyImage) return LINK_OK;
   if (cancel.load()) return LINK_CANCELLED;
-  Stage(kStageRead);
+  Stage(TransferStage::kRead);
   blockCounter_ = 0;
-  const int verify = ReadConfiguration(link_, request_.verifyImage, onBlock);
+  const LinkResult verify = ReadConfiguration(link_, request_.verifyImage, onBlock);
   if (verify != LINK_OK && verify != LINK_CANCELLED) Message(kMessageReadFailed);
   return verify;
 }
 
-int TransferWorker::RunStages() {
-  Stage(kStageOpenPort);
+LinkResult TransferWorker::RunStages() {
+  Stage(TransferStage::kOpenPort);
   if (OpenPort(link_, request_.portName) != LINK_OK) {
     Message(std::string(kMessagePortNotOpened) + "\n" + PortOpenErrorText(link_.port.openError()));
     return LINK_NO_ANSWER;
   }
-  Stage(kStageFindPanel);
-  int result = FindPanel();
+  Stage(TransferStage::kFindPanel);
+  LinkResult result = FindPanel();
   if (result == LINK_OK) {
-    Stage(kStageEnterConfig);
+    Stage(TransferStage::kEnterConfig);
     result = EnterConfigMode(link_);
     if (result == LINK_OK) {
       enteredConfig_ = true;
@@ -121,7 +141,7 @@ int TransferWorker::RunStages() {
   }
   bool left = true;
   if (enteredConfig_) {
-    Stage(kStageLeaveConfig);
+    Stage(TransferStage::kLeaveConfig);
     left = LeaveConfigMode(link_) == LINK_OK;
   }
   if (incomplete_) Message(kMessagePartlyWritten);

@@ -21,6 +21,9 @@ enum class TransferMode : int { kRead = 0, kWrite = 1 };
 // The bar's range: 112 blocks leave it at 96 %.
 inline constexpr int kTransferProgressRange = 116;
 
+// The stages a transfer goes through, in their order.
+enum class TransferStage { kOpenPort, kFindPanel, kEnterConfig, kErase, kWrite, kRead, kLeaveConfig };
+
 inline constexpr const char* kStageOpenPort = "Открытие порта";
 inline constexpr const char* kStageFindPanel = "Установка связи с прибором";
 inline constexpr const char* kStageEnterConfig = "Переход в режим конфигурирования";
@@ -28,6 +31,9 @@ inline constexpr const char* kStageErase = "Стирание конфигура�
 inline constexpr const char* kStageWrite = "Запись конфигурации";
 inline constexpr const char* kStageRead = "Чтение конфигурации";
 inline constexpr const char* kStageLeaveConfig = "Переход в рабочий режим";
+
+// The stage as the window and t16c show it (UTF-8).
+const char* StageText(TransferStage stage);
 
 // Followed by the system's reason on a second line.
 inline constexpr const char* kMessagePortNotOpened = "Не могу открыть порт";
@@ -51,10 +57,10 @@ const char* PortOpenErrorText(PortOpenError error);
 
 // Every callback runs on the worker's thread; a window hands them on to its own.
 struct TransferCallbacks {
-  std::function<void(const std::string& stage)> stage;            // UTF-8
+  std::function<void(TransferStage stage)> stage;                 // StageText gives its text
   std::function<void(int position, int range)> progress;           // blocks done, kTransferProgressRange
   std::function<void(const std::string& message)> message;         // UTF-8; the dialog's message boxes
-  std::function<void(int result)> finished;                        // the worker's last act
+  std::function<void(LinkResult result)> finished;                 // the worker's last act
 };
 
 struct TransferRequest {
@@ -79,7 +85,7 @@ class TransferWorker {
 
   // The thread function: waits for started or cancel, runs the stages and
   // returns the transfer's result (a link result code).
-  int Run();
+  LinkResult Run();
 
   // The progress callback of the block transfers.
   bool OnBlockDone();
@@ -90,10 +96,10 @@ class TransferWorker {
   bool leftIncomplete() const { return incomplete_; }
 
  private:
-  int RunStages();
-  int FindPanel();
-  int Transfer();
-  void Stage(const char* text);
+  LinkResult RunStages();
+  LinkResult FindPanel();
+  LinkResult Transfer();
+  void Stage(TransferStage stage);
   void Message(const std::string& text);
 
   LinkState link_;

@@ -87,8 +87,8 @@ TransferDialog::~TransferDialog() {
 
 TransferCallbacks TransferDialog::Callbacks() {
   TransferCallbacks callbacks;
-  callbacks.stage = [this](const std::string& stage) {
-    QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(stage)] { ShowStage(text); },
+  callbacks.stage = [this](TransferStage stage) {
+    QMetaObject::invokeMethod(this, [this, text = QString::fromUtf8(StageText(stage))] { ShowStage(text); },
                               Qt::QueuedConnection);
   };
   callbacks.progress = [this](int position, int range) {

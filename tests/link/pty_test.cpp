@@ -95,7 +95,7 @@ Outcome Transfer(const std::string& port, TransferMode mode, std::uint8_t* image
   TransferRequest request{.portName = port, .mode = mode, .image = image, .findTimeoutMs = findTimeoutMs};
   TransferWorker* self = nullptr;
   TransferCallbacks callbacks;
-  callbacks.stage = [&](const std::string& s) { outcome.stages.push_back(s); };
+  callbacks.stage = [&](TransferStage s) { outcome.stages.push_back(StageText(s)); };
   callbacks.message = [&](const std::string& m) { outcome.messages.push_back(m); };
   callbacks.progress = [&](int position, int) {
     outcome.blocks = position;

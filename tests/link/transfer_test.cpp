@@ -29,7 +29,7 @@ struct Transfer {
     request.portName = "/dev/ttyUSB0";
     request.mode = mode;
     request.image = image.bytes.data();
-    callbacks.stage = [this](const std::string& s) { stages.push_back(s); };
+    callbacks.stage = [this](TransferStage s) { stages.push_back(StageText(s)); };
     callbacks.progress = [this](int position, int range) {
       positions.push_back(position);
       EXPECT_EQ(range, 116);
@@ -267,9 +267,9 @@ TEST(TransferWorker, CancelBeforeTheWorkBegins) {
 
 TEST(TransferWorker, CancelDuringEnteringSkipsTheErase) {
   Transfer run({});
-  run.callbacks.stage = [&](const std::string& s) {
-    run.stages.push_back(s);
-    if (s == kStageEnterConfig) run.worker->cancel = true;
+  run.callbacks.stage = [&](TransferStage s) {
+    run.stages.push_back(StageText(s));
+    if (s == TransferStage::kEnterConfig) run.worker->cancel = true;
   };
   EXPECT_EQ(run.Go(), LINK_CANCELLED);
   EXPECT_EQ(run.stages, (std::vector<std::string>{kStageOpenPort, kStageFindPanel, kStageEnterConfig,
