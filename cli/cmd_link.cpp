@@ -19,6 +19,7 @@
 #include "image.h"
 #include "serial_port.h"
 #include "transfer.h"
+#include "transfer_report.h"
 #include "utf8_path.h"
 
 namespace t16::cli {
@@ -116,7 +117,12 @@ class Console {
   bool barShown_ = false;
 };
 
-int RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& image, ConfigImage* verify) {
+struct TransferOutcome {
+  int status;  // the exit status
+  std::int64_t elapsedMs;
+};
+
+TransferOutcome RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& image, ConfigImage* verify) {
   Console console;
   TransferCallbacks callbacks;
   callbacks.stage = [&](TransferStage stage) { console.Stage(StageText(stage)); };
@@ -135,9 +141,15 @@ int RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& imag
   // ends the program at once.
   const InterruptRequest interrupt(worker.cancel);
   worker.started = true;
-  const int result = worker.Run();
+  const LinkResult result = worker.Run();
   console.EndBar();
-  return result == LINK_CRC_ERROR ? LINK_TRANSFER_CRC_ERROR : result;
+  return {result == LINK_CRC_ERROR ? LINK_TRANSFER_CRC_ERROR : result, worker.elapsedMs()};
+}
+
+// The last line of a good transfer.
+void SayItWorked(TransferSummaryKind kind, const LinkOptions& options, std::int64_t elapsedMs) {
+  std::fprintf(stderr, "%s\n",
+               FormatTransferSummary(kind, options.port, static_cast<int>(kBlockCount), elapsedMs).c_str());
 }
 
 // The image to send: a file of a code file's size as it is, once its
@@ -198,13 +210,18 @@ int RunWrite(const CLI::App& sub, const LinkArgs& args) {
   auto image = ImageToWrite(options->file, status);
   if (!image) return status;
   auto readBack = options->verify ? std::make_unique<ConfigImage>() : nullptr;
-  const int result = RunTransfer(*options, TransferMode::kWrite, *image, readBack.get());
-  if (result != LINK_OK || !readBack) return result;
+  const TransferOutcome outcome = RunTransfer(*options, TransferMode::kWrite, *image, readBack.get());
+  if (outcome.status != LINK_OK) return outcome.status;
+  if (!readBack) {
+    SayItWorked(TransferSummaryKind::kWrite, *options, outcome.elapsedMs);
+    return LINK_OK;
+  }
   if (const int block = FirstDifferingBlock(*image, *readBack); block >= 0) {
     std::fprintf(stderr, "t16c: verify: block %d differs from what was written\n", block);
     return kExitDataError;
   }
   std::fprintf(stderr, "t16c: verify: the panel holds the image written\n");
+  SayItWorked(TransferSummaryKind::kWriteVerified, *options, outcome.elapsedMs);
   return LINK_OK;
 }
 
@@ -218,8 +235,8 @@ int RunRead(const CLI::App& sub, const LinkArgs& args) {
     return kExitCantCreate;
   }
   ConfigImage image;
-  const int result = RunTransfer(*options, TransferMode::kRead, image, nullptr);
-  if (result != LINK_OK) return result;
+  const TransferOutcome outcome = RunTransfer(*options, TransferMode::kRead, image, nullptr);
+  if (outcome.status != LINK_OK) return outcome.status;
   const WriteResult written = WriteFileReplacing(options->file, image.bytes.data(), image.bytes.size());
   if (!written.ok) {
     std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->file.c_str(), written.error.c_str());
@@ -228,10 +245,11 @@ int RunRead(const CLI::App& sub, const LinkArgs& args) {
   if (!image.HasValidCrc()) {
     std::fprintf(stderr, "t16c: the configuration read has a bad CRC (stored %04X, computed %04X)\n",
                  image.StoredCrc(), image.ComputedCrc());
-    return kExitBadCrc;
+  } else {
+    std::fprintf(stderr, "t16c: the configuration read has a valid CRC (%04X)\n", image.StoredCrc());
   }
-  std::fprintf(stderr, "t16c: the configuration read has a valid CRC (%04X)\n", image.StoredCrc());
-  return LINK_OK;
+  SayItWorked(TransferSummaryKind::kRead, *options, outcome.elapsedMs);
+  return image.HasValidCrc() ? LINK_OK : kExitBadCrc;
 }
 
 }  // namespace

@@ -70,7 +70,11 @@ bool TransferWorker::OnBlockDone() {
 LinkResult TransferWorker::Run() {
   while (!started.load() && !cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   LinkResult result = LINK_CANCELLED;
-  if (!cancel.load()) result = RunStages();
+  if (!cancel.load()) {
+    const std::int64_t beginUs = link_.clock.NowUs();
+    result = RunStages();
+    elapsedMs_ = (link_.clock.NowUs() - beginUs) / 1000;
+  }
   if (callbacks_.finished) callbacks_.finished(result);
   return result;
 }

@@ -91,6 +91,8 @@ class TransferWorker {
   bool OnBlockDone();
 
   int blockCounter() const { return blockCounter_; }
+  // How long the stages took, on the transfer's clock: for the end line.
+  std::int64_t elapsedMs() const { return elapsedMs_; }
   bool enteredConfigMode() const { return enteredConfig_; }
   // The panel's configuration was (or may have been) erased and not written whole.
   bool leftIncomplete() const { return incomplete_; }
@@ -106,6 +108,7 @@ class TransferWorker {
   TransferRequest request_;
   TransferCallbacks callbacks_;
   int blockCounter_ = 0;
+  std::int64_t elapsedMs_ = 0;
   bool enteredConfig_ = false;
   bool incomplete_ = false;
 };

@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "fake_link.h"
 #include "panel_process.h"
 #include "run_tool.h"
@@ -28,6 +31,20 @@ std::string AsString(const ConfigImage& image) { return std::string(image.bytes.
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The last line of a good transfer, its duration told in minutes and seconds.
+void ExpectEndLine(const std::string& err, const std::string& head) {
+  std::string text = err;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::string last = text.substr(text.rfind('\n') + 1);
+  EXPECT_EQ(last.rfind(head + ": 112 блоков за ", 0), 0u) << err;
+  const std::string duration = last.substr(std::min(last.size(), (head + ": 112 блоков за ").size()));
+  int minutes = 0, seconds = -1;
+  char rest = 0;
+  const bool withMinutes = std::sscanf(duration.c_str(), "%d мин %d с%c", &minutes, &seconds, &rest) == 2;
+  const bool secondsOnly = std::sscanf(duration.c_str(), "%d с%c", &seconds, &rest) == 1;
+  EXPECT_TRUE((withMinutes || secondsOnly) && seconds >= 0 && seconds < 60) << last;
+}
+
 TEST(CliLink, WriteWithVerifySendsACodeFileAsItIs) {
   TempDir dir;
   const ConfigImage image = RandomImage(21);
@@ -44,6 +61,7 @@ TEST(CliLink, WriteWithVerifySendsACodeFileAsItIs) {
   }
   EXPECT_TRUE(Contains(run.err, "] 112/112")) << run.err;
   EXPECT_TRUE(Contains(run.err, "t16c: verify: the panel holds the image written\n")) << run.err;
+  ExpectEndLine(run.err, "Конфигурация записана в прибор (" + panel.path + ") и проверена");
   EXPECT_TRUE(ReadFile(dir.path() / "panel.dat") == AsString(image));
 }
 
@@ -72,6 +90,7 @@ TEST_P(CliRead, SavesWhatThePanelHoldsAndJudgesItsCrc) {
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_TRUE(Contains(run.err, std::string(kStageRead) + "\n")) << run.err;
   EXPECT_TRUE(Contains(run.err, c.verdict)) << run.err;
+  ExpectEndLine(run.err, "Конфигурация прочитана из прибора (" + panel.path + ")");
   EXPECT_TRUE(ReadFile(out) == AsString(held));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no temporary left behind
 }
