@@ -120,9 +120,10 @@ class Console {
 struct TransferOutcome {
   int status;  // the exit status
   std::int64_t elapsedMs;
+  int firstDifferingBlock;  // after --verify, -1 when the panel holds the image written
 };
 
-TransferOutcome RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& image, ConfigImage* verify) {
+TransferOutcome RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& image) {
   Console console;
   TransferCallbacks callbacks;
   callbacks.stage = [&](TransferStage stage) { console.Stage(StageText(stage)); };
@@ -131,7 +132,7 @@ TransferOutcome RunTransfer(const LinkOptions& options, TransferMode mode, Confi
   TransferRequest request{.portName = options.port,
                           .mode = mode,
                           .image = image.bytes.data(),
-                          .verifyImage = verify ? verify->bytes.data() : nullptr,
+                          .verify = mode == TransferMode::kWrite && options.verify,
                           .findTimeoutMs = options.findTimeoutMs};
   const auto port = MakeSystemSerialPort();
   SteadyClock clock;
@@ -143,7 +144,7 @@ TransferOutcome RunTransfer(const LinkOptions& options, TransferMode mode, Confi
   worker.started = true;
   const LinkResult result = worker.Run();
   console.EndBar();
-  return {result == LINK_CRC_ERROR ? LINK_TRANSFER_CRC_ERROR : result, worker.elapsedMs()};
+  return {result == LINK_CRC_ERROR ? LINK_TRANSFER_CRC_ERROR : result, worker.elapsedMs(), worker.firstDifferingBlock()};
 }
 
 // The last line of a good transfer.
@@ -181,16 +182,6 @@ std::optional<ConfigImage> ImageToWrite(const std::string& file, int& status) {
   return state->image;
 }
 
-int FirstDifferingBlock(const ConfigImage& a, const ConfigImage& b) {
-  for (std::size_t block = 0; block < kBlockCount; ++block) {
-    const auto begin = block * kBlockSize;
-    if (!std::equal(a.bytes.begin() + begin, a.bytes.begin() + begin + kBlockSize, b.bytes.begin() + begin)) {
-      return static_cast<int>(block);
-    }
-  }
-  return -1;
-}
-
 int RunPorts(const CLI::App& sub) {
   const Leftovers left = LeftoverArgs(sub);
   if (!left.options.empty() || !left.others.empty()) return UsageError("ports takes no arguments");
@@ -209,19 +200,15 @@ int RunWrite(const CLI::App& sub, const LinkArgs& args) {
   if (!options) return status;
   auto image = ImageToWrite(options->file, status);
   if (!image) return status;
-  auto readBack = options->verify ? std::make_unique<ConfigImage>() : nullptr;
-  const TransferOutcome outcome = RunTransfer(*options, TransferMode::kWrite, *image, readBack.get());
-  if (outcome.status != LINK_OK) return outcome.status;
-  if (!readBack) {
-    SayItWorked(TransferSummaryKind::kWrite, *options, outcome.elapsedMs);
-    return LINK_OK;
-  }
-  if (const int block = FirstDifferingBlock(*image, *readBack); block >= 0) {
-    std::fprintf(stderr, "t16c: verify: block %d differs from what was written\n", block);
+  const TransferOutcome outcome = RunTransfer(*options, TransferMode::kWrite, *image);
+  if (outcome.firstDifferingBlock >= 0) {
+    std::fprintf(stderr, "t16c: verify: block %d differs from what was written\n", outcome.firstDifferingBlock);
     return kExitDataError;
   }
-  std::fprintf(stderr, "t16c: verify: the panel holds the image written\n");
-  SayItWorked(TransferSummaryKind::kWriteVerified, *options, outcome.elapsedMs);
+  if (outcome.status != LINK_OK) return outcome.status;
+  if (options->verify) std::fprintf(stderr, "t16c: verify: the panel holds the image written\n");
+  SayItWorked(options->verify ? TransferSummaryKind::kWriteVerified : TransferSummaryKind::kWrite, *options,
+              outcome.elapsedMs);
   return LINK_OK;
 }
 
@@ -235,7 +222,7 @@ int RunRead(const CLI::App& sub, const LinkArgs& args) {
     return kExitCantCreate;
   }
   ConfigImage image;
-  const TransferOutcome outcome = RunTransfer(*options, TransferMode::kRead, image, nullptr);
+  const TransferOutcome outcome = RunTransfer(*options, TransferMode::kRead, image);
   if (outcome.status != LINK_OK) return outcome.status;
   const WriteResult written = WriteFileReplacing(options->file, image.bytes.data(), image.bytes.size());
   if (!written.ok) {

@@ -166,6 +166,7 @@ std::uint8_t PanelEmulator::RunOperation(const Bytes& data, std::int64_t nowUs) 
   } else if (data.size() == kWriteBlockDataSize && data[0] == OP_WRITE_BLOCK && data[1] < kBlockCount &&
              data[2] == 0 && data[3] == 0) {
     std::copy(data.begin() + 4, data.end(), memory_.begin() + data[1] * kBlockSize);
+    if (data[1] == settings_.faults.flipBlock) memory_[data[1] * kBlockSize + settings_.faults.flipOffset] ^= 0x01;
     result_.assign(1, RESULT_OK);
     Event("write block " + std::to_string(data[1]));
   } else if (data.size() == 2 && data[0] == OP_READ_BLOCK && data[1] < kBlockCount) {

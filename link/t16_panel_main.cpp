@@ -47,7 +47,9 @@ constexpr const char* kUsage =
     "  --busy-forever      every data operation stays busy\n"
     "  --refuse-data       refuse every data frame\n"
     "  --not-accept N      do not accept the next N data frames (status 1)\n"
-    "  --stay-in-config    never return to working mode\n";
+    "  --stay-in-config    never return to working mode\n"
+    "  --flip-byte-after-write BLOCK:OFFSET\n"
+    "                      once BLOCK (0-111) is written, its byte OFFSET (0-511) changes\n";
 
 // 11 bits a byte at 9600 baud: the panel cannot answer a frame before it has
 // come in over the line.
@@ -112,6 +114,14 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
       const auto n = ParseNumber(value, 1000);
       if (!n || *n == 0) return "bad number for --speed-up: " + value;
       options.speedUp = static_cast<int>(*n);
+    } else if (arg == "--flip-byte-after-write") {
+      const auto colon = value.find(':');
+      const auto block = ParseNumber(value.substr(0, colon), static_cast<long>(kBlockCount) - 1);
+      const auto offset = colon == std::string::npos ? std::nullopt
+                                                     : ParseNumber(value.substr(colon + 1), static_cast<long>(kBlockSize) - 1);
+      if (!block || !offset) return "--flip-byte-after-write needs BLOCK:OFFSET (0-111:0-511): " + value;
+      faults.flipBlock = static_cast<int>(*block);
+      faults.flipOffset = static_cast<int>(*offset);
     } else if (arg == "--busy-ms" || arg == "--corrupt-crc" || arg == "--not-accept") {
       const auto n = ParseNumber(value, 1000000);
       if (!n) return "bad number for " + std::string(arg) + ": " + value;

@@ -1,28 +1,31 @@
 #include "transfer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <iterator>
+#include <vector>
 #include <thread>
 
 namespace t16 {
 
-const char* StageText(TransferStage stage) {
-  switch (stage) {
-    case TransferStage::kOpenPort:
-      return kStageOpenPort;
-    case TransferStage::kFindPanel:
-      return kStageFindPanel;
-    case TransferStage::kEnterConfig:
-      return kStageEnterConfig;
-    case TransferStage::kErase:
-      return kStageErase;
-    case TransferStage::kWrite:
-      return kStageWrite;
-    case TransferStage::kRead:
-      return kStageRead;
-    case TransferStage::kLeaveConfig:
-      return kStageLeaveConfig;
+namespace {
+
+// In the order of TransferStage.
+constexpr const char* kStageTexts[] = {kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase,
+                                       kStageWrite,    kStageRead,      kStageVerify,      kStageLeaveConfig};
+static_assert(std::size(kStageTexts) == static_cast<std::size_t>(TransferStage::kLeaveConfig) + 1);
+
+}  // namespace
+
+const char* StageText(TransferStage stage) { return kStageTexts[static_cast<std::size_t>(stage)]; }
+
+int FirstDifferingBlock(const std::uint8_t* a, const std::uint8_t* b) {
+  for (std::size_t block = 0; block < kBlockCount; ++block) {
+    const std::size_t begin = block * kBlockSize;
+    if (!std::equal(a + begin, a + begin + kBlockSize, b + begin)) return static_cast<int>(block);
   }
-  return "";
+  return -1;
 }
 
 const char* PortOpenErrorText(PortOpenError error) {
@@ -115,13 +118,28 @@ LinkResult TransferWorker::Transfer() {
     return result;
   }
   incomplete_ = false;
-  if (!request_.verifyImage) return LINK_OK;
+  if (!request_.verify) return LINK_OK;
   if (cancel.load()) return LINK_CANCELLED;
-  Stage(TransferStage::kRead);
+  return Verify();
+}
+
+// Reads the panel back with a bar of its own and compares it with what was
+// written, before the panel leaves configuration mode.
+LinkResult TransferWorker::Verify() {
+  Stage(TransferStage::kVerify);
   blockCounter_ = 0;
-  const LinkResult verify = ReadConfiguration(link_, request_.verifyImage, onBlock);
-  if (verify != LINK_OK && verify != LINK_CANCELLED) Message(kMessageReadFailed);
-  return verify;
+  std::vector<std::uint8_t> readBack(kBlockCount * kBlockSize);
+  const LinkResult result = ReadConfiguration(link_, readBack.data(), [this] { return OnBlockDone(); });
+  if (result != LINK_OK) {
+    if (result != LINK_CANCELLED) Message(kMessageReadFailed);
+    return result;
+  }
+  firstDifferingBlock_ = FirstDifferingBlock(request_.image, readBack.data());
+  if (firstDifferingBlock_ < 0) return LINK_OK;
+  char text[256];
+  std::snprintf(text, sizeof text, kMessageVerifyFailed, firstDifferingBlock_);
+  Message(text);
+  return LINK_FAILED;
 }
 
 LinkResult TransferWorker::RunStages() {

@@ -22,7 +22,7 @@ enum class TransferMode : int { kRead = 0, kWrite = 1 };
 inline constexpr int kTransferProgressRange = 116;
 
 // The stages a transfer goes through, in their order.
-enum class TransferStage { kOpenPort, kFindPanel, kEnterConfig, kErase, kWrite, kRead, kLeaveConfig };
+enum class TransferStage { kOpenPort, kFindPanel, kEnterConfig, kErase, kWrite, kRead, kVerify, kLeaveConfig };
 
 inline constexpr const char* kStageOpenPort = "Открытие порта";
 inline constexpr const char* kStageFindPanel = "Установка связи с прибором";
@@ -30,6 +30,7 @@ inline constexpr const char* kStageEnterConfig = "Переход в режим �
 inline constexpr const char* kStageErase = "Стирание конфигурации";
 inline constexpr const char* kStageWrite = "Запись конфигурации";
 inline constexpr const char* kStageRead = "Чтение конфигурации";
+inline constexpr const char* kStageVerify = "Проверка записи";
 inline constexpr const char* kStageLeaveConfig = "Переход в рабочий режим";
 
 // The stage as the window and t16c show it (UTF-8).
@@ -52,6 +53,10 @@ inline constexpr const char* kMessageLeaveFailed =
     "Прибор не вернулся в рабочий режим и может оставаться в режиме конфигурирования: перезапустите прибор "
     "или запишите конфигурацию заново.";
 
+// The panel read back after a write holds something else; %d is the block.
+inline constexpr const char* kMessageVerifyFailed =
+    "Проверка записи: блок %d в приборе отличается от записанного. Запишите конфигурацию заново.";
+
 // The reason a port did not open, as the installer can act on it.
 const char* PortOpenErrorText(PortOpenError error);
 
@@ -67,9 +72,9 @@ struct TransferRequest {
   std::string portName;
   TransferMode mode = TransferMode::kWrite;
   std::uint8_t* image = nullptr;  // 57 344 bytes: the source of a write, the destination of a read
-  // After a good write, read the image back into this buffer (57 344 bytes)
-  // before leaving configuration mode; null for none.
-  std::uint8_t* verifyImage = nullptr;
+  // After a good write, read the panel back before it leaves configuration
+  // mode and compare it with the image written.
+  bool verify = false;
   // Give up finding the panel after this long (LINK_NO_ANSWER); 0 waits
   // until cancelled, as the dialog does.
   int findTimeoutMs = 0;
@@ -96,11 +101,15 @@ class TransferWorker {
   bool enteredConfigMode() const { return enteredConfig_; }
   // The panel's configuration was (or may have been) erased and not written whole.
   bool leftIncomplete() const { return incomplete_; }
+  // After a write with verify read back whole: -1 when the panel holds
+  // exactly the image written, else the first block that differs.
+  int firstDifferingBlock() const { return firstDifferingBlock_; }
 
  private:
   LinkResult RunStages();
   LinkResult FindPanel();
   LinkResult Transfer();
+  LinkResult Verify();
   void Stage(TransferStage stage);
   void Message(const std::string& text);
 
@@ -111,6 +120,10 @@ class TransferWorker {
   std::int64_t elapsedMs_ = 0;
   bool enteredConfig_ = false;
   bool incomplete_ = false;
+  int firstDifferingBlock_ = -1;
 };
+
+// The first of the 112 blocks in which two images differ; -1 when none does.
+int FirstDifferingBlock(const std::uint8_t* a, const std::uint8_t* b);
 
 }  // namespace t16

@@ -55,7 +55,7 @@ TEST(CliLink, WriteWithVerifySendsACodeFileAsItIs) {
   panel.Stop();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  for (const char* stage : {kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase, kStageWrite, kStageRead,
+  for (const char* stage : {kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase, kStageWrite, kStageVerify,
                             kStageLeaveConfig}) {
     EXPECT_TRUE(Contains(run.err, std::string(stage) + "\n")) << stage;
   }
@@ -213,6 +213,9 @@ TEST(CliLink, PanelRefusesWhatIsNotAnImage) {
   EXPECT_EQ(run.err, "t16-panel: " + shortFile.string() + ": not a configuration image of 57344 bytes\n");
   EXPECT_EQ(ReadFile(shortFile), "not an image");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--address", "0"},
+                                               std::vector<std::string>{"--flip-byte-after-write", "112:0"},
+                                               std::vector<std::string>{"--flip-byte-after-write", "3:512"},
+                                               std::vector<std::string>{"--flip-byte-after-write", "3"},
                                                std::vector<std::string>{"--address", "0x1000000"},
                                                std::vector<std::string>{"--busy-ms", "-1"},
                                                std::vector<std::string>{"--corrupt-crc"},

@@ -88,11 +88,12 @@ struct Outcome {
 
 // speedUp: the factor the panel was started with.
 Outcome Transfer(const std::string& port, TransferMode mode, std::uint8_t* image, int findTimeoutMs = 5000,
-                 int cancelAfterBlock = 0, int speedUp = kSpeedUp) {
+                 int cancelAfterBlock = 0, int speedUp = kSpeedUp, bool verify = false) {
   Outcome outcome;
   CountingClock clock(speedUp);
   CountingPort serial(MakeSystemSerialPort());
-  TransferRequest request{.portName = port, .mode = mode, .image = image, .findTimeoutMs = findTimeoutMs};
+  TransferRequest request{
+      .portName = port, .mode = mode, .image = image, .verify = verify, .findTimeoutMs = findTimeoutMs};
   TransferWorker* self = nullptr;
   TransferCallbacks callbacks;
   callbacks.stage = [&](TransferStage s) { outcome.stages.push_back(StageText(s)); };
@@ -214,6 +215,24 @@ TEST(PtyTransfer, ReadsHoldBesideBusyLoops) {
     EXPECT_TRUE(image.bytes == held.bytes) << "read " << i;
   }
   fs::remove_all(dir);
+}
+
+// A panel whose memory changed a byte after it was written: the check read
+// back before leaving configuration mode names the block.
+TEST(PtyTransfer, VerifyNamesTheBlockThePanelChanged) {
+  PanelProcess panel(SpedUp({"--flip-byte-after-write", "42:7"}));
+  ASSERT_FALSE(panel.path.empty());
+  ConfigImage image = RandomImage(8);
+  const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data(), 5000, 0, kSpeedUp, true);
+  const auto log = panel.Stop();
+  EXPECT_EQ(outcome.result, LINK_FAILED);
+  EXPECT_EQ(outcome.messages,
+            std::vector<std::string>{"Проверка записи: блок 42 в приборе отличается от записанного. Запишите "
+                                     "конфигурацию заново."});
+  EXPECT_EQ(outcome.stages, (std::vector<std::string>{kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase,
+                                                      kStageWrite, kStageVerify, kStageLeaveConfig}));
+  EXPECT_EQ(testing::CountStarting(log, "read block"), 112);
+  EXPECT_EQ(log.back(), "working mode");
 }
 
 TEST(PtyTransfer, CancelDuringTheBlocksReturnsThePanelToWorkingMode) {

@@ -89,15 +89,42 @@ TEST(TransferWorker, ReadsTheWholeImage) {
   EXPECT_EQ(run.positions.size(), 112u);
 }
 
+// The check of a write is a stage of its own, with its own 112 blocks,
+// before the panel leaves configuration mode; it names the first block the
+// panel holds otherwise.
 TEST(TransferWorker, WriteWithVerifyReadsBackBeforeLeaving) {
-  Transfer run({});
-  ConfigImage readBack;
-  run.request.verifyImage = readBack.bytes.data();
-  EXPECT_EQ(run.Go(), LINK_OK);
-  EXPECT_EQ(run.stages, (std::vector<std::string>{kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase,
-                                                  kStageWrite, kStageRead, kStageLeaveConfig}));
-  EXPECT_EQ(readBack.bytes, run.image.bytes);
-  EXPECT_EQ(run.positions.size(), 224u);
+  struct Case {
+    const char* name;
+    PanelFaults faults;
+    int result;
+    std::vector<std::string> messages;
+    int firstDifferingBlock;
+  };
+  const Case cases[] = {
+      {"panel holds the image", {}, LINK_OK, {}, -1},
+      {"a byte of block 7 changed", {.flipBlock = 7, .flipOffset = 100}, LINK_FAILED,
+       {"Проверка записи: блок 7 в приборе отличается от записанного. Запишите конфигурацию заново."}, 7},
+      {"the last byte changed", {.flipBlock = 111, .flipOffset = 511}, LINK_FAILED,
+       {"Проверка записи: блок 111 в приборе отличается от записанного. Запишите конфигурацию заново."}, 111},
+  };
+  for (const auto& c : cases) {
+    Transfer run({.faults = c.faults});
+    run.request.verify = true;
+    std::vector<TransferStage> stages;
+    run.callbacks.stage = [&](TransferStage s) { stages.push_back(s); };
+    EXPECT_EQ(run.Go(), c.result) << c.name;
+    EXPECT_EQ(stages, (std::vector<TransferStage>{TransferStage::kOpenPort, TransferStage::kFindPanel,
+                                                  TransferStage::kEnterConfig, TransferStage::kErase,
+                                                  TransferStage::kWrite, TransferStage::kVerify,
+                                                  TransferStage::kLeaveConfig}))
+        << c.name;
+    EXPECT_EQ(run.messages, c.messages) << c.name;
+    EXPECT_EQ(run.worker->firstDifferingBlock(), c.firstDifferingBlock) << c.name;
+    ASSERT_EQ(run.positions.size(), 224u) << c.name;
+    EXPECT_EQ(run.positions[112], 1) << c.name;  // the check's bar starts again
+    EXPECT_EQ(run.positions.back(), 112) << c.name;
+    EXPECT_FALSE(run.panel.inConfigMode()) << c.name;
+  }
 }
 
 // Every fifth answer comes after its read gave up, ahead of the next one: a
