@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <signal.h>
@@ -173,11 +174,19 @@ TEST(PtyTransfer, FullReadGivesWhatThePanelHolds) {
   fs::remove_all(dir);
 }
 
-// As many threads spinning as the machine has cores, for as long as it lives.
+// The cores this process may run on (taskset narrows them).
+unsigned CoresForUs() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return std::max(1u, std::thread::hardware_concurrency());
+  return std::max(1, CPU_COUNT(&set));
+}
+
+// As many threads spinning as we have cores, for as long as it lives.
 class BusyLoops {
  public:
   BusyLoops() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = CoresForUs();
     for (unsigned i = 0; i < cores; ++i) {
       threads_.emplace_back([this] {
         unsigned long spins = 0;
