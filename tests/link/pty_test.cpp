@@ -25,6 +25,7 @@
 #include "fake_link.h"
 #include "image.h"
 #include "panel_process.h"
+#include "patient_port.h"
 #include "scaled_clock.h"
 #include "serial_port.h"
 #include "transfer.h"
@@ -92,7 +93,10 @@ Outcome Transfer(const std::string& port, TransferMode mode, std::uint8_t* image
                  int cancelAfterBlock = 0, int speedUp = kSpeedUp, bool verify = false) {
   Outcome outcome;
   CountingClock clock(speedUp);
-  CountingPort serial(MakeSystemSerialPort());
+  // Sped up, the panel is waited for as long as a busy machine keeps it; at
+  // the line's own pace the port keeps its time-outs, whose pace is measured.
+  CountingPort serial(speedUp > 1 ? std::make_unique<testing::PatientPort>(MakeSystemSerialPort())
+                                  : MakeSystemSerialPort());
   TransferRequest request{
       .portName = port, .mode = mode, .image = image, .verify = verify, .findTimeoutMs = findTimeoutMs};
   TransferWorker* self = nullptr;
@@ -208,7 +212,8 @@ class BusyLoops {
 
 // A machine busy with other work: every core spinning while whole reads go
 // on beside them. Each read must bring what the panel holds; how long they
-// take is not the question.
+// take is not the question. (The link's own answer to a late panel, on the
+// port's real time-outs, is pinned in-process by LateAnswers.)
 TEST(PtyTransfer, ReadsHoldBesideBusyLoops) {
   const fs::path dir = TempDir("busy");
   const ConfigImage held = RandomImage(6);
