@@ -666,25 +666,23 @@ bool MainWindow::CompileForDevice(const QString& refusal) {
   return false;
 }
 
-bool MainWindow::RunTransfer(TransferMode mode, ConfigImage& image, ConfigImage* readBack) {
+bool MainWindow::RunTransfer(TransferMode mode, ConfigImage& image, bool verify) {
   const std::optional<QString> port = ChoosePort(linkSeams_, this);
   if (!port) return false;
-  TransferDialog dialog(linkSeams_, *port, image.bytes.data(), mode, readBack ? readBack->bytes.data() : nullptr,
-                        this);
+  TransferDialog dialog(linkSeams_, *port, image.bytes.data(), mode, verify, this);
   dialog.exec();
   return dialog.linkResult() == LINK_OK;
 }
 
 void MainWindow::WriteToDeviceCommand() {
   if (!CompileForDevice(QStringLiteral("Компиляция не выполнена. Запись не возможна."))) return;
-  // The transfer reports its own failures; only the check by reading is
-  // said here.
+  // The transfer reports its own failures, a check by reading that found
+  // a difference among them; only a check that held is said here.
   ConfigImage image = compiler_->image;
-  auto readBack = settings_.verifyWrite ? std::make_unique<ConfigImage>() : nullptr;
-  if (!RunTransfer(TransferMode::kWrite, image, readBack.get()) || !readBack) return;
-  ReportComparison(*readBack, image, QStringLiteral("Запись проверена: конфигурация прибора совпадает с записанной."),
-                   QStringLiteral("Запись не подтверждена: конфигурация прибора не совпадает с записанной.\n"
-                                  "Первое отличие: %1. Запишите конфигурацию заново."));
+  if (!RunTransfer(TransferMode::kWrite, image, settings_.verifyWrite) || !settings_.verifyWrite) return;
+  dialogs_.Message(editor_, QString::fromUtf8(kApplicationTitle),
+                   QStringLiteral("Запись проверена: конфигурация прибора совпадает с записанной."),
+                   BoxIcon::Information, BoxButtons::Ok);
 }
 
 void MainWindow::ReportComparison(const ConfigImage& panel, const ConfigImage& expected, const QString& agree,

@@ -170,7 +170,7 @@ class MainWindow : public QMainWindow {
   bool ReportCodeFileResult(const FileResult& result);
   // The port dialog, then the transfer; true when the transfer succeeded.
   // readBack, for a write: receives the image read back from the panel.
-  bool RunTransfer(TransferMode mode, ConfigImage& image, ConfigImage* readBack = nullptr);
+  bool RunTransfer(TransferMode mode, ConfigImage& image, bool verify = false);
   // agree when the panel holds expected, else differ with the first
   // difference for its %1.
   void ReportComparison(const ConfigImage& panel, const ConfigImage& expected, const QString& agree,

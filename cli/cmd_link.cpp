@@ -19,6 +19,7 @@
 #include "image.h"
 #include "serial_port.h"
 #include "transfer.h"
+#include "transfer_report.h"
 #include "utf8_path.h"
 
 namespace t16::cli {
@@ -28,7 +29,6 @@ constexpr const char* kNoPorts = "На компьютере не обнаруж�
 constexpr const char* kCompileRefused = "Компиляция не выполнена. Запись не возможна.";
 constexpr int kExitCompileFailed = 3;
 constexpr int kExitBadCrc = LINK_CRC_ERROR;  // the image was saved, and its own CRC does not hold
-constexpr int kExitTransferCrc = 6;          // a frame failed its CRC: the transfer broke off
 constexpr int kDefaultFindTimeoutS = 10;
 
 // The command line of write and read: each option's every use, checked by
@@ -117,16 +117,22 @@ class Console {
   bool barShown_ = false;
 };
 
-int RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& image, ConfigImage* verify) {
+struct TransferOutcome {
+  int status;  // the exit status
+  std::int64_t elapsedMs;
+  int firstDifferingBlock;  // after --verify, -1 when the panel holds the image written
+};
+
+TransferOutcome RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& image) {
   Console console;
   TransferCallbacks callbacks;
-  callbacks.stage = [&](const std::string& s) { console.Stage(s); };
+  callbacks.stage = [&](TransferStage stage) { console.Stage(StageText(stage)); };
   callbacks.progress = [&](int position, int) { console.Progress(position); };
   callbacks.message = [&](const std::string& m) { console.Message(m); };
   TransferRequest request{.portName = options.port,
                           .mode = mode,
                           .image = image.bytes.data(),
-                          .verifyImage = verify ? verify->bytes.data() : nullptr,
+                          .verify = mode == TransferMode::kWrite && options.verify,
                           .findTimeoutMs = options.findTimeoutMs};
   const auto port = MakeSystemSerialPort();
   SteadyClock clock;
@@ -136,9 +142,15 @@ int RunTransfer(const LinkOptions& options, TransferMode mode, ConfigImage& imag
   // ends the program at once.
   const InterruptRequest interrupt(worker.cancel);
   worker.started = true;
-  const int result = worker.Run();
+  const LinkResult result = worker.Run();
   console.EndBar();
-  return result == LINK_CRC_ERROR ? kExitTransferCrc : result;
+  return {result == LINK_CRC_ERROR ? LINK_TRANSFER_CRC_ERROR : result, worker.elapsedMs(), worker.firstDifferingBlock()};
+}
+
+// The last line of a good transfer.
+void SayItWorked(TransferSummaryKind kind, const LinkOptions& options, std::int64_t elapsedMs) {
+  std::fprintf(stderr, "%s\n",
+               FormatTransferSummary(kind, options.port, static_cast<int>(kBlockCount), elapsedMs).c_str());
 }
 
 // The image to send: a file of a code file's size as it is, once its
@@ -170,11 +182,6 @@ std::optional<ConfigImage> ImageToWrite(const std::string& file, int& status) {
   return state->image;
 }
 
-int FirstDifferingBlock(const ConfigImage& a, const ConfigImage& b) {
-  const std::optional<std::size_t> offset = FirstDifference(a, b);
-  return offset ? static_cast<int>(*offset / kBlockSize) : -1;
-}
-
 int RunPorts(const CLI::App& sub) {
   const Leftovers left = LeftoverArgs(sub);
   if (!left.options.empty() || !left.others.empty()) return UsageError("ports takes no arguments");
@@ -193,14 +200,15 @@ int RunWrite(const CLI::App& sub, const LinkArgs& args) {
   if (!options) return status;
   auto image = ImageToWrite(options->file, status);
   if (!image) return status;
-  auto readBack = options->verify ? std::make_unique<ConfigImage>() : nullptr;
-  const int result = RunTransfer(*options, TransferMode::kWrite, *image, readBack.get());
-  if (result != LINK_OK || !readBack) return result;
-  if (const int block = FirstDifferingBlock(*image, *readBack); block >= 0) {
-    std::fprintf(stderr, "t16c: verify: block %d differs from what was written\n", block);
+  const TransferOutcome outcome = RunTransfer(*options, TransferMode::kWrite, *image);
+  if (outcome.firstDifferingBlock >= 0) {
+    std::fprintf(stderr, "t16c: verify: block %d differs from what was written\n", outcome.firstDifferingBlock);
     return kExitDataError;
   }
-  std::fprintf(stderr, "t16c: verify: the panel holds the image written\n");
+  if (outcome.status != LINK_OK) return outcome.status;
+  if (options->verify) std::fprintf(stderr, "t16c: verify: the panel holds the image written\n");
+  SayItWorked(options->verify ? TransferSummaryKind::kWriteVerified : TransferSummaryKind::kWrite, *options,
+              outcome.elapsedMs);
   return LINK_OK;
 }
 
@@ -214,8 +222,8 @@ int RunRead(const CLI::App& sub, const LinkArgs& args) {
     return kExitCantCreate;
   }
   ConfigImage image;
-  const int result = RunTransfer(*options, TransferMode::kRead, image, nullptr);
-  if (result != LINK_OK) return result;
+  const TransferOutcome outcome = RunTransfer(*options, TransferMode::kRead, image);
+  if (outcome.status != LINK_OK) return outcome.status;
   const WriteResult written = WriteFileReplacing(options->file, image.bytes.data(), image.bytes.size());
   if (!written.ok) {
     std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->file.c_str(), written.error.c_str());
@@ -224,10 +232,11 @@ int RunRead(const CLI::App& sub, const LinkArgs& args) {
   if (!image.HasValidCrc()) {
     std::fprintf(stderr, "t16c: the configuration read has a bad CRC (stored %04X, computed %04X)\n",
                  image.StoredCrc(), image.ComputedCrc());
-    return kExitBadCrc;
+  } else {
+    std::fprintf(stderr, "t16c: the configuration read has a valid CRC (%04X)\n", image.StoredCrc());
   }
-  std::fprintf(stderr, "t16c: the configuration read has a valid CRC (%04X)\n", image.StoredCrc());
-  return LINK_OK;
+  SayItWorked(TransferSummaryKind::kRead, *options, outcome.elapsedMs);
+  return image.HasValidCrc() ? LINK_OK : kExitBadCrc;
 }
 
 }  // namespace

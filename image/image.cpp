@@ -57,10 +57,14 @@ std::uint16_t SealImage(ConfigImage& image) {
   return crc;
 }
 
+std::optional<std::size_t> FirstDifference(const std::uint8_t* a, const std::uint8_t* b) {
+  const auto [inA, inB] = std::mismatch(a, a + CONFIG_IMAGE_SIZE, b);
+  if (inA == a + CONFIG_IMAGE_SIZE) return std::nullopt;
+  return static_cast<std::size_t>(inA - a);
+}
+
 std::optional<std::size_t> FirstDifference(const ConfigImage& a, const ConfigImage& b) {
-  const auto [inA, inB] = std::mismatch(a.bytes.begin(), a.bytes.end(), b.bytes.begin());
-  if (inA == a.bytes.end()) return std::nullopt;
-  return static_cast<std::size_t>(inA - a.bytes.begin());
+  return FirstDifference(a.bytes.data(), b.bytes.data());
 }
 
 }  // namespace t16

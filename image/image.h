@@ -56,5 +56,7 @@ std::uint16_t SealImage(ConfigImage& image);
 // they are alike: what a comparison with the panel, or a read-back after a
 // write, reports.
 std::optional<std::size_t> FirstDifference(const ConfigImage& a, const ConfigImage& b);
+// The same for two images held as bare bytes (the link's buffers).
+std::optional<std::size_t> FirstDifference(const std::uint8_t* a, const std::uint8_t* b);
 
 }  // namespace t16

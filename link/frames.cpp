@@ -84,19 +84,27 @@ std::size_t ExpectedFrameSize(const std::uint8_t* bytes, std::size_t count) {
   }
 }
 
-std::optional<Bytes> DecodeDataFrame(const std::uint8_t* frame, std::size_t size) {
-  if (size < kDataFrameOverhead) return std::nullopt;
-  const std::size_t length = frame[5] + 128 * static_cast<std::size_t>(frame[6]);
-  if (length < 2 || size != 2 * length + 7) return std::nullopt;
-  Bytes decoded;
-  decoded.reserve(length);
-  for (std::size_t i = 7; i + 1 < size; i += 2) {
-    const auto value = DecodeBytePair(frame[i], frame[i + 1]);
-    if (!value) return std::nullopt;
-    decoded.push_back(*value);
+DecodedData DecodeDataFrame(const std::uint8_t* frame, std::size_t size) {
+  DecodedData decoded;
+  if (size < kDataFrameOverhead || (frame[4] & kKindMask) != KIND_DATA || frame[5] >= 0x80 || frame[6] >= 0x80) {
+    return decoded;
   }
-  if (Crc16(decoded.data(), decoded.size()) != 0) return std::nullopt;
-  decoded.resize(length - 2);
+  const std::size_t length = frame[5] + 128 * static_cast<std::size_t>(frame[6]);
+  if (size != 2 * length + 7) return decoded;
+  Bytes bytes(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const auto value = DecodeBytePair(frame[7 + 2 * i], frame[8 + 2 * i]);
+    if (!value) return decoded;
+    bytes[i] = *value;
+  }
+  // A length below 2 leaves no room for the CRC: it cannot hold.
+  if (length < 2 || Crc16(bytes.data(), length) != 0) {
+    decoded.check = FrameCheck::kBadCrc;
+    return decoded;
+  }
+  bytes.resize(length - 2);
+  decoded.check = FrameCheck::kOk;
+  decoded.data = std::move(bytes);
   return decoded;
 }
 

@@ -68,8 +68,17 @@ Bytes DataFrame(std::uint32_t address, const std::uint8_t* data, std::size_t cou
 // to tell (0: not yet; SIZE_MAX: not a frame the protocol knows).
 std::size_t ExpectedFrameSize(const std::uint8_t* bytes, std::size_t count);
 
-// Decodes the payload of a whole data frame: the n data bytes, when every
-// pair is valid and the CRC over data and CRC comes to 0.
-std::optional<Bytes> DecodeDataFrame(const std::uint8_t* frame, std::size_t size);
+// What a received data frame turned out to be: whole with its n data bytes,
+// malformed (too short, another kind, a length that does not fit, a pair
+// that is no pair), or whole but failing its CRC.
+enum class FrameCheck { kOk, kBadFrame, kBadCrc };
+struct DecodedData {
+  FrameCheck check = FrameCheck::kBadFrame;
+  Bytes data;  // the n data bytes when kOk
+};
+
+// Decodes a data frame of size bytes; the CRC over the data and the CRC
+// bytes comes to 0 in a good one.
+DecodedData DecodeDataFrame(const std::uint8_t* frame, std::size_t size);
 
 }  // namespace t16

@@ -87,7 +87,11 @@ Bytes PanelEmulator::AnswerCommand(std::uint8_t command, std::int64_t nowUs) {
       return CommandFrame(address, command);
     case CMD_LEAVE_CONFIG:
       refusing_ = false;
-      if (mode_ == Mode::kConfig || mode_ == Mode::kEntering) mode_ = Mode::kLeaving;
+      if (settings_.faults.stayInConfig) {
+        Event("working mode refused");
+      } else if (mode_ == Mode::kConfig || mode_ == Mode::kEntering) {
+        mode_ = Mode::kLeaving;
+      }
       return CommandFrame(address, command);
     case CMD_QUERY_MODE:
       return StatusAnswer(address, KIND_COMMAND, ModeStatus());
@@ -137,9 +141,9 @@ Bytes PanelEmulator::FetchAnswer(std::int64_t nowUs) {
 
 Bytes PanelEmulator::AnswerDataFrame(const Bytes& frame, std::int64_t nowUs) {
   const std::uint32_t address = AnswerAddress();
-  const auto data = DecodeDataFrame(frame.data(), frame.size());
+  const DecodedData decoded = DecodeDataFrame(frame.data(), frame.size());
   std::uint8_t status = ACCEPT_OK;
-  if (!data) {
+  if (decoded.check != FrameCheck::kOk) {
     status = ACCEPT_NOT_YET;
   } else if (settings_.faults.refuseData) {
     status = ACCEPT_REFUSED_2;
@@ -149,7 +153,7 @@ Bytes PanelEmulator::AnswerDataFrame(const Bytes& frame, std::int64_t nowUs) {
   } else if (mode_ != Mode::kConfig) {
     status = ACCEPT_REFUSED;
   } else {
-    status = RunOperation(*data, nowUs);
+    status = RunOperation(decoded.data, nowUs);
   }
   return StatusAnswer(address, KIND_DATA, status);
 }
@@ -162,6 +166,7 @@ std::uint8_t PanelEmulator::RunOperation(const Bytes& data, std::int64_t nowUs) 
   } else if (data.size() == kWriteBlockDataSize && data[0] == OP_WRITE_BLOCK && data[1] < kBlockCount &&
              data[2] == 0 && data[3] == 0) {
     std::copy(data.begin() + 4, data.end(), memory_.begin() + data[1] * kBlockSize);
+    if (data[1] == settings_.faults.flipBlock) memory_[data[1] * kBlockSize + settings_.faults.flipOffset] ^= 0x01;
     result_.assign(1, RESULT_OK);
     Event("write block " + std::to_string(data[1]));
   } else if (data.size() == 2 && data[0] == OP_READ_BLOCK && data[1] < kBlockCount) {

@@ -24,6 +24,11 @@ struct PanelFaults {
   bool busyForever = false;   // every data operation stays busy
   bool refuseData = false;    // refuses every data frame (status 2)
   int notAccept = 0;          // the next N data frames are not accepted (status 1)
+  bool stayInConfig = false;  // echoes the command to leave configuration mode and stays in it
+  // Once block flipBlock is written, its byte flipOffset changes (bit 0
+  // inverted): a panel whose memory does not keep what it was sent.
+  int flipBlock = -1;
+  int flipOffset = 0;
 };
 
 struct PanelSettings {

@@ -47,12 +47,12 @@ std::uint8_t Poll(Query query, int pauseBeforeRepeatMs, Clock& clock) {
   return query();
 }
 
-int SendModeCommandTwice(LinkState& link, std::uint8_t command) {
-  if (SendModeCommand(link, command) == 0) return LINK_OK;
-  return SendModeCommand(link, command) == 0 ? LINK_OK : LINK_NO_ANSWER;
+LinkResult SendModeCommandTwice(LinkState& link, std::uint8_t command) {
+  if (SendModeCommand(link, command) == LINK_OK) return LINK_OK;
+  return SendModeCommand(link, command);
 }
 
-int JudgeFetchAnswer(const std::uint8_t* answer, std::size_t r, const Bytes& sent, std::size_t capacity,
+LinkResult JudgeFetchAnswer(const std::uint8_t* answer, std::size_t r, const Bytes& sent, std::size_t capacity,
                      std::uint8_t* out, std::size_t& received) {
   if (r < kCommandFrameSize) return LINK_NO_ANSWER;
   if (!SameBytes(answer, sent.data(), 4) || (answer[4] & 0x07) != (sent[4] & 0x07)) return LINK_BAD_ADDRESS;
@@ -64,33 +64,46 @@ int JudgeFetchAnswer(const std::uint8_t* answer, std::size_t r, const Bytes& sen
     }
     return LINK_BAD_FRAME;
   }
-  if (r < kDataFrameOverhead || kind != KIND_DATA || answer[5] >= 0x80 || answer[6] >= 0x80) return LINK_BAD_FRAME;
-  const std::size_t length = answer[5] + 128 * static_cast<std::size_t>(answer[6]);
-  if (r != 2 * length + 7) return LINK_BAD_FRAME;
-  Bytes decoded(length);
-  for (std::size_t i = 0; i < length; ++i) {
-    const auto value = DecodeBytePair(answer[7 + 2 * i], answer[8 + 2 * i]);
-    if (!value) return LINK_BAD_FRAME;
-    decoded[i] = *value;
-  }
-  if (length < 2 || Crc16(decoded.data(), length) != 0) return LINK_CRC_ERROR;
+  const DecodedData decoded = DecodeDataFrame(answer, r);
+  if (decoded.check == FrameCheck::kBadFrame) return LINK_BAD_FRAME;
+  if (decoded.check == FrameCheck::kBadCrc) return LINK_CRC_ERROR;
   // More than was asked for is not stored; the count tells the caller.
-  received = length - 2;
-  std::copy_n(decoded.begin(), std::min(received, capacity), out);
+  received = decoded.data.size();
+  std::copy_n(decoded.data.begin(), std::min(received, capacity), out);
   return LINK_OK;
 }
 
 // The one-byte result of an erase or a block write: 0x00 is success.
-int FetchOperationResult(LinkState& link) {
+LinkResult FetchOperationResult(LinkState& link) {
   std::uint8_t result = 0xFF;
   std::size_t received = 0;
-  if (const int r = FetchDataFrame(link, 1, &result, received); r != LINK_OK) return r;
+  if (const LinkResult r = FetchDataFrame(link, 1, &result, received); r != LINK_OK) return r;
   return received == 1 && result == 0x00 ? LINK_OK : LINK_FAILED;
+}
+
+// The panel answers every request once, in order: a whole frame with the
+// start of another behind it answered a request given up on, whose answer
+// came late (on a loaded machine, past the read's time-out). Only the
+// newest answer is this request's. Returns the bytes kept.
+std::size_t DropAnswersToEarlierRequests(std::uint8_t* buffer, std::size_t count) {
+  for (;;) {
+    // The acceptance of a data frame carries the data kind in six bytes; a
+    // data frame's length byte never has bit 7 set.
+    const bool acceptance = count > kCommandFrameSize && (buffer[4] & kKindMask) == KIND_DATA &&
+                            buffer[kCommandFrameSize] == kFrameStart;
+    const std::size_t size = acceptance ? kCommandFrameSize : ExpectedFrameSize(buffer, count);
+    if (size == 0 || size >= count || buffer[0] != kFrameStart || buffer[size] != kFrameStart) return count;
+    std::copy(buffer + size, buffer + count, buffer);
+    count -= size;
+  }
 }
 
 }  // namespace
 
 std::size_t WritePort(LinkState& link, const Bytes& frame) {
+  // An answer to an earlier request that came after its read gave up must not
+  // be read as the answer to this one.
+  link.port.DiscardInput();
   const std::size_t written = link.port.Write(frame.data(), frame.size());
   link.port.DiscardInput();
   link.clock.SleepMs(static_cast<int>(frame.size() * 12 / 10));
@@ -104,17 +117,17 @@ std::size_t ReadPort(LinkState& link, std::uint8_t* buffer, std::size_t maximum,
   while (got < maximum) {
     const std::size_t n = link.port.Read(buffer + got, std::min(maximum - got, kReadChunk));
     if (n == 0) break;
-    got += n;
+    got = DropAnswersToEarlierRequests(buffer, got + n);
   }
   return got;
 }
 
-int OpenPort(LinkState& link, int portNumber) {
+LinkResult OpenPort(LinkState& link, int portNumber) {
   if (portNumber == 0 || portNumber > 255) portNumber = 1;
   return OpenPort(link, ComPortName(portNumber));
 }
 
-int OpenPort(LinkState& link, const std::string& portName) {
+LinkResult OpenPort(LinkState& link, const std::string& portName) {
   return link.port.Open(portName) ? LINK_OK : LINK_NO_ANSWER;
 }
 
@@ -134,20 +147,20 @@ std::uint32_t IdentifyPanel(LinkState& link) {
   return address;
 }
 
-int SendModeCommand(LinkState& link, std::uint8_t command) {
+LinkResult SendModeCommand(LinkState& link, std::uint8_t command) {
   const Bytes frame = CommandFrame(link.panelAddress, command);
   WritePort(link, frame);
   std::uint8_t answer[kStatusReadSize];
   const std::size_t maximum = command == CMD_ENTER_CONFIG ? kCommandFrameSize : kStatusReadSize;
   const std::size_t received = ReadPort(link, answer, maximum, 0);
-  return received == kCommandFrameSize && SameBytes(answer, frame.data(), kCommandFrameSize) ? 0 : 1;
+  return received == kCommandFrameSize && SameBytes(answer, frame.data(), kCommandFrameSize) ? LINK_OK : LINK_NO_ANSWER;
 }
 
 std::uint8_t QueryModeStatus(LinkState& link) { return QueryStatus(link, CMD_QUERY_MODE, 8); }
 
 std::uint8_t QueryBusyStatus(LinkState& link) { return QueryStatus(link, CMD_QUERY_BUSY, 2); }
 
-int EnterConfigMode(LinkState& link) {
+LinkResult EnterConfigMode(LinkState& link) {
   if (SendModeCommandTwice(link, CMD_ENTER_CONFIG) != LINK_OK) return LINK_NO_ANSWER;
   for (int poll = 0; poll < kEnterPolls; ++poll) {
     const std::uint8_t status = Poll([&] { return QueryModeStatus(link); }, 0, link.clock);
@@ -159,7 +172,7 @@ int EnterConfigMode(LinkState& link) {
   return LINK_FAILED;
 }
 
-int LeaveConfigMode(LinkState& link) {
+LinkResult LeaveConfigMode(LinkState& link) {
   if (SendModeCommandTwice(link, CMD_LEAVE_CONFIG) != LINK_OK) return LINK_NO_ANSWER;
   for (int poll = 0; poll < kLeavePolls; ++poll) {
     const std::uint8_t status = Poll([&] { return QueryModeStatus(link); }, 0, link.clock);
@@ -171,7 +184,7 @@ int LeaveConfigMode(LinkState& link) {
   return LINK_FAILED;
 }
 
-int WaitOperationDone(LinkState& link) {
+LinkResult WaitOperationDone(LinkState& link) {
   for (int poll = 0; poll < kBusyPolls; ++poll) {
     const std::uint8_t status = Poll([&] { return QueryBusyStatus(link); }, kBusyRetryPauseMs, link.clock);
     if (status == kNoStatus) return LINK_NO_ANSWER;
@@ -180,7 +193,7 @@ int WaitOperationDone(LinkState& link) {
   return LINK_FAILED;
 }
 
-int SendDataFrame(LinkState& link, const std::uint8_t* data, std::size_t count, int replyDelayMs) {
+LinkResult SendDataFrame(LinkState& link, const std::uint8_t* data, std::size_t count, int replyDelayMs) {
   Bytes frame;
   try {
     frame = DataFrame(link.panelAddress, data, count);
@@ -199,7 +212,7 @@ int SendDataFrame(LinkState& link, const std::uint8_t* data, std::size_t count, 
   return LINK_FAILED;
 }
 
-int FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* out, std::size_t& received) {
+LinkResult FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* out, std::size_t& received) {
   received = 0;
   Bytes answer;
   try {
@@ -208,7 +221,7 @@ int FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* out, std
     return LINK_IO_ERROR;
   }
   const Bytes frame = CommandFrame(link.panelAddress, CMD_FETCH);
-  int result = LINK_NO_ANSWER;
+  LinkResult result = LINK_NO_ANSWER;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (WritePort(link, frame) < frame.size()) return LINK_IO_ERROR;
     const std::size_t r = ReadPort(link, answer.data(), answer.size(), 0);
@@ -218,14 +231,16 @@ int FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* out, std
   return result;
 }
 
-int EraseConfiguration(LinkState& link) {
+LinkResult EraseConfiguration(LinkState& link, bool* accepted) {
   const std::uint8_t erase = OP_ERASE;
-  if (const int r = SendDataFrame(link, &erase, 1, kEraseReplyDelayMs); r != LINK_OK) return r;
-  if (const int r = WaitOperationDone(link); r != LINK_OK) return r;
+  const LinkResult sent = SendDataFrame(link, &erase, 1, kEraseReplyDelayMs);
+  if (accepted) *accepted = sent == LINK_OK;
+  if (sent != LINK_OK) return sent;
+  if (const LinkResult r = WaitOperationDone(link); r != LINK_OK) return r;
   return FetchOperationResult(link);
 }
 
-int WriteConfiguration(LinkState& link, const std::uint8_t* image, const ProgressCallback& onBlock) {
+LinkResult WriteConfiguration(LinkState& link, const std::uint8_t* image, const ProgressCallback& onBlock) {
   std::uint8_t data[4 + kBlockSize];
   for (std::size_t block = 0; block < kBlockCount; ++block) {
     data[0] = OP_WRITE_BLOCK;
@@ -233,21 +248,21 @@ int WriteConfiguration(LinkState& link, const std::uint8_t* image, const Progres
     data[2] = 0x00;
     data[3] = 0x00;
     std::copy_n(image + block * kBlockSize, kBlockSize, data + 4);
-    if (const int r = SendDataFrame(link, data, sizeof data, kWriteReplyDelayMs); r != LINK_OK) return r;
-    if (const int r = WaitOperationDone(link); r != LINK_OK) return r;
-    if (const int r = FetchOperationResult(link); r != LINK_OK) return r;
+    if (const LinkResult r = SendDataFrame(link, data, sizeof data, kWriteReplyDelayMs); r != LINK_OK) return r;
+    if (const LinkResult r = WaitOperationDone(link); r != LINK_OK) return r;
+    if (const LinkResult r = FetchOperationResult(link); r != LINK_OK) return r;
     if (onBlock && onBlock()) return LINK_CANCELLED;
   }
   return LINK_OK;
 }
 
-int ReadConfiguration(LinkState& link, std::uint8_t* image, const ProgressCallback& onBlock) {
+LinkResult ReadConfiguration(LinkState& link, std::uint8_t* image, const ProgressCallback& onBlock) {
   for (std::size_t block = 0; block < kBlockCount; ++block) {
     const std::uint8_t request[2] = {OP_READ_BLOCK, static_cast<std::uint8_t>(block)};
-    if (const int r = SendDataFrame(link, request, sizeof request, 0); r != LINK_OK) return r;
-    if (const int r = WaitOperationDone(link); r != LINK_OK) return r;
+    if (const LinkResult r = SendDataFrame(link, request, sizeof request, 0); r != LINK_OK) return r;
+    if (const LinkResult r = WaitOperationDone(link); r != LINK_OK) return r;
     std::size_t received = 0;
-    if (const int r = FetchDataFrame(link, kBlockSize, image + block * kBlockSize, received); r != LINK_OK) return r;
+    if (const LinkResult r = FetchDataFrame(link, kBlockSize, image + block * kBlockSize, received); r != LINK_OK) return r;
     if (received != kBlockSize) return LINK_FAILED;
     if (onBlock && onBlock()) return LINK_CANCELLED;
   }

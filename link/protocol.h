@@ -14,13 +14,18 @@
 
 namespace t16 {
 
+// The results of the link's operations and of a transfer. The numbers are
+// the ones the panel's tools have always reported (t16c's exit statuses).
 enum LinkResult : int {
   LINK_OK = 0,
-  LINK_NO_ANSWER = 1,
+  LINK_NO_ANSWER = 1,  // the port did not open, or two attempts in a row got no valid answer
   LINK_REFUSED = 2,
-  LINK_FAILED = 3,
-  LINK_IO_ERROR = 4,
+  LINK_FAILED = 3,     // the panel did not get where it should, or answered something unexpected
+  LINK_IO_ERROR = 4,   // a frame did not go out whole
   LINK_CRC_ERROR = 5,
+  // A transfer broken off by LINK_CRC_ERROR, as t16c reports it: its 5 says
+  // that a read image was saved and its own CRC does not hold.
+  LINK_TRANSFER_CRC_ERROR = 6,
   LINK_BAD_ADDRESS = 7,
   LINK_BAD_FRAME = 8,
   LINK_CANCELLED = 11,
@@ -39,24 +44,26 @@ using ProgressCallback = std::function<bool()>;
 inline constexpr std::uint8_t kNoStatus = 0xFF;
 
 // Port N the Windows way: 0 or above 255 means COM1.
-int OpenPort(LinkState& link, int portNumber);
-int OpenPort(LinkState& link, const std::string& portName);
+LinkResult OpenPort(LinkState& link, int portNumber);
+LinkResult OpenPort(LinkState& link, const std::string& portName);
 void ClosePort(LinkState& link);
 std::uint32_t IdentifyPanel(LinkState& link);
-int EnterConfigMode(LinkState& link);
-int LeaveConfigMode(LinkState& link);
-int EraseConfiguration(LinkState& link);
-int WriteConfiguration(LinkState& link, const std::uint8_t* image, const ProgressCallback& onBlock);
-int ReadConfiguration(LinkState& link, std::uint8_t* image, const ProgressCallback& onBlock);
+LinkResult EnterConfigMode(LinkState& link);
+LinkResult LeaveConfigMode(LinkState& link);
+// accepted, when given, tells whether the panel took the erase frame: only
+// then may its memory have been touched.
+LinkResult EraseConfiguration(LinkState& link, bool* accepted = nullptr);
+LinkResult WriteConfiguration(LinkState& link, const std::uint8_t* image, const ProgressCallback& onBlock);
+LinkResult ReadConfiguration(LinkState& link, std::uint8_t* image, const ProgressCallback& onBlock);
 
 // The primitives the operations are made of.
 std::size_t WritePort(LinkState& link, const Bytes& frame);
 std::size_t ReadPort(LinkState& link, std::uint8_t* buffer, std::size_t maximum, int delayMs);
-int SendModeCommand(LinkState& link, std::uint8_t command);
+LinkResult SendModeCommand(LinkState& link, std::uint8_t command);
 std::uint8_t QueryModeStatus(LinkState& link);
 std::uint8_t QueryBusyStatus(LinkState& link);
-int WaitOperationDone(LinkState& link);
-int SendDataFrame(LinkState& link, const std::uint8_t* data, std::size_t count, int replyDelayMs);
-int FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* out, std::size_t& received);
+LinkResult WaitOperationDone(LinkState& link);
+LinkResult SendDataFrame(LinkState& link, const std::uint8_t* data, std::size_t count, int replyDelayMs);
+LinkResult FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* out, std::size_t& received);
 
 }  // namespace t16

@@ -10,6 +10,17 @@
 
 namespace t16 {
 
+// Why a port did not open, as the system told it.
+enum class PortOpenError {
+  kNone,
+  kNoSuchPort,
+  kBusy,             // held by another program
+  kNoPermission,
+  kNotSerial,        // a file or device that is no serial port
+  kSettingsRefused,  // opened, but it would not take the panel's line settings
+  kOther,
+};
+
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
@@ -19,6 +30,8 @@ class SerialPort {
   // flow control, DTR and RTS off) and the read time-outs. False when any of
   // that fails; the port is then closed.
   virtual bool Open(const std::string& name) = 0;
+  // Why the last Open failed (kNone after one that succeeded).
+  virtual PortOpenError openError() const = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
 

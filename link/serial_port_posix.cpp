@@ -37,6 +37,23 @@ std::string DevicePath(const std::string& name) {
   return name;
 }
 
+PortOpenError OpenFailure(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR:
+      return PortOpenError::kNoSuchPort;
+    case EACCES:
+    case EPERM:
+      return PortOpenError::kNoPermission;
+    case EBUSY:
+      return PortOpenError::kBusy;
+    default:
+      return PortOpenError::kOther;
+  }
+}
+
 bool IsPseudoTerminal(int fd) {
   struct stat st {};
   constexpr unsigned kFirstPtySlaveMajor = 136, kLastPtySlaveMajor = 143;
@@ -81,24 +98,11 @@ class TermiosSerialPort : public SerialPort {
 
   bool Open(const std::string& name) override {
     Close();
-    const std::string path = DevicePath(name);
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    // Exclusive, as the port is on Windows: another program of ours holding it
-    // shows as a failure to open, not as a garbled transfer.
-    if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || !ApplyPanelLineSettings(fd)) {
-      ::close(fd);
-      return false;
-    }
-    // The exclusive flag of a pseudo-terminal outlives our descriptor while its
-    // master (t16-panel) runs: a t16c killed before closing would lock every
-    // later run out. There the advisory lock is the only guard.
-    if (!IsPseudoTerminal(fd)) (void)ioctl(fd, TIOCEXCL);
-    HoldModemLinesOff(fd);
-    tcflush(fd, TCIOFLUSH);
-    fd_ = fd;
-    return true;
+    error_ = OpenDevice(DevicePath(name));
+    return error_ == PortOpenError::kNone;
   }
+
+  PortOpenError openError() const override { return error_; }
 
   void Close() override {
     if (fd_ < 0) return;
@@ -156,7 +160,31 @@ class TermiosSerialPort : public SerialPort {
   }
 
  private:
+  // Exclusive, as the port is on Windows: another program of ours holding it
+  // shows as a failure to open, not as a garbled transfer.
+  PortOpenError OpenDevice(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return OpenFailure(errno);
+    PortOpenError error = PortOpenError::kNone;
+    if (!isatty(fd)) error = PortOpenError::kNotSerial;
+    else if (flock(fd, LOCK_EX | LOCK_NB) != 0) error = PortOpenError::kBusy;
+    else if (!ApplyPanelLineSettings(fd)) error = PortOpenError::kSettingsRefused;
+    if (error != PortOpenError::kNone) {
+      ::close(fd);
+      return error;
+    }
+    // The exclusive flag of a pseudo-terminal outlives our descriptor while its
+    // master (t16-panel) runs: a t16c killed before closing would lock every
+    // later run out. There the advisory lock is the only guard.
+    if (!IsPseudoTerminal(fd)) (void)ioctl(fd, TIOCEXCL);
+    HoldModemLinesOff(fd);
+    tcflush(fd, TCIOFLUSH);
+    fd_ = fd;
+    return PortOpenError::kNone;
+  }
+
   int fd_ = -1;
+  PortOpenError error_ = PortOpenError::kNone;
 };
 
 // A ttyS device is listed only when a UART answers behind it: the kernel

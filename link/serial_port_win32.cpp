@@ -58,6 +58,20 @@ bool ApplyPanelLine(HANDLE port) {
   return ::SetCommTimeouts(port, &timeouts) != 0;
 }
 
+// A COM port that another program holds is refused with "access denied".
+PortOpenError OpenFailure(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return PortOpenError::kNoSuchPort;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return PortOpenError::kBusy;
+    default:
+      return PortOpenError::kOther;
+  }
+}
+
 class Win32SerialPort : public SerialPort {
  public:
   ~Win32SerialPort() override { Close(); }
@@ -65,14 +79,21 @@ class Win32SerialPort : public SerialPort {
   bool Open(const std::string& name) override {
     Close();
     HANDLE port = OpenDevice(DevicePath(name), FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
-    if (port == INVALID_HANDLE_VALUE) return false;
+    if (port == INVALID_HANDLE_VALUE) {
+      error_ = OpenFailure(::GetLastError());
+      return false;
+    }
     if (!ApplyPanelLine(port)) {
       ::CloseHandle(port);
+      error_ = PortOpenError::kSettingsRefused;
       return false;
     }
     port_ = port;
+    error_ = PortOpenError::kNone;
     return true;
   }
+
+  PortOpenError openError() const override { return error_; }
 
   void Close() override {
     if (port_ == INVALID_HANDLE_VALUE) return;
@@ -106,6 +127,7 @@ class Win32SerialPort : public SerialPort {
 
  private:
   HANDLE port_ = INVALID_HANDLE_VALUE;
+  PortOpenError error_ = PortOpenError::kNone;
 };
 
 // The number after "COM" in a device name, or 0 when none follows.

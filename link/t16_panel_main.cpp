@@ -46,7 +46,10 @@ constexpr const char* kUsage =
     "  --corrupt-crc N     the next N fetched data frames carry a wrong CRC\n"
     "  --busy-forever      every data operation stays busy\n"
     "  --refuse-data       refuse every data frame\n"
-    "  --not-accept N      do not accept the next N data frames (status 1)\n";
+    "  --not-accept N      do not accept the next N data frames (status 1)\n"
+    "  --stay-in-config    never return to working mode\n"
+    "  --flip-byte-after-write BLOCK:OFFSET\n"
+    "                      once BLOCK (0-111) is written, its byte OFFSET (0-511) changes\n";
 
 // 11 bits a byte at 9600 baud: the panel cannot answer a frame before it has
 // come in over the line.
@@ -88,6 +91,7 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
       {"--silent", &faults.silent},
       {"--refuse-config", &faults.refuseConfig}, {"--wrong-address", &faults.wrongAddress},
       {"--busy-forever", &faults.busyForever},   {"--refuse-data", &faults.refuseData},
+      {"--stay-in-config", &faults.stayInConfig},
   };
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -110,6 +114,14 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
       const auto n = ParseNumber(value, 1000);
       if (!n || *n == 0) return "bad number for --speed-up: " + value;
       options.speedUp = static_cast<int>(*n);
+    } else if (arg == "--flip-byte-after-write") {
+      const auto colon = value.find(':');
+      const auto block = ParseNumber(value.substr(0, colon), static_cast<long>(kBlockCount) - 1);
+      const auto offset = colon == std::string::npos ? std::nullopt
+                                                     : ParseNumber(value.substr(colon + 1), static_cast<long>(kBlockSize) - 1);
+      if (!block || !offset) return "--flip-byte-after-write needs BLOCK:OFFSET (0-111:0-511): " + value;
+      faults.flipBlock = static_cast<int>(*block);
+      faults.flipOffset = static_cast<int>(*offset);
     } else if (arg == "--busy-ms" || arg == "--corrupt-crc" || arg == "--not-accept") {
       const auto n = ParseNumber(value, 1000000);
       if (!n) return "bad number for " + std::string(arg) + ": " + value;
@@ -176,20 +188,32 @@ std::optional<Line> OpenLine(const std::string& device) {
   return line;
 }
 
-// Writes bytes[from, to); false when the line is gone.
-bool WriteRange(int fd, const Bytes& bytes, std::size_t from, std::size_t to) {
-  while (from < to) {
+// However much sooner it is asked to answer, a short frame is answered at the
+// line's own pace, and no frame sooner than this: the computer throws away
+// what it received right after it wrote, and a busy computer may take a few
+// milliseconds to get there.
+constexpr std::int64_t kSoonestAnswerUs = 6000;
+
+// Writes bytes[from, to) within a frame's time of the line; returns how far
+// it got. A computer that does not read fills the line, and the panel must
+// still hear a stop and take the next frame: what does not go out in time is
+// dropped, as it would be on a wire. -1 when the line is gone.
+std::int64_t WriteWithin(int fd, const Bytes& bytes, std::size_t from, std::size_t to, const Clock& clock) {
+  const std::int64_t giveUpUs =
+      clock.NowUs() + std::max(kSoonestAnswerUs, static_cast<std::int64_t>(to - from) * kLineByteUs);
+  while (from < to && !gStop) {
     const ssize_t n = ::write(fd, bytes.data() + from, to - from);
     if (n > 0) {
       from += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-      return false;
-    } else {
-      pollfd pfd{fd, POLLOUT, 0};
-      ::poll(&pfd, 1, 100);
+      continue;
     }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return -1;
+    const std::int64_t leftUs = giveUpUs - clock.NowUs();
+    if (leftUs <= 0) break;
+    pollfd pfd{fd, POLLOUT, 0};
+    ::poll(&pfd, 1, static_cast<int>((leftUs + 999) / 1000));
   }
-  return true;
+  return static_cast<std::int64_t>(from);
 }
 
 // An answer waiting for its time; with line speed it goes out byte by byte.
@@ -205,12 +229,6 @@ std::size_t BytesDue(const Pending& answer, std::int64_t nowUs, bool lineSpeed) 
   if (!lineSpeed) return answer.bytes.size();
   return std::min(answer.bytes.size(), static_cast<std::size_t>((nowUs - answer.dueUs) / kLineByteUs + 1));
 }
-
-// However much sooner it is asked to answer, a short frame is answered at the
-// line's own pace, and no frame sooner than this: the computer throws away
-// what it received right after it wrote, and a busy computer may take a few
-// milliseconds to get there.
-constexpr std::int64_t kSoonestAnswerUs = 6000;
 
 int Serve(const Line& line, PanelEmulator& panel, bool lineSpeed, int speedUp) {
   SteadyClock clock;
@@ -242,9 +260,12 @@ int Serve(const Line& line, PanelEmulator& panel, bool lineSpeed, int speedUp) {
     while (!pending.empty()) {
       Pending& next = pending.front();
       const std::size_t due = BytesDue(next, clock.NowUs(), lineSpeed);
-      // An answer the line will not take is dropped, as it would be on a wire.
-      if (due > next.sent) next.sent = WriteRange(line.fd, next.bytes, next.sent, due) ? due : next.bytes.size();
-      if (next.sent < next.bytes.size()) break;
+      if (due > next.sent) {
+        const std::int64_t reached = WriteWithin(line.fd, next.bytes, next.sent, due, clock);
+        // Cut short (line full, line gone, or told to stop): the rest is dropped.
+        next.sent = reached == static_cast<std::int64_t>(due) ? due : next.bytes.size();
+      }
+      if (next.sent < next.bytes.size() || gStop) break;
       pending.pop_front();
     }
   }

@@ -1,18 +1,64 @@
 #include "transfer.h"
 
+#include "image.h"
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <iterator>
+#include <vector>
 #include <thread>
 
 namespace t16 {
 
+namespace {
+
+// In the order of TransferStage.
+constexpr const char* kStageTexts[] = {kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase,
+                                       kStageWrite,    kStageRead,      kStageVerify,      kStageLeaveConfig};
+static_assert(std::size(kStageTexts) == static_cast<std::size_t>(TransferStage::kLeaveConfig) + 1);
+
+}  // namespace
+
+const char* StageText(TransferStage stage) { return kStageTexts[static_cast<std::size_t>(stage)]; }
+
+int FirstDifferingBlock(const std::uint8_t* a, const std::uint8_t* b) {
+  const std::optional<std::size_t> offset = FirstDifference(a, b);
+  return offset ? static_cast<int>(*offset / kBlockSize) : -1;
+}
+
+const char* PortOpenErrorText(PortOpenError error) {
+  switch (error) {
+    case PortOpenError::kNone:
+      return "";
+    case PortOpenError::kNoSuchPort:
+      return "Такого порта нет";
+    case PortOpenError::kBusy:
+      return "Порт занят другой программой";
+    case PortOpenError::kNoPermission:
+#ifdef _WIN32
+      return "Нет прав на доступ к порту";
+#else
+      return "Нет прав на доступ к порту: пользователь должен входить в группу dialout";
+#endif
+    case PortOpenError::kNotSerial:
+      return "Это не последовательный порт";
+    case PortOpenError::kSettingsRefused:
+      return "Порт не принимает настройки линии";
+    case PortOpenError::kOther:
+      break;
+  }
+  return "Ошибка работы с портом";
+}
+
 TransferWorker::TransferWorker(SerialPort& port, Clock& clock, TransferRequest request, TransferCallbacks callbacks)
     : link_{port, clock}, request_(std::move(request)), callbacks_(std::move(callbacks)) {}
 
-void TransferWorker::Stage(const char* text) {
-  if (callbacks_.stage) callbacks_.stage(text);
+void TransferWorker::Stage(TransferStage stage) {
+  if (callbacks_.stage) callbacks_.stage(stage);
 }
 
-void TransferWorker::Message(const char* text) {
+void TransferWorker::Message(const std::string& text) {
   if (callbacks_.message) callbacks_.message(text);
 }
 
@@ -23,15 +69,19 @@ bool TransferWorker::OnBlockDone() {
   return false;
 }
 
-int TransferWorker::Run() {
+LinkResult TransferWorker::Run() {
   while (!started.load() && !cancel.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  int result = LINK_CANCELLED;
-  if (!cancel.load()) result = RunStages();
+  LinkResult result = LINK_CANCELLED;
+  if (!cancel.load()) {
+    const std::int64_t beginUs = link_.clock.NowUs();
+    result = RunStages();
+    elapsedMs_ = (link_.clock.NowUs() - beginUs) / 1000;
+  }
   if (callbacks_.finished) callbacks_.finished(result);
   return result;
 }
 
-int TransferWorker::FindPanel() {
+LinkResult TransferWorker::FindPanel() {
   const std::int64_t begin = link_.clock.NowUs();
   for (;;) {
     if (cancel.load()) return LINK_CANCELLED;
@@ -43,48 +93,64 @@ int TransferWorker::FindPanel() {
   }
 }
 
-int TransferWorker::Transfer() {
+LinkResult TransferWorker::Transfer() {
   const ProgressCallback onBlock = [this] { return OnBlockDone(); };
   if (request_.mode == TransferMode::kRead) {
-    Stage(kStageRead);
-    const int result = ReadConfiguration(link_, request_.image, onBlock);
+    Stage(TransferStage::kRead);
+    const LinkResult result = ReadConfiguration(link_, request_.image, onBlock);
     if (result != LINK_OK && result != LINK_CANCELLED) Message(kMessageReadFailed);
     return result;
   }
-  Stage(kStageErase);
-  if (const int result = EraseConfiguration(link_); result != LINK_OK) {
-    // A refused erase frame never reached the memory; any later failure may have.
-    incomplete_ = result != LINK_REFUSED;
+  Stage(TransferStage::kErase);
+  bool eraseAccepted = false;
+  if (const LinkResult result = EraseConfiguration(link_, &eraseAccepted); result != LINK_OK) {
+    // An erase frame the panel did not accept left its memory as it was.
+    incomplete_ = eraseAccepted;
     Message(kMessageEraseFailed);
     return result;
   }
   incomplete_ = true;
-  Stage(kStageWrite);
-  const int result = WriteConfiguration(link_, request_.image, onBlock);
+  Stage(TransferStage::kWrite);
+  const LinkResult result = WriteConfiguration(link_, request_.image, onBlock);
   if (result != LINK_OK) {
     if (result != LINK_CANCELLED) Message(kMessageWriteFailed);
     return result;
   }
   incomplete_ = false;
-  if (!request_.verifyImage) return LINK_OK;
+  if (!request_.verify) return LINK_OK;
   if (cancel.load()) return LINK_CANCELLED;
-  Stage(kStageRead);
-  blockCounter_ = 0;
-  const int verify = ReadConfiguration(link_, request_.verifyImage, onBlock);
-  if (verify != LINK_OK && verify != LINK_CANCELLED) Message(kMessageReadFailed);
-  return verify;
+  return Verify();
 }
 
-int TransferWorker::RunStages() {
-  Stage(kStageOpenPort);
+// Reads the panel back with a bar of its own and compares it with what was
+// written, before the panel leaves configuration mode.
+LinkResult TransferWorker::Verify() {
+  Stage(TransferStage::kVerify);
+  blockCounter_ = 0;
+  std::vector<std::uint8_t> readBack(kBlockCount * kBlockSize);
+  const LinkResult result = ReadConfiguration(link_, readBack.data(), [this] { return OnBlockDone(); });
+  if (result != LINK_OK) {
+    if (result != LINK_CANCELLED) Message(kMessageReadFailed);
+    return result;
+  }
+  firstDifferingBlock_ = FirstDifferingBlock(request_.image, readBack.data());
+  if (firstDifferingBlock_ < 0) return LINK_OK;
+  char text[256];
+  std::snprintf(text, sizeof text, kMessageVerifyFailed, firstDifferingBlock_);
+  Message(text);
+  return LINK_FAILED;
+}
+
+LinkResult TransferWorker::RunStages() {
+  Stage(TransferStage::kOpenPort);
   if (OpenPort(link_, request_.portName) != LINK_OK) {
-    Message(kMessagePortNotOpened);
+    Message(std::string(kMessagePortNotOpened) + "\n" + PortOpenErrorText(link_.port.openError()));
     return LINK_NO_ANSWER;
   }
-  Stage(kStageFindPanel);
-  int result = FindPanel();
+  Stage(TransferStage::kFindPanel);
+  LinkResult result = FindPanel();
   if (result == LINK_OK) {
-    Stage(kStageEnterConfig);
+    Stage(TransferStage::kEnterConfig);
     result = EnterConfigMode(link_);
     if (result == LINK_OK) {
       enteredConfig_ = true;
@@ -94,11 +160,13 @@ int TransferWorker::RunStages() {
     if (cancel.load()) result = LINK_CANCELLED;
     if (result == LINK_OK) result = Transfer();
   }
+  bool left = true;
   if (enteredConfig_) {
-    Stage(kStageLeaveConfig);
-    LeaveConfigMode(link_);
+    Stage(TransferStage::kLeaveConfig);
+    left = LeaveConfigMode(link_) == LINK_OK;
   }
   if (incomplete_) Message(kMessagePartlyWritten);
+  if (!left && result != LINK_OK) Message(kMessageLeaveFailed);
   ClosePort(link_);
   return result;
 }

@@ -21,14 +21,22 @@ enum class TransferMode : int { kRead = 0, kWrite = 1 };
 // The bar's range: 112 blocks leave it at 96 %.
 inline constexpr int kTransferProgressRange = 116;
 
+// The stages a transfer goes through, in their order.
+enum class TransferStage { kOpenPort, kFindPanel, kEnterConfig, kErase, kWrite, kRead, kVerify, kLeaveConfig };
+
 inline constexpr const char* kStageOpenPort = "Открытие порта";
 inline constexpr const char* kStageFindPanel = "Установка связи с прибором";
 inline constexpr const char* kStageEnterConfig = "Переход в режим конфигурирования";
 inline constexpr const char* kStageErase = "Стирание конфигурации";
 inline constexpr const char* kStageWrite = "Запись конфигурации";
 inline constexpr const char* kStageRead = "Чтение конфигурации";
+inline constexpr const char* kStageVerify = "Проверка записи";
 inline constexpr const char* kStageLeaveConfig = "Переход в рабочий режим";
 
+// The stage as the window and t16c show it (UTF-8).
+const char* StageText(TransferStage stage);
+
+// Followed by the system's reason on a second line.
 inline constexpr const char* kMessagePortNotOpened = "Не могу открыть порт";
 inline constexpr const char* kMessageEnterFailed = "Не удается перейти\nв режим конфигурирования";
 inline constexpr const char* kMessageEraseFailed = "Ошибка при стирании\nконфигурации";
@@ -39,22 +47,34 @@ inline constexpr const char* kMessageNoPanel = "Прибор не отвечае
 // without a working configuration; the user must hear of it.
 inline constexpr const char* kMessagePartlyWritten =
     "Конфигурация прибора стерта или записана не полностью. Запишите конфигурацию заново.";
+// After a failure or a cancel, a panel that did not return to working mode
+// may be left in configuration mode, not guarding anything.
+inline constexpr const char* kMessageLeaveFailed =
+    "Прибор не вернулся в рабочий режим и может оставаться в режиме конфигурирования: перезапустите прибор "
+    "или запишите конфигурацию заново.";
+
+// The panel read back after a write holds something else; %d is the block.
+inline constexpr const char* kMessageVerifyFailed =
+    "Проверка записи: блок %d в приборе отличается от записанного. Запишите конфигурацию заново.";
+
+// The reason a port did not open, as the installer can act on it.
+const char* PortOpenErrorText(PortOpenError error);
 
 // Every callback runs on the worker's thread; a window hands them on to its own.
 struct TransferCallbacks {
-  std::function<void(const std::string& stage)> stage;            // UTF-8
+  std::function<void(TransferStage stage)> stage;                 // StageText gives its text
   std::function<void(int position, int range)> progress;           // blocks done, kTransferProgressRange
   std::function<void(const std::string& message)> message;         // UTF-8; the dialog's message boxes
-  std::function<void(int result)> finished;                        // the worker's last act
+  std::function<void(LinkResult result)> finished;                 // the worker's last act
 };
 
 struct TransferRequest {
   std::string portName;
   TransferMode mode = TransferMode::kWrite;
   std::uint8_t* image = nullptr;  // 57 344 bytes: the source of a write, the destination of a read
-  // After a good write, read the image back into this buffer (57 344 bytes)
-  // before leaving configuration mode; null for none.
-  std::uint8_t* verifyImage = nullptr;
+  // After a good write, read the panel back before it leaves configuration
+  // mode and compare it with the image written.
+  bool verify = false;
   // Give up finding the panel after this long (LINK_NO_ANSWER); 0 waits
   // until cancelled, as the dialog does.
   int findTimeoutMs = 0;
@@ -70,29 +90,40 @@ class TransferWorker {
 
   // The thread function: waits for started or cancel, runs the stages and
   // returns the transfer's result (a link result code).
-  int Run();
+  LinkResult Run();
 
   // The progress callback of the block transfers.
   bool OnBlockDone();
 
   int blockCounter() const { return blockCounter_; }
+  // How long the stages took, on the transfer's clock: for the end line.
+  std::int64_t elapsedMs() const { return elapsedMs_; }
   bool enteredConfigMode() const { return enteredConfig_; }
   // The panel's configuration was (or may have been) erased and not written whole.
   bool leftIncomplete() const { return incomplete_; }
+  // After a write with verify read back whole: -1 when the panel holds
+  // exactly the image written, else the first block that differs.
+  int firstDifferingBlock() const { return firstDifferingBlock_; }
 
  private:
-  int RunStages();
-  int FindPanel();
-  int Transfer();
-  void Stage(const char* text);
-  void Message(const char* text);
+  LinkResult RunStages();
+  LinkResult FindPanel();
+  LinkResult Transfer();
+  LinkResult Verify();
+  void Stage(TransferStage stage);
+  void Message(const std::string& text);
 
   LinkState link_;
   TransferRequest request_;
   TransferCallbacks callbacks_;
   int blockCounter_ = 0;
+  std::int64_t elapsedMs_ = 0;
   bool enteredConfig_ = false;
   bool incomplete_ = false;
+  int firstDifferingBlock_ = -1;
 };
+
+// The first of the 112 blocks in which two images differ; -1 when none does.
+int FirstDifferingBlock(const std::uint8_t* a, const std::uint8_t* b);
 
 }  // namespace t16

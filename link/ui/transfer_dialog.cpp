@@ -18,7 +18,7 @@
 namespace t16 {
 
 TransferDialog::TransferDialog(const LinkSeams& seams, const QString& portName, std::uint8_t* image,
-                               TransferMode mode, std::uint8_t* readBack, QWidget* parent)
+                               TransferMode mode, bool verify, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), seams_(seams), port_(seams.makePort()) {
   setObjectName(QStringLiteral("transferDialog"));
   setWindowTitle(QString::fromUtf8(kApplicationTitle));
@@ -72,10 +72,7 @@ TransferDialog::TransferDialog(const LinkSeams& seams, const QString& portName, 
   request.portName = portName.toStdString();
   request.mode = mode;
   request.image = image;
-  // Where a write's check by reading meets the worker: it reads the image
-  // back into readBack before the panel leaves configuration mode, and the
-  // caller compares.
-  request.verifyImage = mode == TransferMode::kWrite ? readBack : nullptr;
+  request.verify = verify && mode == TransferMode::kWrite;
   transfer_ = std::make_unique<TransferWorker>(*port_, *seams_.clock, request, Callbacks());
 }
 
@@ -95,8 +92,8 @@ TransferDialog::~TransferDialog() {
 
 TransferCallbacks TransferDialog::Callbacks() {
   TransferCallbacks callbacks;
-  callbacks.stage = [this](const std::string& stage) {
-    QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(stage)] { ShowStage(text); },
+  callbacks.stage = [this](TransferStage stage) {
+    QMetaObject::invokeMethod(this, [this, text = QString::fromUtf8(StageText(stage))] { ShowStage(text); },
                               Qt::QueuedConnection);
   };
   callbacks.progress = [this](int position, int range) {

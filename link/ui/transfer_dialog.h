@@ -36,13 +36,12 @@ class TransferDialog : public QDialog {
   Q_OBJECT
 
  public:
-  // image: 57 344 bytes, the source of a write or the destination of a read;
-  // readBack: for a write, 57 344 bytes that receive the image read back
-  // from the panel before it leaves configuration mode, or null for no
-  // check. Both must outlive the dialog. The transfer starts when the
-  // window is shown.
+  // image: 57 344 bytes, the source of a write or the destination of a read,
+  // which must outlive the dialog; verify: a write is read back and
+  // compared before the panel leaves configuration mode. The transfer
+  // starts when the window is shown.
   TransferDialog(const LinkSeams& seams, const QString& portName, std::uint8_t* image, TransferMode mode,
-                 std::uint8_t* readBack = nullptr, QWidget* parent = nullptr);
+                 bool verify = false, QWidget* parent = nullptr);
   ~TransferDialog() override;
 
   // The transfer's link result; -1 until it has ended.

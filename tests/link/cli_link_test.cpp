@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "fake_link.h"
 #include "panel_process.h"
 #include "run_tool.h"
@@ -28,6 +31,20 @@ std::string AsString(const ConfigImage& image) { return std::string(image.bytes.
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The last line of a good transfer, its duration told in minutes and seconds.
+void ExpectEndLine(const std::string& err, const std::string& head) {
+  std::string text = err;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  const std::string last = text.substr(text.rfind('\n') + 1);
+  EXPECT_EQ(last.rfind(head + ": 112 блоков за ", 0), 0u) << err;
+  const std::string duration = last.substr(std::min(last.size(), (head + ": 112 блоков за ").size()));
+  int minutes = 0, seconds = -1;
+  char rest = 0;
+  const bool withMinutes = std::sscanf(duration.c_str(), "%d мин %d с%c", &minutes, &seconds, &rest) == 2;
+  const bool secondsOnly = std::sscanf(duration.c_str(), "%d с%c", &seconds, &rest) == 1;
+  EXPECT_TRUE((withMinutes || secondsOnly) && seconds >= 0 && seconds < 60) << last;
+}
+
 TEST(CliLink, WriteWithVerifySendsACodeFileAsItIs) {
   TempDir dir;
   const ConfigImage image = RandomImage(21);
@@ -38,12 +55,13 @@ TEST(CliLink, WriteWithVerifySendsACodeFileAsItIs) {
   panel.Stop();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  for (const char* stage : {kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase, kStageWrite, kStageRead,
+  for (const char* stage : {kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase, kStageWrite, kStageVerify,
                             kStageLeaveConfig}) {
     EXPECT_TRUE(Contains(run.err, std::string(stage) + "\n")) << stage;
   }
   EXPECT_TRUE(Contains(run.err, "] 112/112")) << run.err;
   EXPECT_TRUE(Contains(run.err, "t16c: verify: the panel holds the image written\n")) << run.err;
+  ExpectEndLine(run.err, "Конфигурация записана в прибор (" + panel.path + ") и проверена");
   EXPECT_TRUE(ReadFile(dir.path() / "panel.dat") == AsString(image));
 }
 
@@ -72,6 +90,7 @@ TEST_P(CliRead, SavesWhatThePanelHoldsAndJudgesItsCrc) {
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_TRUE(Contains(run.err, std::string(kStageRead) + "\n")) << run.err;
   EXPECT_TRUE(Contains(run.err, c.verdict)) << run.err;
+  ExpectEndLine(run.err, "Конфигурация прочитана из прибора (" + panel.path + ")");
   EXPECT_TRUE(ReadFile(out) == AsString(held));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no temporary left behind
 }
@@ -105,7 +124,11 @@ TEST(CliLink, EarlyFailures) {
       {"port that does not exist",
        {"write", "--port", (dir.path() / "ttyNone").string(), code.string()},
        LINK_NO_ANSWER,
-       "Открытие порта\nНе могу открыть порт\n"},
+       "Открытие порта\nНе могу открыть порт\nТакого порта нет\n"},
+      {"a file that is no port",
+       {"write", "--port", code.string(), code.string()},
+       LINK_NO_ANSWER,
+       "Открытие порта\nНе могу открыть порт\nЭто не последовательный порт\n"},
       {"a panel that never answers",
        {"write", "--port", silent.path, "--find-timeout", "0.5", code.string()},
        LINK_NO_ANSWER,
@@ -133,7 +156,7 @@ TEST(CliLink, GoodSourceIsCompiledThenSent) {
   const auto run = RunTool(T16C_PATH, {"write", "--port", (dir.path() / "ttyNone").string(), source});
   EXPECT_EQ(run.status, LINK_NO_ANSWER);
   EXPECT_TRUE(Contains(run.out, "...Компиляция файла успешно завершена.\n")) << run.out;
-  EXPECT_EQ(run.err, "Открытие порта\nНе могу открыть порт\n");
+  EXPECT_EQ(run.err, "Открытие порта\nНе могу открыть порт\nТакого порта нет\n");
 }
 
 TEST(CliLink, UsageErrors) {
@@ -190,12 +213,30 @@ TEST(CliLink, PanelRefusesWhatIsNotAnImage) {
   EXPECT_EQ(run.err, "t16-panel: " + shortFile.string() + ": not a configuration image of 57344 bytes\n");
   EXPECT_EQ(ReadFile(shortFile), "not an image");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--address", "0"},
+                                               std::vector<std::string>{"--flip-byte-after-write", "112:0"},
+                                               std::vector<std::string>{"--flip-byte-after-write", "3:512"},
+                                               std::vector<std::string>{"--flip-byte-after-write", "3"},
                                                std::vector<std::string>{"--address", "0x1000000"},
                                                std::vector<std::string>{"--busy-ms", "-1"},
                                                std::vector<std::string>{"--corrupt-crc"},
                                                std::vector<std::string>{"--frobnicate", "1"}}) {
     EXPECT_EQ(RunTool(T16_PANEL_PATH, args).status, 64) << ::testing::PrintToString(args);
   }
+}
+
+// A failed write whose panel would not go back to working mode ends with
+// both facts, each a line of its own.
+TEST(CliLink, PanelLeftInConfigurationModeIsSaid) {
+  TempDir dir;
+  const auto code = dir.Write("code.dat", AsString(RandomImage(25)));
+  PanelProcess panel({"--busy-forever", "--stay-in-config"});
+  ASSERT_FALSE(panel.path.empty());
+  const auto run = RunTool(T16C_PATH, {"write", "--port", panel.path, code.string()});
+  panel.Stop();
+  EXPECT_EQ(run.status, LINK_FAILED);
+  const std::string end = std::string(kStageLeaveConfig) + "\n" + kMessagePartlyWritten + "\n" + kMessageLeaveFailed + "\n";
+  ASSERT_GE(run.err.size(), end.size()) << run.err;
+  EXPECT_EQ(run.err.substr(run.err.size() - end.size()), end) << run.err;
 }
 
 // Ctrl-C while the blocks go out: the block under way is finished, no further

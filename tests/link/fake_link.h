@@ -45,9 +45,10 @@ class FakePort : public SerialPort {
 
   bool Open(const std::string& name) override {
     openedNames.push_back(name);
-    open_ = openResult;
+    open_ = failOpenWith == PortOpenError::kNone;
     return open_;
   }
+  PortOpenError openError() const override { return open_ ? PortOpenError::kNone : failOpenWith; }
   void Close() override {
     open_ = false;
     ++closeCount;
@@ -57,8 +58,19 @@ class FakePort : public SerialPort {
   std::size_t Write(const std::uint8_t* bytes, std::size_t count) override {
     Bytes frame(bytes, bytes + count);
     written.push_back(frame);
+    // A late answer lands just after the next frame went out: past every
+    // purge of the input that comes with writing, ahead of the next answer.
+    for (auto& answer : late_) {
+      for (std::uint8_t b : answer) incoming_.push_back({clock_.now + 1, b});
+    }
+    late_.clear();
     const std::int64_t arrival = clock_.now + static_cast<std::int64_t>(count) * kLineByteUs;
+    const bool late = answerLate && answerLate(written.size() - 1);
     for (auto& answer : responder_(frame, arrival)) {
+      if (late) {
+        late_.push_back(std::move(answer));
+        continue;
+      }
       for (std::uint8_t b : answer) incoming_.push_back({arrival, b});
     }
     return std::min(count, writeLimit);
@@ -88,9 +100,12 @@ class FakePort : public SerialPort {
   // The frames written, in order, and the frames of one kind and command.
   std::vector<Bytes> written;
   std::vector<std::string> openedNames;
-  bool openResult = true;
+  PortOpenError failOpenWith = PortOpenError::kNone;
   int closeCount = 0;
   std::size_t writeLimit = SIZE_MAX;
+  // Whether the answers to the n-th frame written (from 0) come late: after
+  // the read that waited for them, behind the next frame.
+  std::function<bool(std::size_t n)> answerLate;
 
   static constexpr std::int64_t kLineByteUs = 11 * 1000000 / 9600;
 
@@ -103,6 +118,7 @@ class FakePort : public SerialPort {
   FakeClock& clock_;
   Responder responder_;
   std::deque<Incoming> incoming_;
+  std::vector<Bytes> late_;
   bool open_ = false;
 };
 

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +75,36 @@ class PanelProcess {
     if (output_) fclose(output_);
     output_ = nullptr;
     return log_;
+  }
+
+  // Reads the log up to the first line that begins with prefix; false when
+  // the log ended first.
+  bool WaitForLine(const std::string& prefix) {
+    for (std::string line = NextLine(); !line.empty(); line = NextLine()) {
+      log_.push_back(line);
+      if (line.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  }
+
+  // Sends signal and waits for the panel to end, giving up (and killing it)
+  // after patience: a panel that ignores the signal hangs, it is not slow.
+  // The wait status, or nullopt when it had to be killed.
+  std::optional<int> StopWith(int signal, std::chrono::seconds patience) {
+    if (pid_ <= 0) return std::nullopt;
+    kill(pid_, signal);
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    std::optional<int> status;
+    while (!status && std::chrono::steady_clock::now() < giveUp) {
+      if (waitpid(pid_, &status_, WNOHANG) == pid_) status = status_;
+      else usleep(10000);
+    }
+    if (!status) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status_, 0);
+    }
+    pid_ = -1;
+    return status;
   }
 
   std::string path;  // empty when the panel did not start

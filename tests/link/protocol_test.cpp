@@ -2,6 +2,8 @@
 // frames it sends, byte for byte, and the result codes it draws from answers.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fake_link.h"
 #include "protocol.h"
 
@@ -93,7 +95,7 @@ TEST(OpenPort, PortNumbersOutsideOneTo255OpenCom1) {
     EXPECT_EQ(s.port.openedNames, std::vector<std::string>{name}) << number;
   }
   ScriptedLink s({});
-  s.port.openResult = false;
+  s.port.failOpenWith = PortOpenError::kOther;
   EXPECT_EQ(OpenPort(s.link, "/dev/ttyUSB0"), LINK_NO_ANSWER);
 }
 
@@ -338,6 +340,67 @@ TEST(ConfigMode, LeaveReadsUpToSixtyFourBytesEnterOnlySix) {
   enterAndMore.push_back(0x00);
   ScriptedLink enter({enterAndMore, ModeStatus(3)});
   EXPECT_EQ(SendModeCommand(enter.link, CMD_ENTER_CONFIG), 0);
+}
+
+// On a loaded machine an answer can come after the read that waited for it
+// gave up, and sit in front of the answer to the retry: the retry must still
+// take its own answer, not the two together.
+TEST(LateAnswers, TheRetryTakesItsOwnAnswer) {
+  const Bytes block = Result(std::vector<std::uint8_t>(512, 0x5A));
+  const std::uint8_t erase = OP_ERASE;
+  struct Case {
+    const char* name;
+    std::vector<Bytes> answers;
+    std::function<int(LinkState&)> run;
+  };
+  const Case cases[] = {
+      {"acceptance of a data frame", {Acceptance(3), Acceptance(3)},
+       [&](LinkState& link) { return SendDataFrame(link, &erase, 1, 40); }},
+      {"fetched block", {block, block},
+       [](LinkState& link) {
+         std::vector<std::uint8_t> out(512, 0x00);
+         std::size_t received = 0;
+         const int r = FetchDataFrame(link, 512, out.data(), received);
+         return r == LINK_OK && (received != 512 || out != std::vector<std::uint8_t>(512, 0x5A)) ? -1 : r;
+       }},
+      {"busy query", {Busy(0), Busy(0)}, [](LinkState& link) { return WaitOperationDone(link); }},
+      {"mode command echo", {Echo(CMD_ENTER_CONFIG), Echo(CMD_ENTER_CONFIG), ModeStatus(3)},
+       [](LinkState& link) { return EnterConfigMode(link); }},
+  };
+  for (const auto& c : cases) {
+    ScriptedLink s(c.answers);
+    s.port.answerLate = [](std::size_t n) { return n == 0; };
+    EXPECT_EQ(c.run(s.link), LINK_OK) << c.name;
+    EXPECT_EQ(s.port.written.size(), c.answers.size()) << c.name;
+  }
+}
+
+// A whole frame followed by the start of another was an earlier request's
+// answer; anything else in front of an answer still spoils it.
+TEST(LateAnswers, OnlyWholeFramesAheadOfAnotherAreDropped) {
+  const auto concat = [](std::vector<Bytes> parts) {
+    Bytes all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const Bytes done = Busy(0);
+  struct Case {
+    const char* name;
+    Bytes received;
+    std::uint8_t status;
+  };
+  const Case cases[] = {
+      {"two answers", concat({done, Busy(1)}), 1},
+      {"three answers, the newest counts", concat({Busy(1), Busy(1), done}), 0},
+      {"a late identification answer", concat({IdentifyAnswer(kAddress), done}), 0},
+      {"a cut frame in front", concat({Bytes(done.begin(), done.begin() + 4), done}), kNoStatus},
+      {"junk in front", concat({Bytes{0x00, 0x13}, done}), kNoStatus},
+      {"junk behind", concat({done, Bytes{0x00}}), kNoStatus},
+  };
+  for (const auto& c : cases) {
+    ScriptedLink s({c.received});
+    EXPECT_EQ(QueryBusyStatus(s.link), c.status) << c.name;
+  }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ struct Transfer {
     request.portName = "/dev/ttyUSB0";
     request.mode = mode;
     request.image = image.bytes.data();
-    callbacks.stage = [this](const std::string& s) { stages.push_back(s); };
+    callbacks.stage = [this](TransferStage s) { stages.push_back(StageText(s)); };
     callbacks.progress = [this](int position, int range) {
       positions.push_back(position);
       EXPECT_EQ(range, 116);
@@ -89,15 +89,58 @@ TEST(TransferWorker, ReadsTheWholeImage) {
   EXPECT_EQ(run.positions.size(), 112u);
 }
 
+// The check of a write is a stage of its own, with its own 112 blocks,
+// before the panel leaves configuration mode; it names the first block the
+// panel holds otherwise.
 TEST(TransferWorker, WriteWithVerifyReadsBackBeforeLeaving) {
-  Transfer run({});
-  ConfigImage readBack;
-  run.request.verifyImage = readBack.bytes.data();
-  EXPECT_EQ(run.Go(), LINK_OK);
-  EXPECT_EQ(run.stages, (std::vector<std::string>{kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase,
-                                                  kStageWrite, kStageRead, kStageLeaveConfig}));
-  EXPECT_EQ(readBack.bytes, run.image.bytes);
-  EXPECT_EQ(run.positions.size(), 224u);
+  struct Case {
+    const char* name;
+    PanelFaults faults;
+    int result;
+    std::vector<std::string> messages;
+    int firstDifferingBlock;
+  };
+  const Case cases[] = {
+      {"panel holds the image", {}, LINK_OK, {}, -1},
+      {"a byte of block 7 changed", {.flipBlock = 7, .flipOffset = 100}, LINK_FAILED,
+       {"Проверка записи: блок 7 в приборе отличается от записанного. Запишите конфигурацию заново."}, 7},
+      {"the last byte changed", {.flipBlock = 111, .flipOffset = 511}, LINK_FAILED,
+       {"Проверка записи: блок 111 в приборе отличается от записанного. Запишите конфигурацию заново."}, 111},
+  };
+  for (const auto& c : cases) {
+    Transfer run({.faults = c.faults});
+    run.request.verify = true;
+    std::vector<TransferStage> stages;
+    run.callbacks.stage = [&](TransferStage s) { stages.push_back(s); };
+    EXPECT_EQ(run.Go(), c.result) << c.name;
+    EXPECT_EQ(stages, (std::vector<TransferStage>{TransferStage::kOpenPort, TransferStage::kFindPanel,
+                                                  TransferStage::kEnterConfig, TransferStage::kErase,
+                                                  TransferStage::kWrite, TransferStage::kVerify,
+                                                  TransferStage::kLeaveConfig}))
+        << c.name;
+    EXPECT_EQ(run.messages, c.messages) << c.name;
+    EXPECT_EQ(run.worker->firstDifferingBlock(), c.firstDifferingBlock) << c.name;
+    ASSERT_EQ(run.positions.size(), 224u) << c.name;
+    EXPECT_EQ(run.positions[112], 1) << c.name;  // the check's bar starts again
+    EXPECT_EQ(run.positions.back(), 112) << c.name;
+    EXPECT_FALSE(run.panel.inConfigMode()) << c.name;
+  }
+}
+
+// Every fifth answer comes after its read gave up, ahead of the next one: a
+// loaded machine, where the emulator or the computer ran late.
+TEST(TransferWorker, ReadsAndWritesThroughLateAnswers) {
+  for (const TransferMode mode : {TransferMode::kRead, TransferMode::kWrite}) {
+    Transfer run({}, mode);
+    const ConfigImage held = RandomImage(12);
+    if (mode == TransferMode::kRead) run.panel.memory() = held.bytes;
+    run.port.answerLate = [](std::size_t n) { return n % 5 == 4; };
+    EXPECT_EQ(run.Go(), LINK_OK);
+    EXPECT_TRUE(run.messages.empty()) << ::testing::PrintToString(run.messages);
+    EXPECT_EQ(run.panel.memory(), mode == TransferMode::kRead ? held.bytes : run.image.bytes);
+    EXPECT_EQ(run.image.bytes, mode == TransferMode::kRead ? held.bytes : run.image.bytes);
+    EXPECT_FALSE(run.panel.inConfigMode());
+  }
 }
 
 TEST(TransferWorker, BusyPanelIsPolledUntilDone) {
@@ -131,7 +174,8 @@ TEST(TransferWorker, PanelFaults) {
       {"busy forever", {.busyForever = true}, LINK_FAILED, {kMessageEraseFailed, kMessagePartlyWritten}, true},
       {"refuses data", {.refuseData = true}, LINK_REFUSED, {kMessageEraseFailed}, true},
       {"one frame not accepted", {.notAccept = 1}, LINK_OK, none, true},
-      {"two frames not accepted", {.notAccept = 2}, LINK_FAILED, {kMessageEraseFailed, kMessagePartlyWritten}, true},
+      // Not accepted: the panel's memory was never touched.
+      {"two frames not accepted", {.notAccept = 2}, LINK_FAILED, {kMessageEraseFailed}, true},
   };
   for (const auto& c : cases) {
     Transfer run({.faults = c.faults});
@@ -158,14 +202,56 @@ TEST(TransferWorker, FailedBlockWriteStopsTheTransfer) {
   EXPECT_EQ(CountWriteBlockFrames(run.port.written), 6u);
 }
 
-TEST(TransferWorker, PortThatDoesNotOpen) {
-  Transfer run({});
-  run.port.openResult = false;
-  EXPECT_EQ(run.Go(), LINK_NO_ANSWER);
-  EXPECT_EQ(run.stages, std::vector<std::string>{kStageOpenPort});
-  EXPECT_EQ(run.messages, std::vector<std::string>{kMessagePortNotOpened});
-  EXPECT_EQ(run.finished, std::vector<int>{LINK_NO_ANSWER});
-  EXPECT_TRUE(run.port.written.empty());
+TEST(TransferWorker, PortThatDoesNotOpenSaysWhy) {
+  const std::pair<PortOpenError, std::string> cases[] = {
+      {PortOpenError::kNoSuchPort, "Такого порта нет"},
+      {PortOpenError::kBusy, "Порт занят другой программой"},
+#ifdef _WIN32
+      {PortOpenError::kNoPermission, "Нет прав на доступ к порту"},
+#else
+      {PortOpenError::kNoPermission, "Нет прав на доступ к порту: пользователь должен входить в группу dialout"},
+#endif
+      {PortOpenError::kNotSerial, "Это не последовательный порт"},
+      {PortOpenError::kSettingsRefused, "Порт не принимает настройки линии"},
+      {PortOpenError::kOther, "Ошибка работы с портом"},
+  };
+  for (const auto& [error, reason] : cases) {
+    Transfer run({});
+    run.port.failOpenWith = error;
+    EXPECT_EQ(run.Go(), LINK_NO_ANSWER) << reason;
+    EXPECT_EQ(run.stages, std::vector<std::string>{kStageOpenPort}) << reason;
+    EXPECT_EQ(run.messages, std::vector<std::string>{"Не могу открыть порт\n" + reason});
+    EXPECT_EQ(run.finished, std::vector<int>{LINK_NO_ANSWER}) << reason;
+    EXPECT_TRUE(run.port.written.empty()) << reason;
+  }
+}
+
+// A panel that stays in configuration mode after a failure or a cancel is
+// said to; after a good transfer the leaving changes nothing.
+TEST(TransferWorker, PanelThatDoesNotReturnToWorkingMode) {
+  struct Case {
+    const char* name;
+    PanelFaults faults;
+    int cancelAtBlock;
+    int result;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"erase fails", {.busyForever = true, .stayInConfig = true}, 0, LINK_FAILED,
+       {kMessageEraseFailed, kMessagePartlyWritten, kMessageLeaveFailed}},
+      {"cancelled between blocks", {.stayInConfig = true}, 2, LINK_CANCELLED, {kMessagePartlyWritten, kMessageLeaveFailed}},
+      {"written whole", {.stayInConfig = true}, 0, LINK_OK, {}},
+  };
+  for (const auto& c : cases) {
+    Transfer run({.faults = c.faults});
+    run.onProgress = [&](int position) {
+      if (position == c.cancelAtBlock) run.worker->cancel = true;
+    };
+    EXPECT_EQ(run.Go(), c.result) << c.name;
+    EXPECT_EQ(run.messages, c.messages) << c.name;
+    EXPECT_EQ(run.stages.back(), kStageLeaveConfig) << c.name;
+    EXPECT_TRUE(run.panel.inConfigMode()) << c.name;
+  }
 }
 
 TEST(TransferWorker, CancelBetweenBlocks) {
@@ -208,9 +294,9 @@ TEST(TransferWorker, CancelBeforeTheWorkBegins) {
 
 TEST(TransferWorker, CancelDuringEnteringSkipsTheErase) {
   Transfer run({});
-  run.callbacks.stage = [&](const std::string& s) {
-    run.stages.push_back(s);
-    if (s == kStageEnterConfig) run.worker->cancel = true;
+  run.callbacks.stage = [&](TransferStage s) {
+    run.stages.push_back(StageText(s));
+    if (s == TransferStage::kEnterConfig) run.worker->cancel = true;
   };
   EXPECT_EQ(run.Go(), LINK_CANCELLED);
   EXPECT_EQ(run.stages, (std::vector<std::string>{kStageOpenPort, kStageFindPanel, kStageEnterConfig,

@@ -109,7 +109,7 @@ TEST_F(WineTransfer, APortThatDoesNotExistCannotBeOpened) {
   const auto code = dir.Write("code.dat", AsString(RandomImage(33)));
   const ToolResult run = testing::RunWindowsT16c({"write", "--port", "COM200", code.string()});
   EXPECT_EQ(run.status, LINK_NO_ANSWER);
-  EXPECT_EQ(run.err, std::string(kStageOpenPort) + "\nНе могу открыть порт\n");
+  EXPECT_EQ(run.err, std::string(kStageOpenPort) + "\nНе могу открыть порт\nТакого порта нет\n");
 }
 
 // Ctrl-C reaches the Windows program as the console's Ctrl-C event: the

@@ -18,6 +18,7 @@
 #include "main_window.h"
 #include "options_dialog.h"
 #include "panel_process.h"
+#include "patient_port.h"
 #include "port_dialog.h"
 #include "transfer_dialog.h"
 
@@ -64,6 +65,7 @@ class DeviceCommandsTest : public QObject {
     dialogs_ = std::make_unique<ScriptedDialogs>();
     window_ = std::make_unique<MainWindow>(*dialogs_, DefaultCompileStages());
     window_->linkSeams().clock = std::make_shared<t16::testing::ScaledClock>();
+    window_->linkSeams().makePort = [] { return std::make_unique<t16::testing::PatientPort>(MakeSystemSerialPort()); };
     QVERIFY(window_->LoadDocument(source_));
   }
   void cleanup() {

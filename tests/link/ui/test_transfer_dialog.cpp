@@ -95,6 +95,7 @@ class UnopenablePort : public SerialPort {
   }
   void Close() override {}
   bool IsOpen() const override { return false; }
+  PortOpenError openError() const override { return PortOpenError::kNoSuchPort; }
   std::size_t Write(const std::uint8_t*, std::size_t) override { return 0; }
   std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
   void DiscardInput() override {}
@@ -299,7 +300,7 @@ class TransferDialogTest : public QObject {
     run.Go(QStringLiteral("/nonexistent/tty"), image.bytes.data(), TransferMode::kRead);
     QCOMPARE(run.linkResult, int(LINK_NO_ANSWER));
     QCOMPARE(run.stages, Q({kStageOpenPort}));
-    const std::vector<ShownBox> expected = {{kTitle, QStringLiteral("Не могу открыть порт")}};
+    const std::vector<ShownBox> expected = {{kTitle, QStringLiteral("Не могу открыть порт\nТакого порта нет")}};
     QVERIFY(run.boxes == expected);
   }
 };
