@@ -6,9 +6,7 @@
 #include <memory>
 
 #include "dialogs.h"
-#include "driver.h"
 #include "main_window.h"
-#include "sim_loader.h"
 #include "sim_model.h"
 #include "translations.h"
 
@@ -28,11 +26,9 @@ int main(int argc, char* argv[]) {
   // The simulator's model lives for the whole run, so the system configuration
   // survives closing the simulator and recompiling an unchanged program.
   auto model = std::make_unique<t16::sim::SimModel>();
-  t16::CompileStages stages = t16::DefaultCompileStages();
-  stages.loadSimulatorModel = [&model](const t16::CompilerState& compiled) { t16::sim::LoadSimulatorModel(*model, compiled); };
 
   t16::SystemDialogs dialogs;
-  t16::MainWindow window(dialogs, std::move(stages));
+  t16::MainWindow window(dialogs);
   window.AttachSimulator(*model);
   window.show();
   const QStringList files = parser.positionalArguments();

@@ -40,6 +40,7 @@
 #include "options_dialog.h"
 #include "simulator_session.h"
 #include "simulator_window.h"
+#include "sim_loader.h"
 #include "port_dialog.h"
 #include "transfer_dialog.h"
 
@@ -135,8 +136,8 @@ struct MainWindow::ActionRow {
   bool available = true;  // false: enabled later (Simulate, once there is a simulator)
 };
 
-MainWindow::MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs), stages_(std::move(stages)), compiler_(std::make_unique<CompilerState>()) {
+MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), compiler_(std::make_unique<CompilerState>()) {
   setObjectName(QStringLiteral("mainWindow"));
   {
     QSettings stored;
@@ -545,7 +546,8 @@ bool MainWindow::SaveDocumentForCommand() {
 int MainWindow::CompileDocument(bool forSimulation) {
   if (!SaveDocumentForCommand()) return -1;
   ClearMessages();
-  return Compile(*compiler_, document_.path().toStdString(), forSimulation, stages_);
+  const std::string path = document_.path().toStdString();
+  return model_ ? sim::CompileAndLoad(*model_, *compiler_, path, forSimulation) : Compile(*compiler_, path, forSimulation);
 }
 
 int MainWindow::CompileAndShowMessages(bool forSimulation) {
@@ -566,6 +568,7 @@ void MainWindow::CompileCommand() {
 }
 
 void MainWindow::AttachSimulator(sim::SimModel& model) {
+  model_ = &model;
   simulator_ = std::make_unique<simui::SimulatorSession>(model, dialogs_);
   action(Command::Simulate)->setEnabled(true);
 }

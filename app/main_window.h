@@ -56,7 +56,7 @@ class MainWindow : public QMainWindow {
 
  public:
   // Reads the settings; starts with a new empty document.
-  MainWindow(Dialogs& dialogs, CompileStages stages, QWidget* parent = nullptr);
+  MainWindow(Dialogs& dialogs, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // A file named on the command line opens as the document; without one the
@@ -93,7 +93,7 @@ class MainWindow : public QMainWindow {
   void GoToDiagnostic(const QString& file, int line);
 
   // The simulator's model, which the application owns for its whole run;
-  // Simulate is enabled from then on.
+  // Simulate is enabled from then on, and every good compilation loads it.
   void AttachSimulator(sim::SimModel& model);
   simui::SimulatorSession* simulatorSession() const { return simulator_.get(); }
 
@@ -177,7 +177,7 @@ class MainWindow : public QMainWindow {
                         const QString& differ);
 
   Dialogs& dialogs_;
-  CompileStages stages_;
+  sim::SimModel* model_ = nullptr;
   std::unique_ptr<CompilerState> compiler_;
   AppSettings settings_;
   Document document_;

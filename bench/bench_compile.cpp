@@ -22,6 +22,7 @@
 #include "compiler_state.h"
 #include "driver.h"
 #include "image_layout.h"
+#include "preprocessor.h"
 
 extern char** environ;
 
@@ -211,11 +212,10 @@ void BM_CompileLargest(benchmark::State& bench) { CompileInProcess(bench, GetPro
 // the largest program's time from the parser's.
 void BM_PreprocessLargest(benchmark::State& bench) {
   const std::string source = GetPrograms().large.string();
-  const t16::CompileStages stages = t16::DefaultCompileStages();
   auto state = std::make_unique<t16::CompilerState>();
   for (auto _ : bench) {
     t16::ResetCompilerState(*state, source);
-    benchmark::DoNotOptimize(stages.preprocess(*state, source).text.size());
+    benchmark::DoNotOptimize(t16::Preprocess(*state, source).text.size());
   }
 }
 

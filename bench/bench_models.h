@@ -16,10 +16,8 @@ namespace t16::sim {
 inline std::unique_ptr<SimModel> LoadExample(const std::string& example) {
   auto state = std::make_unique<CompilerState>();
   auto model = std::make_unique<SimModel>();
-  CompileStages stages = DefaultCompileStages();
-  stages.loadSimulatorModel = [&model](const CompilerState& s) { LoadSimulatorModel(*model, s); };
   const std::string path = std::string(T16_EXAMPLES_DIR) + "/" + example;
-  if (Compile(*state, path, true, stages) != kCompiledOk) {
+  if (CompileAndLoad(*model, *state, path, true) != kCompiledOk) {
     std::fprintf(stderr, "%s does not compile for simulation\n", path.c_str());
     return nullptr;
   }

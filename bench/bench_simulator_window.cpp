@@ -132,9 +132,7 @@ std::unique_ptr<SimModel> OneLinePerCycle() {
   source.close();
   auto state = std::make_unique<CompilerState>();
   auto model = std::make_unique<SimModel>();
-  CompileStages stages = DefaultCompileStages();
-  stages.loadSimulatorModel = [&model](const CompilerState& s) { LoadSimulatorModel(*model, s); };
-  if (Compile(*state, source.fileName().toStdString(), true, stages) != kCompiledOk) return nullptr;
+  if (CompileAndLoad(*model, *state, source.fileName().toStdString(), true) != kCompiledOk) return nullptr;
   RegisterRay(*model, 0, 0);
   ResetSimulation(*model);
   model->settings.configured = 1;

@@ -57,7 +57,7 @@ int RunCompile(const CLI::App& sub, const CompileOptions& options) {
     return UsageError("-o names the included file '" + state->projectFiles[*named] + "'");
   }
 
-  if (output && (status == kCompiledOk || status == kCompiledNotSimulatable)) {
+  if (output && ImageSealed(status)) {
     const WriteResult written = WriteFileReplacing(*output, state->image.bytes.data(), state->image.bytes.size());
     if (!written.ok) {
       std::fprintf(stderr, "t16c: cannot write '%s': %s\n", output->c_str(), written.error.c_str());

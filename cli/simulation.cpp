@@ -17,9 +17,7 @@ Simulation::Simulation()
 Simulation::~Simulation() = default;
 
 int Simulation::Compile(const std::string& source) {
-  CompileStages stages = DefaultCompileStages();
-  stages.loadSimulatorModel = [this](const CompilerState& compiled) { sim::LoadSimulatorModel(*compiled_, compiled); };
-  const int status = t16::Compile(*state_, AbsolutePathUtf8(source), true, stages);
+  const int status = sim::CompileAndLoad(*compiled_, *state_, AbsolutePathUtf8(source), true);
   if (status != kCompiledOk) PrintMessageList(state_->messages, stdout);
   return status;
 }

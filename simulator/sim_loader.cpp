@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "binding_rules.h"
+#include "driver.h"
 
 namespace t16::sim {
 namespace {
@@ -141,6 +142,12 @@ void LoadSimulatorModel(SimModel& model, const ConfigImage& image, const SymbolT
 
 void LoadSimulatorModel(SimModel& model, const CompilerState& state) {
   LoadSimulatorModel(model, state.image, state.symbols);
+}
+
+int CompileAndLoad(SimModel& model, CompilerState& state, const std::string& sourcePath, bool forSimulation) {
+  const int status = Compile(state, sourcePath, forSimulation);
+  if (ImageSealed(status)) LoadSimulatorModel(model, state);
+  return status;
 }
 
 }  // namespace t16::sim

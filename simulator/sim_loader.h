@@ -1,7 +1,8 @@
 // Hands a sealed image and the declared names of its compilation to the
-// simulator model. Hooked into Compile through CompileStages::loadSimulatorModel
-// by whoever owns the model.
+// simulator model.
 #pragma once
+
+#include <string>
 
 #include "compiler_state.h"
 #include "image.h"
@@ -15,5 +16,10 @@ namespace t16::sim {
 // settings.reloaded becomes 0.
 void LoadSimulatorModel(SimModel& model, const ConfigImage& image, const SymbolTables& symbols);
 void LoadSimulatorModel(SimModel& model, const CompilerState& state);
+
+// The one road from a source file to the model: Compile, then, when the image
+// is sealed (status 0 or 2), LoadSimulatorModel. The compiler does not know
+// the simulator, so this lives on the simulator's side.
+int CompileAndLoad(SimModel& model, CompilerState& state, const std::string& sourcePath, bool forSimulation);
 
 }  // namespace t16::sim

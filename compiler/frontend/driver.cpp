@@ -4,6 +4,8 @@
 
 #include "diagnostics.h"
 #include "file_identity.h"
+#include "parser.h"
+#include "preprocessor.h"
 
 namespace t16 {
 
@@ -20,13 +22,13 @@ constexpr const char* kTraceFiles[] = {"out.t16", "res.t16", "inf.t16"};
 // trace files: a compilation creates nothing in the source's folder and
 // therefore deletes nothing there either. A file of the user's that happens to
 // bear one of the old temporary names is never touched.
-int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulation, const CompileStages& stages) {
+int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulation) {
   ResetCompilerState(state, sourcePath);
   for (const char* name : kTraceFiles) MakeWorkPath(state, name);
 
   state.messages.AppendMessage("Обрабатываемый файл " + sourcePath + "...... ");
   state.messages.AppendMessage("Препроцессор...... ");
-  PreprocessedSource source = stages.preprocess(state, sourcePath);
+  PreprocessedSource source = Preprocess(state, sourcePath);
   if (!source.opened) return kSourceNotOpened;
 
   state.messages.AppendMessage("Компилятор...... ");
@@ -34,7 +36,7 @@ int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulat
   if (source.failed) {
     state.errorFlag = true;  // the preprocessor has said why
   } else {
-    stages.parse(state, std::move(source.text));
+    ParseSource(state, std::move(source.text));
   }
 
   if (state.errorFlag) {
@@ -43,7 +45,6 @@ int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulat
   }
   state.messages.AppendMessage("...Компиляция файла успешно завершена.");
   state.lastChecksum = SealImage(state.image);
-  if (stages.loadSimulatorModel) stages.loadSimulatorModel(state);
   return state.simulatableFlag ? kCompiledOk : kCompiledNotSimulatable;
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,21 +31,14 @@ struct PreprocessedSource {
   std::string text;    // Windows-1251
 };
 
-// The stages Compile calls. The defaults are the real preprocessor and parser;
-// tests replace them to drive the driver's own steps.
-struct CompileStages {
-  std::function<PreprocessedSource(CompilerState&, const std::string& sourcePath)> preprocess;
-  // The text is handed over, not copied: it is the largest thing a
-  // compilation holds.
-  std::function<void(CompilerState&, std::string text)> parse;
-  // Called with the sealed image after an error-free compilation.
-  std::function<void(const CompilerState&)> loadSimulatorModel;
-};
+// Compiles the source file at sourcePath (UTF-8) into state.image: reset,
+// preprocess, parse, and seal the image after an error-free parse. The
+// compiler knows nothing of the simulator: whoever owns a model loads the
+// sealed image into it (sim::CompileAndLoad).
+int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulation);
 
-CompileStages DefaultCompileStages();
-
-int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulation,
-            const CompileStages& stages = DefaultCompileStages());
+// The statuses after which state.image is sealed and may be used.
+inline bool ImageSealed(int status) { return status == kCompiledOk || status == kCompiledNotSimulatable; }
 
 // The code file may not replace a file of the project it was compiled from:
 // the index in projectFiles (the source first, then the included files) of

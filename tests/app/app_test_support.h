@@ -1,8 +1,13 @@
 // What the application's tests share: a settings scope of their own, answers
-// for the dialog seam, compiler stages that report what a test asks for, and
-// files written as the user's would be.
+// for the dialog seam, a program to compile, a file the compiler cannot read,
+// and files written as the user's would be.
 #pragma once
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -87,31 +92,41 @@ class ScriptedDialogs : public Dialogs {
   }
 };
 
-// The source goes through unchanged; every line holding "ERROR" is reported
-// as an error at its number, and a missing file is the driver's status 5.
-inline CompileStages ReportingStages() {
-  CompileStages stages;
-  stages.preprocess = [](CompilerState&, const std::string& path) {
-    PreprocessedSource source;
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-      source.opened = false;
-      return source;
-    }
-    source.text = file.readAll().toStdString();
-    return source;
-  };
-  stages.parse = [](CompilerState& state, const std::string& text) {
-    const QList<QByteArray> lines = QByteArray::fromStdString(text).split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      if (!lines[i].contains("ERROR")) continue;
-      state.currentLine = static_cast<std::uint16_t>(i + 1);
-      ReportError(state, "неизвестное имя");
-    }
-    state.image.SetU8(0, 0x42);
-  };
-  return stages;
-}
+// A whole program on one line, so that a line added after it is line 2:
+// "ERROR" there is the error "2(error): элемент 'ERROR' не уместен".
+inline constexpr const char* kOneLineProgram =
+    "VERSION = 1.0; NAME = \"Т\"; ФЛАГ а; function f({SHL, s, \"Шлейф\", \"Шлейф\"}) { NAME = \"Луч\"; }";
+
+// While it lives, path can be written but not read by this thread, also when
+// the tests run as root: its mode is write-only and, for root, the
+// capabilities that pass over file permissions are out of force. active() is
+// false where that cannot be done.
+class UnreadableFile {
+ public:
+  explicit UnreadableFile(const QString& path) : path_(path) {
+    if (!QFile::setPermissions(path_, QFileDevice::WriteOwner)) return;
+    active_ = ::geteuid() != 0 || SetOverrides(false);
+  }
+  ~UnreadableFile() {
+    if (::geteuid() == 0) SetOverrides(true);
+    QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+  bool active() const { return active_; }
+
+ private:
+  // CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH in this thread's effective set.
+  static bool SetOverrides(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    const std::uint32_t bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    data[0].effective = on ? data[0].effective | (data[0].permitted & bits) : data[0].effective & ~bits;
+    return ::syscall(SYS_capset, &header, data) == 0;
+  }
+
+  QString path_;
+  bool active_ = false;
+};
 
 inline QByteArray Cp1251(const char* utf8) { return QByteArray::fromStdString(Utf8ToCp1251(utf8)); }
 

@@ -8,6 +8,9 @@
 #include <QSplitter>
 #include <QTextCursor>
 
+#include <optional>
+#include <string>
+
 #include "app_test_support.h"
 #include "crc16.h"
 #include "editor_view.h"
@@ -27,15 +30,9 @@ QStringList Items(const MessagePane* pane) {
   return items;
 }
 
-CompileStages UnopenedStages() {
-  CompileStages stages = ReportingStages();
-  stages.preprocess = [](CompilerState&, const std::string&) {
-    PreprocessedSource source;
-    source.opened = false;
-    return source;
-  };
-  return stages;
-}
+QByteArray Program(const char* after) { return Cp1251((std::string(kOneLineProgram) + after).c_str()); }
+
+const QString kErrorAtLine2 = QStringLiteral("2(error): элемент 'ERROR' не уместен");
 
 }  // namespace
 
@@ -51,9 +48,9 @@ class CommandsTest : public QObject {
     QVERIFY(QDir().mkpath(folder_.path()));
     good_ = folder_.filePath("good.t16");
     bad_ = folder_.filePath("bad.t16");
-    WriteBytes(good_, Cp1251("ФЛАГ а;\r\n"));
-    WriteBytes(bad_, Cp1251("ФЛАГ а;\r\nERROR\r\n"));
-    Start(ReportingStages());
+    WriteBytes(good_, Program("\r\n"));
+    WriteBytes(bad_, Program("\r\nERROR\r\n"));
+    Start();
   }
   void cleanup() { window_.reset(); }
 
@@ -92,9 +89,11 @@ class CommandsTest : public QObject {
     QTest::newRow("errors: the pane, no box")
         << true << false << "" << ""
         << QStringList{"", "Обрабатываемый файл %P...... ", "Препроцессор...... ", "Компилятор...... ", "%P",
-                       "2(error): неизвестное имя", "     ", "...Компиляция файла не выполнена."};
-    QTest::newRow("source not opened") << false << true << "Ошибка !!!" << "Не открылся основной файл"
-                                       << QStringList{"", "Обрабатываемый файл %P...... ", "Препроцессор...... "};
+                       kErrorAtLine2, "     ", "...Компиляция файла не выполнена."};
+    QTest::newRow("source not opened")
+        << false << true << "Ошибка !!!" << "Не открылся основной файл"
+        << QStringList{"", "Обрабатываемый файл %P...... ", "Препроцессор...... ", "%P",
+                       "0(error): Preprocessor: ошибка открытия файла \"%P\"", "     "};
   }
   void compileByOutcome() {
     QFETCH(bool, failing);
@@ -102,7 +101,6 @@ class CommandsTest : public QObject {
     QFETCH(QString, caption);
     QFETCH(QString, text);
     QFETCH(QStringList, items);
-    if (unopened) Start(UnopenedStages());
     const QString path = failing ? bad_ : good_;
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -110,7 +108,15 @@ class CommandsTest : public QObject {
     window_->ShowMessagePane();
     window_->messagePane()->list()->addItem(QStringLiteral("earlier line"));
 
-    window_->findChild<QAction*>("actionCompile")->trigger();
+    {
+      // Saved, and then not readable for the compiler.
+      std::optional<UnreadableFile> unreadable;
+      if (unopened) {
+        unreadable.emplace(path);
+        if (!unreadable->active()) QSKIP("the file cannot be made unreadable here");
+      }
+      window_->findChild<QAction*>("actionCompile")->trigger();
+    }
 
     dialogs_->VerifyOnlyBox(caption, text, BoxIcon::Information);
     items.replaceInStrings("%P", path);
@@ -127,9 +133,9 @@ class CommandsTest : public QObject {
     cursor.insertText(QStringLiteral("ERROR\n"));
     QVERIFY(window_->editor()->document()->isModified());
     QCOMPARE(window_->CompileDocument(false), int(kCompileFailed));
-    QCOMPARE(ReadBytes(good_), Cp1251("ФЛАГ а;\r\nERROR\r\n"));
+    QCOMPARE(ReadBytes(good_), Program("\r\nERROR\r\n"));
     QVERIFY(!window_->editor()->document()->isModified());
-    QCOMPARE(QString::fromStdString(window_->compilerState().messages[5]), QStringLiteral("2(error): неизвестное имя"));
+    QCOMPARE(QString::fromStdString(window_->compilerState().messages[5]), kErrorAtLine2);
   }
 
   // A save that failed stops the command, reported by the save alone: the
@@ -148,13 +154,6 @@ class CommandsTest : public QObject {
     QFETCH(QString, command);
     QFETCH(QString, added);
     QFETCH(bool, fullDisk);
-    int compilations = 0;
-    CompileStages stages = ReportingStages();
-    stages.preprocess = [&compilations, read = stages.preprocess](CompilerState& state, const std::string& path) {
-      ++compilations;
-      return read(state, path);
-    };
-    Start(stages);
     QVERIFY(window_->LoadDocument(good_));
     window_->editor()->appendPlainText(added);
     dialogs_->fileNames.push_back(folder_.filePath("code.dat"));
@@ -168,10 +167,10 @@ class CommandsTest : public QObject {
              fullDisk ? QStringLiteral("Не удалось сохранить файл %1.\nFile too large").arg(QDir::toNativeSeparators(good_))
                       : QStringLiteral("Символ «✓» (U+2713) в строке 3 нельзя записать в кодировке Windows-1251.\n"
                                        "Файл не сохранен."));
-    QCOMPARE(compilations, 0);
+    QCOMPARE(window_->compilerState().messages.counter(), 0);  // nothing compiled
     QVERIFY(dialogs_->fileRequests.empty());
     QVERIFY(window_->editor()->document()->isModified());
-    QCOMPARE(ReadBytes(good_), Cp1251("ФЛАГ а;\r\n"));
+    QCOMPARE(ReadBytes(good_), Program("\r\n"));
     QVERIFY(!QFileInfo::exists(folder_.filePath("code.dat")));
   }
 
@@ -189,21 +188,19 @@ class CommandsTest : public QObject {
     QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("В папке %1 нельзя создать временный файл.\n"
                                                      "Файл будет записан на место прежнего, без промежуточной копии.")
                                           .arg(QDir::toNativeSeparators(folder_.path())));
-    QCOMPARE(ReadBytes(good_), Cp1251("ФЛАГ а;\r\n\r\nERROR"));
+    QCOMPARE(ReadBytes(good_), Program("\r\n\r\nERROR"));
     QVERIFY(!window_->editor()->document()->isModified());
     QCOMPARE(left, (QStringList{"bad.t16", "good.t16"}));
   }
 
   // Neither the document nor a file it includes may become the code file.
   void saveCodeFileRefusesTheFilesOfTheProject() {
-    CompileStages stages = ReportingStages();
-    const std::string part = folder_.filePath("part.t16").toStdString();
-    stages.preprocess = [part, read = stages.preprocess](CompilerState& state, const std::string& path) {
-      state.projectFiles = {path, part};
-      return read(state, path);
-    };
-    Start(stages);
-    WriteBytes(folder_.filePath("part.t16"), QByteArray("included"));
+    const QByteArray project = Cp1251(
+        "VERSION = 1.0; NAME = \"Т\";\r\n#include \"part.t16\"\r\n"
+        "function f({SHL, s, \"Шлейф\", \"Шлейф\"}) { NAME = \"Луч\"; }\r\n");
+    const QByteArray included = Cp1251("ФЛАГ а;\r\n");
+    WriteBytes(good_, project);
+    WriteBytes(folder_.filePath("part.t16"), included);
     QVERIFY(QFile::link(folder_.filePath("part.t16"), folder_.filePath("link.dat")));
     for (const QString& chosen : {good_, folder_.filePath("part.t16"), folder_.filePath("link.dat")}) {
       dialogs_->boxes.clear();
@@ -215,8 +212,8 @@ class CommandsTest : public QObject {
                               QStringLiteral("Файл %1 входит в проект.\nЗапись не возможна.").arg(QDir::toNativeSeparators(named)),
                               BoxIcon::Warning);
     }
-    QCOMPARE(ReadBytes(good_), Cp1251("ФЛАГ а;\r\n"));
-    QCOMPARE(ReadBytes(folder_.filePath("part.t16")), QByteArray("included"));
+    QCOMPARE(ReadBytes(good_), project);
+    QCOMPARE(ReadBytes(folder_.filePath("part.t16")), included);
   }
 
   // A code file over a folder or a device is refused, and it stays.
@@ -248,7 +245,7 @@ class CommandsTest : public QObject {
     QCOMPARE(bytes.size(), qsizetype(layout::CONFIG_IMAGE_SIZE));
     const auto& image = window_->compilerState().image.bytes;
     QCOMPARE(bytes, QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())));
-    QCOMPARE(quint8(bytes[0]), quint8(0x42));  // what the stage wrote
+    QCOMPARE(quint8(bytes[0]), quint8(1));  // the program's VERSION = 1.0
     const std::uint16_t crc = Crc16(image.data(), layout::CRC_OFFSET);
     QCOMPARE(quint8(bytes[layout::CRC_OFFSET]), quint8(crc & 0xFF));
     QCOMPARE(quint8(bytes[layout::CRC_OFFSET + 1]), quint8(crc >> 8));
@@ -299,7 +296,7 @@ class CommandsTest : public QObject {
     for (const QString& name : QDir(examples.filePath("split")).entryList({"*.t16"}, QDir::Files)) {
       QVERIFY(QFile::copy(examples.filePath("split/" + name), folder_.filePath("split/" + name)));
     }
-    Start(DefaultCompileStages());
+    Start();
     const QString source = folder_.filePath(example);
     QVERIFY(window_->LoadDocument(source));
     const QByteArray original = ReadBytes(source);
@@ -360,10 +357,10 @@ class CommandsTest : public QObject {
   }
 
  private:
-  void Start(CompileStages stages) {
+  void Start() {
     window_.reset();
     dialogs_ = std::make_unique<ScriptedDialogs>();
-    window_ = std::make_unique<MainWindow>(*dialogs_, std::move(stages));
+    window_ = std::make_unique<MainWindow>(*dialogs_);
   }
 
   // Closes the folder to new files, or opens it again. Root passes every

@@ -37,7 +37,7 @@ class DocumentTest : public QObject {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
     dialogs_ = std::make_unique<ScriptedDialogs>();
-    window_ = std::make_unique<MainWindow>(*dialogs_, ReportingStages());
+    window_ = std::make_unique<MainWindow>(*dialogs_);
   }
   void cleanup() { window_.reset(); }
 

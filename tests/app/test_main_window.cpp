@@ -101,7 +101,7 @@ class MainWindowTest : public QObject {
     WriteBytes(fileA_, NumberedLines(20));
     WriteBytes(fileB_, NumberedLines(5));
     dialogs_ = std::make_unique<ScriptedDialogs>();
-    window_ = std::make_unique<MainWindow>(*dialogs_, ReportingStages());
+    window_ = std::make_unique<MainWindow>(*dialogs_);
   }
   void cleanup() {
     window_.reset();
@@ -472,7 +472,7 @@ class MainWindowTest : public QObject {
       QVERIFY(holder.open(QIODevice::ReadWrite));
       QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
     }
-    window_ = std::make_unique<MainWindow>(*dialogs_, ReportingStages());
+    window_ = std::make_unique<MainWindow>(*dialogs_);
     const QString workingDirectory = QDir::currentPath();
     QDir::setCurrent(dir_->path());  // a relative name, as a shell passes it
     window_->OpenAtStartUp(commandLine.isEmpty() ? QString() : QStringLiteral("a.t16"));
@@ -498,7 +498,7 @@ class MainWindowTest : public QObject {
     }
     QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->text(), QStringLiteral("&1 f4.t16"));
     QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->statusTip(), paths[3]);
-    MainWindow next(*dialogs_, ReportingStages());
+    MainWindow next(*dialogs_);
     QCOMPARE(next.recentFiles(), expected);
 
     // A file that has gone leaves the list when it is chosen.
@@ -652,7 +652,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(pane.pointSize(), 12);
     QVERIFY(pane.bold() && pane.italic());
     // At the next start 36 points fall back to 10 and the weight is gone.
-    MainWindow next(*dialogs_, ReportingStages());
+    MainWindow next(*dialogs_);
     QCOMPARE(next.editor()->font().pointSize(), 10);
     QCOMPARE(next.messagePane()->list()->font().bold(), false);
     QCOMPARE(next.settings().openLastSaved, true);

@@ -43,7 +43,7 @@ class TwoWindowsTest : public QObject {
     WriteBytes(file_, Cp1251("ФЛАГ а;\r\n"));
     for (int i = 0; i < 2; ++i) {
       dialogs_[i] = std::make_unique<ScriptedDialogs>();
-      windows_[i] = std::make_unique<MainWindow>(*dialogs_[i], ReportingStages());
+      windows_[i] = std::make_unique<MainWindow>(*dialogs_[i]);
       QVERIFY(windows_[i]->LoadDocument(file_));
     }
   }
@@ -89,7 +89,10 @@ class TwoWindowsTest : public QObject {
     dialogs_[1]->answers.push_back(BoxAnswer::Yes);
     Activate(*windows_[1]);
     QCOMPARE(windows_[1]->editor()->toPlainText(), QStringLiteral("ФЛАГ а;\nФЛАГ б;ФЛАГ в;"));
-    QCOMPARE(windows_[1]->CompileDocument(false), int(kCompiledOk));
+    // Not a whole program: what counts is that the save before compiling
+    // asked nothing and the compiler got the file (-1 is a refused save).
+    QCOMPARE(windows_[1]->CompileDocument(false), int(kCompileFailed));
+    QCOMPARE(windows_[1]->compilerState().currentFileName, file_.toStdString());
     QCOMPARE(dialogs_[1]->boxes.size(), std::size_t(1));
   }
 

@@ -113,9 +113,7 @@ TEST(SimulateVcd, GtkwaveReadsTheDumpAndItsValuesAreTheSimulatorsAtEveryCycle) {
   // The same run in this process.
   auto state = std::make_unique<CompilerState>();
   auto model = std::make_unique<sim::SimModel>();
-  CompileStages stages = DefaultCompileStages();
-  stages.loadSimulatorModel = [&model](const CompilerState& compiled) { sim::LoadSimulatorModel(*model, compiled); };
-  ASSERT_EQ(Compile(*state, source.string(), true, stages), kCompiledOk);
+  ASSERT_EQ(sim::CompileAndLoad(*model, *state, source.string(), true), kCompiledOk);
   for (std::size_t ray : {5, 9}) ASSERT_TRUE(sim::RegisterRay(*model, ray, 0));
   model->settings.cycleTime = kCycleMs;
   sim::ResetSimulation(*model);

@@ -42,9 +42,7 @@ class FromSource : public ::testing::Test {
     std::ofstream out(path, std::ios::binary);
     for (const std::string& line : utf8Lines) out << Utf8ToCp1251(line) << "\r\n";
     out.close();
-    CompileStages stages = DefaultCompileStages();
-    stages.loadSimulatorModel = [this](const CompilerState& s) { LoadSimulatorModel(*model, s); };
-    return t16::Compile(*state, path.string(), true, stages);
+    return CompileAndLoad(*model, *state, path.string(), true);
   }
 };
 
@@ -159,6 +157,32 @@ TEST_F(FromSource, AFailedCompilationLeavesTheModelAlone) {
   ASSERT_EQ(Compile(broken), kCompileFailed);
   EXPECT_TRUE(model->rays[5].registered);
   EXPECT_EQ(model->messageTexts[0].view(), Utf8ToCp1251("Тревога"));
+}
+
+// The model gets the sealed image, the checksum in it, whenever the image is
+// sealed, also for a program the simulator cannot run all of; a source that
+// is not there loads nothing.
+TEST_F(FromSource, TheModelGetsTheSealedImage) {
+  const struct {
+    const char* what;
+    const char* body;
+    int status;
+  } cases[] = {
+      {"simulatable", "g = FLAG_ON;", kCompiledOk},
+      {"not simulatable", "SetDirectZrState(1, МИГАТЬ);", kCompiledNotSimulatable},
+  };
+  for (const auto& c : cases) {
+    model = std::make_unique<SimModel>();
+    const std::vector<std::string> lines = {"VERSION = 1.0;", "NAME = \"T\";", "FLAG g;",
+                                            "function f({SHL, s, \"L\", \"A\"}) { NAME = \"R\";", c.body, "}"};
+    ASSERT_EQ(Compile(lines), c.status) << c.what;
+    EXPECT_TRUE(state->image.HasValidCrc()) << c.what;
+    EXPECT_TRUE(model->image.bytes == state->image.bytes) << c.what;
+    EXPECT_EQ(model->settings.lastChecksum, state->image.StoredCrc()) << c.what;
+  }
+  model = std::make_unique<SimModel>();
+  EXPECT_EQ(CompileAndLoad(*model, *state, (dir / "absent.t16").string(), true), kSourceNotOpened);
+  EXPECT_FALSE(model->loadedOnce);
 }
 
 }  // namespace

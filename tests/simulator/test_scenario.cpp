@@ -138,9 +138,7 @@ constexpr std::size_t kRunLines = 5;
 class ScenarioRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CompileStages stages = DefaultCompileStages();
-    stages.loadSimulatorModel = [this](const CompilerState& compiled) { LoadSimulatorModel(*model, compiled); };
-    ASSERT_EQ(Compile(*state, T16_EXAMPLES_DIR "/guarded_zone.t16", true, stages), kCompiledOk);
+    ASSERT_EQ(CompileAndLoad(*model, *state, T16_EXAMPLES_DIR "/guarded_zone.t16", true), kCompiledOk);
   }
   // The outcomes of kRun followed by `more`, or the setup problem's message.
   std::vector<Outcome> Run(const std::string& more, std::string* problem = nullptr,

@@ -8,6 +8,7 @@
 #include "compiler_state.h"
 #include "driver.h"
 #include "lexer.h"
+#include "preprocessor.h"
 #include "grammar.h"
 
 namespace {
@@ -45,16 +46,17 @@ int main(int argc, char** argv) {
     return 64;
   }
   const std::string sourcePath = argv[1];
-  t16::CompilerState state;
-  t16::CompileStages stages = t16::DefaultCompileStages();
-  std::string preprocessed = "(none)";
-  const auto preprocess = stages.preprocess;
-  stages.preprocess = [&](t16::CompilerState& s, const std::string& path) {
-    t16::PreprocessedSource source = preprocess(s, path);
+  // The preprocessor runs alone first, from the same reset the driver makes,
+  // to show the text the driver's own run hands to the parser.
+  std::string preprocessed;
+  {
+    t16::CompilerState alone;
+    t16::ResetCompilerState(alone, sourcePath);
+    const t16::PreprocessedSource source = t16::Preprocess(alone, sourcePath);
     preprocessed = std::string(source.failed ? "failed " : "ok ") + (source.opened ? "opened\n" : "unopened\n") + source.text;
-    return source;
-  };
-  const int status = t16::Compile(state, sourcePath, true, stages);
+  }
+  t16::CompilerState state;
+  const int status = t16::Compile(state, sourcePath, true);
   std::FILE* out = stdout;
   std::fprintf(out, "== status %d\n", status);
   PrintSection(out, "preprocessed", preprocessed);

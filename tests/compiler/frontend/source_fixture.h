@@ -1,12 +1,13 @@
-// Compiling a source text held in the test: the real lexer, grammar and code
-// generator behind the real driver, with the preprocessor replaced by a stage
-// that hands the text on as it is (no file is read or written).
+// Compiling a source text held in the test: the text is written to a file of
+// the test's own and goes through the real driver, preprocessor and all.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,7 +17,8 @@
 #include "cp1251.h"
 #include "driver.h"
 #include "image_layout.h"
-#include "parser.h"
+#include "temp_dir.h"
+#include "utf8_path.h"
 
 namespace t16::sourcetest {
 
@@ -34,16 +36,18 @@ struct Compiled {
 // utf8Source is written as the user would see it; the compiler gets
 // Windows-1251 bytes.
 inline Compiled CompileText(std::string_view utf8Source, bool forSimulation = false) {
+  // One folder for the process, removed when it ends.
+  static const struct Folder {
+    std::filesystem::path path = testing::MakeTempDir("t16-source-");
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } folder;
   Compiled result;
-  CompileStages stages;
-  const std::string source = Utf8ToCp1251(utf8Source);
-  stages.preprocess = [&source](CompilerState&, const std::string&) {
-    PreprocessedSource preprocessed;
-    preprocessed.text = source;
-    return preprocessed;
-  };
-  stages.parse = ParseSource;
-  result.status = Compile(*result.state, kSourcePath, forSimulation, stages);
+  const std::filesystem::path source = folder.path / "test.t16";
+  std::ofstream(source, std::ios::binary | std::ios::trunc) << Utf8ToCp1251(utf8Source);
+  result.status = Compile(*result.state, PathToUtf8(source), forSimulation);
   const MessageList& messages = result.state->messages;
   for (std::size_t slot = 1; slot < MessageList::kSlots && messages[slot] != MessageList::kUnused; ++slot) {
     const std::string& line = messages[slot];

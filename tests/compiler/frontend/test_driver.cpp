@@ -5,22 +5,18 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-
 #include <string>
 #include <vector>
 
-#include "command_writer.h"
 #include "compiler_state.h"
 #include "crc16.h"
 #include "diagnostics.h"
-#include "opcodes.h"
+#include "cp1251.h"
 #include "temp_dir.h"
 #include "utf8_path.h"
 
 namespace t16 {
 namespace {
-
-const std::string kSource = "/home/user/объект/main.t16";
 
 std::vector<std::string> Lines(const CompilerState& state) {
   std::vector<std::string> lines;
@@ -28,47 +24,46 @@ std::vector<std::string> Lines(const CompilerState& state) {
   return lines;
 }
 
-// Stages the test drives: a preprocessor that hands on `text` (or fails, or
-// finds nothing to open) and a parser that runs `parse`.
-struct FakeStages {
-  PreprocessedSource source{false, true, "text"};
-  std::function<void(CompilerState&)> parse = [](CompilerState&) {};
-  int parses = 0;
-  int loads = 0;
-  std::uint16_t loadedCrc = 0;
-
-  CompileStages Get() {
-    return CompileStages{
-        [this](CompilerState&, const std::string&) { return source; },
-        [this](CompilerState& state, const std::string& text) {
-          EXPECT_EQ(text, source.text);
-          ++parses;
-          parse(state);
-        },
-        [this](const CompilerState& state) {
-          ++loads;
-          loadedCrc = state.image.StoredCrc();
-        },
-    };
-  }
-};
-
-void PutOneCommand(CompilerState& state) {
-  BeginCommand(state, EndOfCommandSet);
-  AdvanceCommand(state);
+// A ray function around `body`, which starts on line 5: a global flag g and a
+// loop parameter s, to which a flag's value cannot be given, so that each
+// "s = FLAG_ON;" is an error the parse goes on after.
+std::string Program(const std::string& body) {
+  return "VERSION = 1.0;\nNAME = \"T\";\nFLAG g;\nfunction f({SHL, s, \"Loop\", \"A loop\"}) { NAME = \"Ray\";\n" + body +
+         "\n}\n";
 }
 
+const std::string kBadAssignment = "s = FLAG_ON;";
+const std::string kBadAssignmentError = "(error): не допустимая операция <s = FLAG_ON;>";
+
+// Sources written as an installer's files, in a folder named as installers
+// name them; the driver, preprocessor and parser are the real ones.
 class Driver : public ::testing::Test {
  protected:
+  void SetUp() override {
+    dir = testing::MakeTempDir("t16-driver-");
+    ASSERT_FALSE(dir.empty());
+    std::filesystem::create_directory(dir / PathFromUtf8("объект"));
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // Writes utf8Text as Windows-1251 to name (relative to the folder, UTF-8)
+  // and returns the path the driver is given.
+  std::string Write(const std::string& name, const std::string& utf8Text) {
+    const std::string path = Folder() + name;
+    std::ofstream(PathFromUtf8(path), std::ios::binary) << Utf8ToCp1251(utf8Text);
+    return path;
+  }
+  std::string Folder() const { return PathToUtf8(dir) + "/объект/"; }
+
   CompilerState state;
-  FakeStages stages;
+  std::filesystem::path dir;
 };
 
 TEST_F(Driver, GoodCompilation) {
-  stages.parse = PutOneCommand;
-  EXPECT_EQ(Compile(state, kSource, false, stages.Get()), 0);
+  const std::string source = Write("main.t16", Program("g = FLAG_ON;"));
+  EXPECT_EQ(Compile(state, source, false), 0);
   EXPECT_EQ(Lines(state), (std::vector<std::string>{
-                              "Обрабатываемый файл /home/user/объект/main.t16...... ",
+                              "Обрабатываемый файл " + source + "...... ",
                               "Препроцессор...... ",
                               "Компилятор...... ",
                               "...Компиляция файла успешно завершена.",
@@ -77,133 +72,142 @@ TEST_F(Driver, GoodCompilation) {
   EXPECT_EQ(state.image.bytes[57342], crc & 0xFF);
   EXPECT_EQ(state.image.bytes[57343], crc >> 8);
   EXPECT_EQ(state.lastChecksum, crc);
-  EXPECT_EQ(stages.loads, 1);
-  EXPECT_EQ(stages.loadedCrc, crc) << "the simulator gets the sealed image";
-  EXPECT_EQ(state.workingDirectory, "/home/user/объект/");
+  EXPECT_EQ(state.workingDirectory, Folder());
 }
 
 TEST_F(Driver, OneErrorAtLine7) {
-  stages.parse = [](CompilerState& state) {
-    state.currentLine = 7;
-    ReportError(state, "синтаксическая ошибка");
-  };
-  EXPECT_EQ(Compile(state, kSource, false, stages.Get()), 3);
+  const std::string source = Write("main.t16", Program("g = FLAG_ON;\ng = FLAG_OFF;\n" + kBadAssignment));
+  EXPECT_EQ(Compile(state, source, false), 3);
   EXPECT_EQ(Lines(state), (std::vector<std::string>{
-                              "Обрабатываемый файл /home/user/объект/main.t16...... ",
+                              "Обрабатываемый файл " + source + "...... ",
                               "Препроцессор...... ",
                               "Компилятор...... ",
-                              "/home/user/объект/main.t16",
-                              "7(error): синтаксическая ошибка",
+                              source,
+                              "7" + kBadAssignmentError,
                               "     ",
                               "...Компиляция файла не выполнена.",
                           }));
   EXPECT_EQ(state.image.U16(57342), 0xFFFF) << "a failed image is not sealed";
-  EXPECT_EQ(stages.loads, 0);
 }
 
+// A command the simulator cannot run warns only when compiling for it; the
+// warning leaves the compilation good, only not simulatable.
 TEST_F(Driver, StatusCodes) {
   struct Case {
     const char* what;
+    std::string body;
     bool forSimulation;
-    bool clearSimulatable;  // what the parser of a command the simulator cannot run does
-    bool warn;
     int status;
+    bool warned;
   };
   const Case cases[] = {
-      {"plain", false, false, false, 0},
-      {"for simulation, simulatable", true, false, false, 0},
-      {"for simulation, not simulatable", true, true, true, 2},
-      {"a warning alone does not fail", false, false, true, 0},
+      {"plain", "g = FLAG_ON;", false, 0, false},
+      {"for simulation, simulatable", "g = FLAG_ON;", true, 0, false},
+      {"for simulation, not simulatable", "SetDirectZrState(1, МИГАТЬ);", true, 2, true},
+      {"not simulatable, for the panel", "SetDirectZrState(1, МИГАТЬ);", false, 0, false},
   };
   for (const Case& c : cases) {
-    stages.parse = [&c](CompilerState& state) {
-      EXPECT_EQ(state.forSimulation, c.forSimulation);
-      if (c.warn) ReportWarning(state, "команда не симулируется");
-      if (c.clearSimulatable) state.simulatableFlag = false;
-    };
-    EXPECT_EQ(Compile(state, kSource, c.forSimulation, stages.Get()), c.status) << c.what;
+    const std::string source = Write("main.t16", Program(c.body));
+    EXPECT_EQ(Compile(state, source, c.forSimulation), c.status) << c.what;
+    EXPECT_EQ(state.forSimulation, c.forSimulation) << c.what;
     EXPECT_TRUE(state.image.HasValidCrc()) << c.what;
-    EXPECT_EQ(state.warningFlag, c.warn) << c.what;
+    EXPECT_EQ(state.warningFlag, c.warned) << c.what;
+    const std::vector<std::string> lines = Lines(state);
+    EXPECT_EQ(lines.back(), "...Компиляция файла успешно завершена.") << c.what;
+    if (c.warned) {
+      EXPECT_EQ(lines[4], "5(warning): симуляция команды SetDirectZrState не возможна") << c.what;
+    }
   }
 }
 
+// The parser would report the bad line after the include; a failed include
+// ends the compilation with the preprocessor's one report.
 TEST_F(Driver, FailedPreprocessingSkipsTheParser) {
-  stages.source.failed = true;
-  stages.source.text.clear();
-  EXPECT_EQ(Compile(state, kSource, false, stages.Get()), 3);
-  EXPECT_EQ(stages.parses, 0);
-  EXPECT_EQ(Lines(state).back(), "...Компиляция файла не выполнена.");
-  EXPECT_EQ(Lines(state).size(), 4u);
-}
-
-TEST_F(Driver, NothingToOpenReturns5AtOnce) {
-  stages.source.opened = false;
-  stages.source.failed = true;
-  EXPECT_EQ(Compile(state, kSource, false, stages.Get()), 5);
-  EXPECT_EQ(stages.parses, 0);
+  const std::string source = Write("main.t16", Program("#include \"missing.t16\"\n" + kBadAssignment));
+  EXPECT_EQ(Compile(state, source, false), 3);
   EXPECT_EQ(Lines(state), (std::vector<std::string>{
-                              "Обрабатываемый файл /home/user/объект/main.t16...... ",
+                              "Обрабатываемый файл " + source + "...... ",
                               "Препроцессор...... ",
+                              source,
+                              "5(error): не найден файл \"" + Folder() + "missing.t16\"",
+                              "     ",
+                              "Компилятор...... ",
+                              "...Компиляция файла не выполнена.",
                           }));
 }
 
-// Each compilation starts from a full reset; the last good checksum survives
-// a failed compilation.
+TEST_F(Driver, NothingToOpenReturns5AtOnce) {
+  const std::string source = Folder() + "absent.t16";
+  EXPECT_EQ(Compile(state, source, false), 5);
+  EXPECT_EQ(Lines(state), (std::vector<std::string>{
+                              "Обрабатываемый файл " + source + "...... ",
+                              "Препроцессор...... ",
+                              source,
+                              "0(error): Preprocessor: ошибка открытия файла \"" + source + "\"",
+                              "     ",
+                          }));
+  EXPECT_EQ(state.image.U16(57342), 0xFFFF);
+}
+
+// Each compilation starts from a full reset: after one that failed with its
+// IF levels open, the same good program makes the same image again. The
+// last good checksum survives a failed compilation.
 TEST_F(Driver, EveryCompilationStartsAfresh) {
-  stages.parse = PutOneCommand;
-  ASSERT_EQ(Compile(state, kSource, false, stages.Get()), 0);
+  const std::string good = Write("main.t16", Program("IF (g == FLAG_ON) { g = FLAG_OFF; }"));
+  ASSERT_EQ(Compile(state, good, false), 0);
   const std::uint16_t goodCrc = state.lastChecksum;
+  const auto goodImage = state.image.bytes;
 
-  stages.parse = [](CompilerState& state) {
-    EXPECT_EQ(state.currentCommandNumber, 1);
-    EXPECT_EQ(state.image.U32(31116 + 8), 0xFFFFFFFFu) << "the image is initialised again";
-    EXPECT_FALSE(state.errorFlag);
-    EXPECT_EQ(state.currentLine, 1);
-    EXPECT_EQ(state.currentFileName, "/tmp/other.t16");
-    state.encoder.nestingDepth = 3;
-    ReportError(state, "ошибка");
-  };
-  ASSERT_EQ(Compile(state, "/tmp/other.t16", false, stages.Get()), 3);
+  std::filesystem::create_directory(dir / "other");
+  const std::string other = PathToUtf8(dir) + "/other/main.t16";
+  std::ofstream(PathFromUtf8(other), std::ios::binary)
+      << Program("IF (g == FLAG_ON) { IF (g == FLAG_ON) { IF (g == FLAG_ON) { " + kBadAssignment);
+  ASSERT_EQ(Compile(state, other, false), 3);
   EXPECT_EQ(state.lastChecksum, goodCrc);
-  EXPECT_EQ(state.workingDirectory, "/tmp/");
+  EXPECT_EQ(state.workingDirectory, PathToUtf8(dir) + "/other/");
 
-  stages.parse = [](CompilerState& state) { EXPECT_EQ(state.encoder.nestingDepth, 0); };
-  EXPECT_EQ(Compile(state, kSource, false, stages.Get()), 0);
+  EXPECT_EQ(Compile(state, good, false), 0);
   EXPECT_EQ(Lines(state).size(), 4u) << "the previous lines are gone";
+  EXPECT_EQ(state.currentFileName, good);
+  EXPECT_TRUE(state.image.bytes == goodImage) << "the image and the encoder start again";
 }
 
 // 350 errors: 1 050 lines after the three progress lines. Slots 1 to 998
 // stay as written and slot 999 ends up with the failure line.
 TEST_F(Driver, ThreeHundredFiftyErrorsFillTheList) {
-  stages.parse = [](CompilerState& state) {
-    for (int n = 1; n <= 350; ++n) {
-      state.currentLine = static_cast<std::uint16_t>(n);
-      ReportError(state, "ошибка");
-    }
-  };
-  EXPECT_EQ(Compile(state, kSource, false, stages.Get()), 3);
+  std::string body;
+  for (int n = 1; n <= 350; ++n) body += kBadAssignment + "\n";
+  const std::string source = Write("main.t16", Program(body));
+  EXPECT_EQ(Compile(state, source, false), 3);
   EXPECT_EQ(state.messages.FirstUnusedSlot(), 1000u);
   EXPECT_EQ(state.messages[3], "Компилятор...... ");
-  // Error n fills slots 3n + 1 .. 3n + 3.
-  EXPECT_EQ(state.messages[4], kSource);
-  EXPECT_EQ(state.messages[5], "1(error): ошибка");
-  EXPECT_EQ(state.messages[995], "331(error): ошибка");
+  // Error n, on line n + 4, fills slots 3n + 1 .. 3n + 3.
+  EXPECT_EQ(state.messages[4], source);
+  EXPECT_EQ(state.messages[5], "5" + kBadAssignmentError);
+  EXPECT_EQ(state.messages[995], "335" + kBadAssignmentError);
   EXPECT_EQ(state.messages[996], "     ");
-  EXPECT_EQ(state.messages[997], kSource);
-  EXPECT_EQ(state.messages[998], "332(error): ошибка");
+  EXPECT_EQ(state.messages[997], source);
+  EXPECT_EQ(state.messages[998], "336" + kBadAssignmentError);
   EXPECT_EQ(state.messages[999], "...Компиляция файла не выполнена.");
 }
 
-// A directory of 250 characters leaves no room for the compiler's file names.
+// A directory of 250 characters leaves no room for the compiler's file names,
+// even when the program in it is good.
 TEST_F(Driver, TooLongWorkingDirectoryFails) {
-  const std::string directory = "/" + std::string(248, 'd') + "/";
-  EXPECT_EQ(Compile(state, directory + "main.t16", false, stages.Get()), 3);
+  const std::string base = PathToUtf8(dir) + "/";
+  ASSERT_LT(base.size(), 249u);
+  const std::string directory = base + std::string(249 - base.size(), 'd') + "/";
+  ASSERT_EQ(directory.size(), 250u);
+  ASSERT_TRUE(std::filesystem::create_directory(PathFromUtf8(directory)));
+  const std::string source = directory + "main.t16";
+  std::ofstream(PathFromUtf8(source), std::ios::binary) << Program("g = FLAG_ON;");
+  EXPECT_EQ(Compile(state, source, false), 3);
   const std::vector<std::string> lines = Lines(state);
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[0], directory + "main.t16");
+  EXPECT_EQ(lines[0], source);
   EXPECT_EQ(lines[1], "1(error): Слишком большая длина пути к рабочей директории");
   EXPECT_EQ(lines.back(), "...Компиляция файла не выполнена.");
-  EXPECT_EQ(stages.loads, 0);
+  EXPECT_EQ(state.image.U16(57342), 0xFFFF);
 }
 
 }  // namespace

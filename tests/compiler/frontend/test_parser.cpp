@@ -11,6 +11,7 @@
 
 #include "lexer.h"
 #include "opcodes.h"
+#include "parser.h"
 #include "source_fixture.h"
 
 namespace t16 {

@@ -63,7 +63,7 @@ class DeviceCommandsTest : public QObject {
     QVERIFY(QFile::copy(QStringLiteral(T16_EXAMPLES_DIR "/guarded_zone.t16"), source_));
     QFile(source_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     dialogs_ = std::make_unique<ScriptedDialogs>();
-    window_ = std::make_unique<MainWindow>(*dialogs_, DefaultCompileStages());
+    window_ = std::make_unique<MainWindow>(*dialogs_);
     window_->linkSeams().clock = std::make_shared<t16::testing::ScaledClock>();
     window_->linkSeams().makePort = [] { return std::make_unique<t16::testing::PatientPort>(MakeSystemSerialPort()); };
     QVERIFY(window_->LoadDocument(source_));

@@ -50,9 +50,7 @@ class SimulatorHarness {
     QByteArray source = ReadBytes(QStringLiteral(T16_EXAMPLES_DIR "/") + QString::fromLatin1(example));
     if (!replace.isEmpty()) source.replace(replace, with);
     WriteBytes(path, source);
-    CompileStages stages = DefaultCompileStages();
-    stages.loadSimulatorModel = [this](const CompilerState& compiled) { sim::LoadSimulatorModel(*model_, compiled); };
-    return t16::Compile(*state_, path.toStdString(), true, stages);
+    return sim::CompileAndLoad(*model_, *state_, path.toStdString(), true);
   }
 
   // Registers `function` on `ray` in the system configuration dialog, the way

@@ -520,9 +520,7 @@ class TestSimulateCommand : public QObject {
   void simulateCompilesAsksAndOpensTheWindow() {
     SimulatorHarness h;
     ScriptedDialogs dialogs;
-    CompileStages stages = DefaultCompileStages();
-    stages.loadSimulatorModel = [&h](const CompilerState& compiled) { sim::LoadSimulatorModel(h.model(), compiled); };
-    MainWindow window(dialogs, stages);
+    MainWindow window(dialogs);
     QVERIFY(!window.findChild<QAction*>(QStringLiteral("actionSimulate"))->isEnabled());
     window.AttachSimulator(h.model());
     QAction* simulate = window.findChild<QAction*>(QStringLiteral("actionSimulate"));
