@@ -128,7 +128,7 @@ TEST(ScenarioStatements, FillTheOptionsAsWritten) {
 // The zone on ray 3 is armed in cycle 2 and broken in cycle 5: alarm and a
 // five-second siren at one second a cycle, silent again after cycle 10.
 const std::string kRun =
-    "config " T16_EXAMPLES_DIR "/guarded_zone.UserConfiguration\n"
+    "config " T16_EXAMPLES_DIR "/guarded_zone.t16cfg\n"
     "cycles 10\n"
     "set 2:3:arm_key=KEY_PRESSED\n"
     "set 3:3:arm_key=KEY_NORMA\n"
@@ -281,7 +281,7 @@ TEST_F(ScenarioRunTest, AMissingConfigurationIsNamedWithItsLine) {
 TEST_F(ScenarioRunTest, ARecordedScenarioReadsBackAndHoldsForTheSameRun) {
   ScenarioRecorder recorder;
   recorder.Comment("записано в симуляторе");
-  recorder.Config(T16_EXAMPLES_DIR "/guarded_zone.UserConfiguration");
+  recorder.Config(T16_EXAMPLES_DIR "/guarded_zone.t16cfg");
   // The user's run: arm, break, then every signal of ray 3 and the globals
   // taken as they are after cycle 6.
   std::vector<std::string> lines;
@@ -306,7 +306,7 @@ TEST_F(ScenarioRunTest, ARecordedScenarioReadsBackAndHoldsForTheSameRun) {
   const std::string text = recorder.Text();
   EXPECT_EQ(text.substr(0, text.find("expect 6:3:alarm_out")),
             "# записано в симуляторе\n"
-            "config " T16_EXAMPLES_DIR "/guarded_zone.UserConfiguration\n"
+            "config " T16_EXAMPLES_DIR "/guarded_zone.t16cfg\n"
             "cycles 6\n"
             "set 2:3:arm_key=KEY_PRESSED\n"
             "set 3:3:arm_key=KEY_NORMA\n"
