@@ -96,6 +96,13 @@ bool RegisterRay(SimModel& model, std::size_t ray, std::size_t function) {
   return true;
 }
 
+void ClearConfiguration(SimModel& model) {
+  for (RaySlot& slot : model.rays) slot.registered = 0;
+  const SimSettings defaults;
+  model.settings.cycleTime = defaults.cycleTime;
+  model.settings.displayPeriod = defaults.displayPeriod;
+}
+
 void DeleteRay(SimModel& model, std::size_t ray) {
   if (ray < kRayCount) model.rays[ray].registered = 0;
 }

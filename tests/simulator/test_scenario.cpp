@@ -7,7 +7,9 @@
 
 #include "driver.h"
 #include "scenario.h"
+#include "file_read.h"
 #include "sim_loader.h"
+#include "temp_dir.h"
 #include "trace.h"
 #include "utf8_path.h"
 
@@ -324,6 +326,38 @@ TEST_F(ScenarioRunTest, ARecordedScenarioReadsBackAndHoldsForTheSameRun) {
   while (!again.run->finished()) again.run->RunCycle(null);
   EXPECT_EQ(again.run->outcomes().size(), RaySignals(*model, 3).size() + GlobalSignals(*model).size() + 1);
   EXPECT_EQ(again.run->FirstUnmet(), nullptr) << again.run->FirstUnmet()->Message();
+}
+
+
+// A saved scenario names a configuration beside or below it relative to
+// itself, one elsewhere as given; a run that went on past the last
+// statement is covered by its cycles.
+TEST(ScenarioRecorderSave, NamesTheConfigurationFromTheScenariosFolder) {
+  const std::filesystem::path dir = testing::MakeTempDir("t16_recorder_");
+  ASSERT_FALSE(dir.empty());
+  const std::string elsewhere = PathToUtf8(dir.parent_path() / "other" / "Конфигурация.t16cfg");
+  const struct {
+    std::string config;
+    std::string line;
+  } cases[] = {
+      {PathToUtf8(dir / "zone.t16cfg"), "config zone.t16cfg\n"},
+      {PathToUtf8(dir / "конфигурации" / "zone.t16cfg"), "config конфигурации/zone.t16cfg\n"},
+      {elsewhere, "config " + elsewhere + "\n"},
+  };
+  for (const auto& c : cases) {
+    ScenarioRecorder recorder;
+    recorder.Comment("записано");
+    recorder.Config(c.config);
+    recorder.ExpectLine(2, 2, "ТРЕВОГА");
+    recorder.RanTo(7);
+    recorder.RanTo(3);
+    const std::string path = PathToUtf8(dir / "zone.t16test");
+    ASSERT_TRUE(recorder.Save(path).ok);
+    const ReadResult saved = ReadFileWhole(path, 1000);
+    EXPECT_EQ(saved.bytes, "# записано\n" + c.line + "cycles 7\nexpect-line 2..2 \"ТРЕВОГА\"\n");
+    EXPECT_EQ(recorder.Text().find("config " + c.config + "\n"), std::string("# записано\n").size());
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
