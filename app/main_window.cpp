@@ -617,6 +617,8 @@ void MainWindow::CompileCommand() {
 
 void MainWindow::AttachSimulator(sim::SimModel& model) {
   simulator_ = std::make_unique<simui::SimulatorSession>(model, dialogs_);
+  simui::RestoreRememberedSettings(*simulator_);
+  simulator_->showHelp = [](QWidget* owner, const QString& chapter) { ShowHelpOver(owner, chapter); };
   Action("actionSimulate")->setEnabled(true);
 }
 
