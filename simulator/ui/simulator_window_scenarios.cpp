@@ -54,8 +54,10 @@ class EventLogSink : public sim::CycleLineSink {
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 // An expectation that did not hold, in the window's words.
-QString UnmetText(const sim::Outcome& outcome, const sim::RunOptions& options, const QString& scenario) {
-  const QString where = QStringLiteral("Сценарий %1, строка %2: ").arg(scenario).arg(outcome.origin.line);
+// The scenario's name is on the information line and the heading of the
+// run: the line says only where in it, leaving the event list room.
+QString UnmetText(const sim::Outcome& outcome, const sim::RunOptions& options) {
+  const QString where = QStringLiteral("Строка %1 сценария: ").arg(outcome.origin.line);
   if (!outcome.aboutLines) {
     return where + QStringLiteral("ожидалось %1 после цикла %2, найдено %3")
                        .arg(Utf8(outcome.expected))
@@ -103,6 +105,9 @@ void SimulatorWindow::BuildScenarioMenu(QPushButton* autoButton) {
     action->setCheckable(spec.checkable);
     if (spec.command) connect(action, &QAction::triggered, this, spec.command);
   }
+  menu->setToolTipsVisible(true);
+  scenarioAction("expectCurrentAction")
+      ->setToolTip(QStringLiteral("Во время записи: значение выбранной строки параметра, выхода или переменной"));
   connect(scenarioAction("expectCurrentAction"), &QAction::triggered, this, [this] {
     ExpectCurrentCommand(lastList_, listViews_[static_cast<std::size_t>(lastList_)]->currentIndex());
   });
@@ -293,7 +298,7 @@ void SimulatorWindow::RunScenario(const QString& path, const sim::RunOptions& op
         ++held;
         continue;
       }
-      const QString text = UnmetText(outcome, options, name);
+      const QString text = UnmetText(outcome, options);
       eventLog_.Add(outcome.cycle, text.toStdString());
       marks.push_back({outcome.cycle, text});
     }

@@ -79,7 +79,7 @@ QStringList ProgramLines(const SimulatorWindow& window) {
   QStringList lines;
   for (const sim::EventLine& line : window.eventLog().lines()) {
     const QString text = QString::fromStdString(line.text);
-    if (text.startsWith(QStringLiteral("—————— ")) || text.startsWith(QStringLiteral("Сценарий "))) continue;
+    if (text.startsWith(QStringLiteral("—————— ")) || text.startsWith(QStringLiteral("Строка "))) continue;
     lines << QString::number(line.cycle) + u'\t' + text;
   }
   return lines;
@@ -89,7 +89,7 @@ QStringList UnmetLines(const SimulatorWindow& window) {
   QStringList lines;
   for (const sim::EventLine& line : window.eventLog().lines()) {
     const QString text = QString::fromStdString(line.text);
-    if (text.startsWith(QStringLiteral("Сценарий "))) lines << text;
+    if (text.startsWith(QStringLiteral("Строка "))) lines << text;
   }
   return lines;
 }
@@ -234,16 +234,16 @@ class TestSimulatorScenarios : public QObject {
         "set 5:3:zone=SHL_OBRYV\n";
     QTest::newRow("a state") << armAndBreak + "expect 5:3:siren=OUTSTATE_OFF\nexpect 5:3:alarm=FLAG_ON\n"
                              << "Сценарий s.t16test: выполнено ожиданий 1 из 2"
-                             << QStringList{"Сценарий s.t16test, строка 6: ожидалось siren=OUTSTATE_OFF после цикла 5, "
+                             << QStringList{"Строка 6 сценария: ожидалось siren=OUTSTATE_OFF после цикла 5, "
                                             "найдено OUTSTATE_ON"}
                              << QList<quint64>{5} << false << "6000";
     QTest::newRow("a line that did not come")
         << QByteArray("config guarded_zone.t16cfg\ncycles 4\nexpect-line 1..3 \"ТРЕВОГА\"\nexpect 4:3:armed=ФЛАГ_0\n")
         << "Сценарий s.t16test: выполнено ожиданий 1 из 2"
-        << QStringList{"Сценарий s.t16test, строка 3: в циклах 1..3 нет строки с \"ТРЕВОГА\""} << QList<quint64>{3} << false << "4000";
+        << QStringList{"Строка 3 сценария: в циклах 1..3 нет строки с \"ТРЕВОГА\""} << QList<quint64>{3} << false << "4000";
     QTest::newRow("a line that came") << armAndBreak + "expect-no-line 4..6 \"ТРЕВОГА\"\n"
                                       << "Сценарий s.t16test: выполнено ожиданий 0 из 1"
-                                      << QStringList{"Сценарий s.t16test, строка 6: в циклах 4..6 не должно быть строки "
+                                      << QStringList{"Строка 6 сценария: в циклах 4..6 не должно быть строки "
                                                      "с \"ТРЕВОГА\", а в цикле 5: \"Сообщение: луч №3 (текущий) на всех "
                                                      "терминалах: \"ТРЕВОГА\"\""}
                                       << QList<quint64>{5} << false << "6000";
@@ -252,7 +252,7 @@ class TestSimulatorScenarios : public QObject {
         << QByteArray("register 3=GuardedZone\ncycles 2\nset 2:3:zone=SHL_OBRYV\nexpect 2:3:zone=SHL_OBRYV\n"
                       "expect 2:3:armed=FLAG_ON\n")
         << "Сценарий s.t16test: выполнено ожиданий 1 из 2"
-        << QStringList{"Сценарий s.t16test, строка 5: ожидалось armed=FLAG_ON после цикла 2, найдено FLAG_OFF"}
+        << QStringList{"Строка 5 сценария: ожидалось armed=FLAG_ON после цикла 2, найдено FLAG_OFF"}
         << QList<quint64>{2} << true << "200";
   }
   void aScenarioRunSaysWhatDidNotHold() {
