@@ -61,6 +61,9 @@ struct SimulatorSession {
   // holds what it holds (a change in "Конф" or a scenario's run says no).
   QString configurationFile;
   bool configurationInFile = false;
+  // Some ray was registered in this run of the application: a model without
+  // one since was reset by a changed program, not merely never configured.
+  bool configuredInThisRun = false;
   QString workingDirectory;   // where configuration files are proposed
   RunSpeed speed = RunSpeed::kDisplayPace;
   std::size_t eventLimit = sim::EventLog::kDefaultLimit;  // lines the event list keeps

@@ -522,6 +522,8 @@ void SimulatorWindow::ChangeParameterState(const QModelIndex& index) {
 void SimulatorWindow::ConfigureCommand() {
   SystemConfigDialog dialog(session_, cycleTime_, displayPeriod_, this);
   session_.runModal(dialog);
+  // A recording replays at the cycle time it was made at.
+  if (dialog.cycleTime() != cycleTime_) StopRecording();
   cycleTime_ = dialog.cycleTime();
   displayPeriod_ = dialog.displayPeriod();
   model_.settings.cycleTime = cycleTime_;
@@ -547,6 +549,7 @@ void SimulatorWindow::ShowConfigured() {
   const bool registered = std::any_of(model_.rays.begin(), model_.rays.end(),
                                       [](const sim::RaySlot& slot) { return slot.registered != 0; });
   model_.settings.configured = registered ? 1 : 0;
+  if (registered) session_.configuredInThisRun = true;
   EnableRunButtons(registered);
   ShowRay(registered ? SelectedRay() : -1);
   UpdateCounters();
@@ -558,12 +561,13 @@ void SimulatorWindow::OfferLastConfiguration() {
   model_.settings.reloaded = 0;
   const QString file = session_.configurationFile;
   if (file.isEmpty() || !QFileInfo(file).isFile()) return;
-  const BoxAnswer answer = session_.dialogs.Message(
-      this, QStringLiteral("Внимание!"),
-      QStringLiteral("Программа изменилась, и системная конфигурация сброшена.\n"
-                     "Загрузить снова конфигурацию из файла\n%1?")
-          .arg(QDir::toNativeSeparators(file)),
-      BoxIcon::Question, BoxButtons::YesNo);
+  const QString question = session_.configuredInThisRun
+                               ? QStringLiteral("Программа изменилась, и системная конфигурация сброшена.\n"
+                                                "Загрузить снова конфигурацию из файла\n%1?")
+                               : QStringLiteral("Загрузить последнюю конфигурацию системы из файла\n%1?");
+  const BoxAnswer answer = session_.dialogs.Message(this, QStringLiteral("Внимание!"),
+                                                    question.arg(QDir::toNativeSeparators(file)), BoxIcon::Question,
+                                                    BoxButtons::YesNo);
   if (answer != BoxAnswer::Yes || !LoadConfigurationFile(session_, this, file)) return;
   cycleTime_ = model_.settings.cycleTime;
   displayPeriod_ = model_.settings.displayPeriod;

@@ -337,8 +337,18 @@ class TestSimulatorScenarios : public QObject {
     h->dialogs.fileNames = {scenario};
     Trigger(window, "saveScenarioAction");
     QVERIFY(QString::fromUtf8(ReadBytes(scenario)).contains("\nconfig hand.t16cfg\ncycle-ms 100\ncycles 1\n"));
-    // Init ends the recording; what was recorded can still be saved.
+    // Init ends the recording, and so does another cycle time; what was
+    // recorded can still be saved.
     SimulatorHarness::Click(window, "initButton");
+    QVERIFY(!window.recording());
+    Trigger(window, "recordScenarioAction");
+    QVERIFY(window.recording());
+    h->hands.push_back([](QDialog& d) {
+      SimulatorHarness::Type(d, "cycleTimeField", QStringLiteral("200"));
+      d.accept();
+      return d.result();
+    });
+    SimulatorHarness::Click(window, "configButton");
     QVERIFY(!window.recording());
 
     // A scenario's own rays replace bindings that are in no file.
@@ -450,6 +460,16 @@ class TestSimulatorScenarios : public QObject {
     QCOMPARE(next.session.configurationFile, InDir(kConfigFile));
     QCOMPARE(next.session.speed, simui::RunSpeed::kFastest);
     QVERIFY(!next.session.configurationInFile);  // a new run's model holds no configuration yet
+
+    // The first simulator of the new run offers the remembered file.
+    QCOMPARE(next.Compile("guarded_zone.t16"), int(kCompiledOk));
+    next.dialogs.answers = {BoxAnswer::Yes};
+    SimulatorWindow first(next.session);
+    next.dialogs.VerifyOnlyBox(QStringLiteral("Внимание!"),
+                               QStringLiteral("Загрузить последнюю конфигурацию системы из файла\n%1?")
+                                   .arg(QDir::toNativeSeparators(InDir(kConfigFile))),
+                               BoxIcon::Question);
+    QCOMPARE(first.shownRay(), kRay);
 
     QSettings().setValue(QStringLiteral("Simulator/RunSpeed"), 7);
     SimulatorHarness unknown;
