@@ -1,4 +1,5 @@
 // Writing a scenario from what a user does in the simulator.
+#include <algorithm>
 #include <filesystem>
 
 #include "cp1251.h"
@@ -90,9 +91,11 @@ std::string ConfigSeenFrom(const std::string& config, const std::string& scenari
   const std::filesystem::path file = std::filesystem::absolute(PathFromUtf8(config)).lexically_normal();
   const std::filesystem::path relative = file.lexically_relative(folder.lexically_normal());
   if (relative.empty() || *relative.begin() == "..") return config;
-  // Forward slashes, which both systems read.
-  const std::u8string generic = relative.generic_u8string();
-  return std::string(generic.begin(), generic.end());
+  // Forward slashes, which both systems read; a backslash is never part of
+  // a UTF-8 sequence, so swapping them leaves the names whole.
+  std::string text = PathToUtf8(relative);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
 }
 
 }  // namespace

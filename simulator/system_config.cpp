@@ -1,5 +1,6 @@
 #include "system_config.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -101,6 +102,10 @@ void ClearConfiguration(SimModel& model) {
   const SimSettings defaults;
   model.settings.cycleTime = defaults.cycleTime;
   model.settings.displayPeriod = defaults.displayPeriod;
+}
+
+bool AnyRayRegistered(const SimModel& model) {
+  return std::any_of(model.rays.begin(), model.rays.end(), [](const RaySlot& slot) { return slot.registered != 0; });
 }
 
 void DeleteRay(SimModel& model, std::size_t ray) {

@@ -1,7 +1,5 @@
 #include "simulator_window.h"
 
-#include <algorithm>
-
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -546,8 +544,7 @@ void SimulatorWindow::RebuildForConfiguration() {
 }
 
 void SimulatorWindow::ShowConfigured() {
-  const bool registered = std::any_of(model_.rays.begin(), model_.rays.end(),
-                                      [](const sim::RaySlot& slot) { return slot.registered != 0; });
+  const bool registered = sim::AnyRayRegistered(model_);
   model_.settings.configured = registered ? 1 : 0;
   if (registered) session_.configuredInThisRun = true;
   EnableRunButtons(registered);

@@ -78,10 +78,6 @@ QString UnmetText(const sim::Outcome& outcome, const sim::RunOptions& options) {
                      .arg(Utf8(outcome.foundLine));
 }
 
-bool AnyRayRegistered(const sim::SimModel& model) {
-  return std::any_of(model.rays.begin(), model.rays.end(), [](const sim::RaySlot& slot) { return slot.registered != 0; });
-}
-
 }  // namespace
 
 void SimulatorWindow::BuildScenarioMenu(QPushButton* autoButton) {
@@ -250,7 +246,7 @@ void SimulatorWindow::RunScenarioCommand() {
     return;
   }
   // The scenario sets up rays of its own; hand-made bindings not in a file would be lost.
-  if (AnyRayRegistered(model_) && !session_.configurationInFile) {
+  if (sim::AnyRayRegistered(model_) && !session_.configurationInFile) {
     const BoxAnswer answer = session_.dialogs.Message(
         this, QStringLiteral("Внимание!"),
         QStringLiteral("Сценарий задает свою системную конфигурацию; текущая не сохранена и будет потеряна.\n"

@@ -335,13 +335,15 @@ TEST_F(ScenarioRunTest, ARecordedScenarioReadsBackAndHoldsForTheSameRun) {
 TEST(ScenarioRecorderSave, NamesTheConfigurationFromTheScenariosFolder) {
   const std::filesystem::path dir = testing::MakeTempDir("t16_recorder_");
   ASSERT_FALSE(dir.empty());
-  const std::string elsewhere = PathToUtf8(dir.parent_path() / "other" / "Конфигурация.t16cfg");
+  // Cyrillic names through PathFromUtf8: a narrow literal would be read in
+  // Windows' ANSI code page.
+  const std::string elsewhere = PathToUtf8(dir.parent_path() / "other" / PathFromUtf8("Конфигурация.t16cfg"));
   const struct {
     std::string config;
     std::string line;
   } cases[] = {
       {PathToUtf8(dir / "zone.t16cfg"), "config zone.t16cfg\n"},
-      {PathToUtf8(dir / "конфигурации" / "zone.t16cfg"), "config конфигурации/zone.t16cfg\n"},
+      {PathToUtf8(dir / PathFromUtf8("конфигурации") / "zone.t16cfg"), "config конфигурации/zone.t16cfg\n"},
       {elsewhere, "config " + elsewhere + "\n"},
   };
   for (const auto& c : cases) {
