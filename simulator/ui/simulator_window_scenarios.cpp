@@ -227,7 +227,9 @@ void SimulatorWindow::SaveScenarioCommand() {
                              BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
-  infoLine_->setText(QStringLiteral("Сценарий сохранен: %1").arg(QDir::toNativeSeparators(path)));
+  infoLine_->setText(QStringLiteral("Сценарий сохранен: %1%2")
+                         .arg(QDir::toNativeSeparators(path),
+                              recording_ ? QStringLiteral("; запись продолжается") : QString()));
 }
 
 void SimulatorWindow::RunScenarioCommand() {

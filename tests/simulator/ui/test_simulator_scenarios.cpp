@@ -182,6 +182,8 @@ class TestSimulatorScenarios : public QObject {
     h->dialogs.fileNames = {scenario};
     Trigger(window, "saveScenarioAction");
     QCOMPARE(h->dialogs.fileRequests.back().defaultSuffix, QStringLiteral("t16test"));
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"),
+             "Сценарий сохранен: " + QDir::toNativeSeparators(scenario) + "; запись продолжается");
     QCOMPARE(QString::fromUtf8(ReadBytes(scenario)),
              QStringLiteral("# записан в симуляторе\n"
                             "# луч 3: GuardedZone\n"
