@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -25,6 +26,28 @@ namespace {
 
 constexpr int kContentsDepth = 3;  // the title, its sections and their parts
 constexpr int kBlockRole = Qt::UserRole;
+
+// The chapters other windows open by key, by their titles in each reference
+// (in the order of kReferenceResources), without their numbers, which move.
+const struct {
+  const char* key;
+  const char* titles[2];
+} kChapters[] = {
+    {"simulator", {"Симулятор", "The simulator"}},
+};
+
+QString WithoutNumber(const QString& heading) {
+  static const QRegularExpression number(QStringLiteral("^\\d+\\.\\s*"));
+  return QString(heading).remove(number);
+}
+
+QTreeWidgetItem* FindHeading(QTreeWidgetItem* item, const QString& title) {
+  if (WithoutNumber(item->text(0)) == title) return item;
+  for (int i = 0; i < item->childCount(); ++i) {
+    if (QTreeWidgetItem* found = FindHeading(item->child(i), title)) return found;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -121,6 +144,32 @@ void HelpWindow::ShowHeading(QTreeWidgetItem* item) {
   // The heading at the top of the view, not merely somewhere in it.
   const QRectF rect = browser_->document()->documentLayout()->blockBoundingRect(block);
   browser_->verticalScrollBar()->setValue(static_cast<int>(rect.top()));
+}
+
+bool HelpWindow::ShowChapter(const QString& key) {
+  const int language = language_->currentIndex();
+  for (const auto& chapter : kChapters) {
+    if (key != QLatin1String(chapter.key)) continue;
+    const QString title = QString::fromUtf8(chapter.titles[language]);
+    for (int i = 0; i < contents_->topLevelItemCount(); ++i) {
+      if (QTreeWidgetItem* heading = FindHeading(contents_->topLevelItem(i), title)) {
+        contents_->setCurrentItem(heading);
+        ShowHeading(heading);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+HelpWindow* ShowHelpOver(QWidget* owner, const QString& chapter) {
+  auto* help = owner->findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!help) help = new HelpWindow(owner);
+  help->show();
+  help->raise();
+  help->activateWindow();
+  help->ShowChapter(chapter);
+  return help;
 }
 
 bool HelpWindow::FindInReference(const QString& text) {

@@ -29,6 +29,10 @@ class HelpWindow : public QWidget {
   // From the caret on, wrapping around once; false when the text is not there.
   bool FindInReference(const QString& text);
 
+  // Scrolls to a chapter named by its key ("simulator") in the reference
+  // shown; false when the reference has no such chapter.
+  bool ShowChapter(const QString& key);
+
  signals:
   // An example chosen: its file's name and bytes, to open as a new document.
   void exampleChosen(const QString& name, const QByteArray& bytes);
@@ -43,6 +47,10 @@ class HelpWindow : public QWidget {
   QComboBox* language_;
   QComboBox* examples_;
 };
+
+// The owner's own help window at a chapter, made on first use: a window
+// opened from a modal one (the simulator) must be its child to be usable.
+HelpWindow* ShowHelpOver(QWidget* owner, const QString& chapter);
 
 inline constexpr const char* kReferenceResources[] = {":/help/language.ru.md", ":/help/language.md"};
 inline constexpr const char* kExamplesResource = ":/help/examples";

@@ -570,6 +570,8 @@ void MainWindow::CompileCommand() {
 void MainWindow::AttachSimulator(sim::SimModel& model) {
   model_ = &model;
   simulator_ = std::make_unique<simui::SimulatorSession>(model, dialogs_);
+  simui::RestoreRememberedSettings(*simulator_);
+  simulator_->showHelp = [](QWidget* owner, const QString& chapter) { ShowHelpOver(owner, chapter); };
   action(Command::Simulate)->setEnabled(true);
 }
 

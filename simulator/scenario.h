@@ -98,6 +98,10 @@ struct Outcome {
   std::uint32_t cycle = 0;  // the cycle after which it was decided
   std::string expected;     // "siren=OUTSTATE_ON", "a line with \"ТРЕВОГА\" in cycles 3..5"
   std::string found;        // "OUTSTATE_OFF", "none"
+  // A line expectation decided by a line: the line and its cycle, so that
+  // a window can say it in its own words.
+  std::string foundLine;
+  std::uint32_t foundIn = 0;
   bool met = false;
   bool aboutLines = false;
 
@@ -169,14 +173,21 @@ class ScenarioRecorder {
   // What the signal shows now becomes an expectation after `cycle` (ray ignored for a global).
   void ExpectCurrent(std::uint32_t cycle, const SimModel& model, std::size_t ray, const TraceSignal& signal);
   void ExpectLine(std::uint32_t from, std::uint32_t to, std::string_view text, bool present = true);
+  // The run went on to `cycle` after the last statement: `cycles` covers it.
+  void RanTo(std::uint32_t cycle);
 
   std::string Text() const;
+  // A configuration in the scenario's folder or below it is named relative
+  // to the scenario, so that the two move together.
   WriteResult Save(const std::string& path) const;
 
  private:
   void Timed(std::uint32_t cycle, std::string statement);
+  std::string TextWithConfig(const std::string& config) const;
 
   std::vector<std::string> settings_;
+  std::optional<std::size_t> configLine_;  // in settings_
+  std::string configPath_;
   std::vector<std::string> timed_;
   std::uint32_t lastCycle_ = 0;
 };

@@ -1,7 +1,11 @@
 // Writing a scenario from what a user does in the simulator.
+#include <algorithm>
+#include <filesystem>
+
 #include "cp1251.h"
 #include "scenario.h"
 #include "scenario_values.h"
+#include "utf8_path.h"
 
 namespace t16::sim {
 namespace {
@@ -26,7 +30,11 @@ std::string SignalValueText(const SimModel& model, std::size_t ray, const TraceS
 
 void ScenarioRecorder::Comment(std::string_view text) { settings_.push_back("# " + std::string(text)); }
 
-void ScenarioRecorder::Config(const std::string& path) { settings_.push_back("config " + path); }
+void ScenarioRecorder::Config(const std::string& path) {
+  configLine_ = settings_.size();
+  configPath_ = path;
+  settings_.push_back("config " + path);
+}
 
 void ScenarioRecorder::CycleTime(std::uint32_t ms) { settings_.push_back("cycle-ms " + std::to_string(ms)); }
 
@@ -58,16 +66,42 @@ void ScenarioRecorder::Timed(std::uint32_t cycle, std::string statement) {
   if (cycle > lastCycle_) lastCycle_ = cycle;
 }
 
-std::string ScenarioRecorder::Text() const {
+void ScenarioRecorder::RanTo(std::uint32_t cycle) {
+  if (cycle > lastCycle_) lastCycle_ = cycle;
+}
+
+std::string ScenarioRecorder::Text() const { return TextWithConfig(configPath_); }
+
+std::string ScenarioRecorder::TextWithConfig(const std::string& config) const {
   std::string text;
-  for (const std::string& line : settings_) text += line + "\n";
+  for (std::size_t i = 0; i < settings_.size(); ++i) {
+    text += (configLine_ == i ? "config " + config : settings_[i]) + "\n";
+  }
   text += "cycles " + std::to_string(lastCycle_ == 0 ? 1 : lastCycle_) + "\n";
   for (const std::string& line : timed_) text += line + "\n";
   return text;
 }
 
+namespace {
+
+// The configuration as the scenario at `scenario` names it: relative when it
+// lies in the scenario's folder or below, otherwise as it was given.
+std::string ConfigSeenFrom(const std::string& config, const std::string& scenario) {
+  const std::filesystem::path folder = std::filesystem::absolute(PathFromUtf8(scenario)).parent_path();
+  const std::filesystem::path file = std::filesystem::absolute(PathFromUtf8(config)).lexically_normal();
+  const std::filesystem::path relative = file.lexically_relative(folder.lexically_normal());
+  if (relative.empty() || *relative.begin() == "..") return config;
+  // Forward slashes, which both systems read; a backslash is never part of
+  // a UTF-8 sequence, so swapping them leaves the names whole.
+  std::string text = PathToUtf8(relative);
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+}  // namespace
+
 WriteResult ScenarioRecorder::Save(const std::string& path) const {
-  const std::string text = Text();
+  const std::string text = TextWithConfig(configLine_ ? ConfigSeenFrom(configPath_, path) : configPath_);
   return WriteFileReplacing(path, text.data(), text.size());
 }
 

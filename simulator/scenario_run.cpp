@@ -33,6 +33,7 @@ struct ResolvedExpectation {
 struct OpenLineExpectation {
   const LineExpectation* source;
   std::string found;  // the first line that decides it, with its cycle
+  std::string line;   // that line alone
   std::uint32_t foundIn = 0;
   bool decided = false;
 };
@@ -190,6 +191,7 @@ class WatchingSink : public EventSink {
       if (open.decided || open.foundIn != 0 || cycle < want.from || cycle > want.to) continue;
       if (line.find(want.text) == std::string_view::npos) continue;
       open.foundIn = cycle;
+      open.line = std::string(line);
       open.found = "\"" + std::string(line) + "\" in cycle " + std::to_string(cycle);
     }
   }
@@ -204,7 +206,7 @@ Outcome Decide(const ResolvedExpectation& want, const SimModel& model) {
   const std::uint8_t found = SampleOf(model, want.ray, want.signal);
   Outcome outcome{want.source->origin, want.cycle, want.signal.name + "=" + want.source->state,
                   scenario::SpellSignalValue(want.signal, found, want.value.spelling, want.value.group),
-                  found == want.value.code, false};
+                  "", 0, found == want.value.code, false};
   return outcome;
 }
 
@@ -215,7 +217,8 @@ std::optional<Outcome> DecideLine(OpenLineExpectation& open, std::uint32_t cycle
   const bool seen = open.foundIn != 0;
   if (!(cycle == want.to || (seen && !want.present))) return std::nullopt;
   open.decided = true;
-  return Outcome{want.origin, cycle, LineExpected(want), seen ? open.found : "none", seen == want.present, true};
+  return Outcome{want.origin, cycle, LineExpected(want), seen ? open.found : "none", open.line, open.foundIn,
+                 seen == want.present, true};
 }
 
 }  // namespace
@@ -252,7 +255,7 @@ ScenarioRun::Prepared ScenarioRun::Prepare(SimModel& model, const RunOptions& op
   }
   for (const LineExpectation& line : own.lineExpectations) {
     if (auto late = LateCycle(line.to, state->cycles)) return fail(BadName(line.origin, *late));
-    state->lines.push_back({&line, "", 0, false});
+    state->lines.push_back({&line, "", "", 0, false});
   }
   SortByCycle(state->changes);
   SortByCycle(state->expectations);

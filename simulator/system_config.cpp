@@ -1,5 +1,6 @@
 #include "system_config.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -94,6 +95,17 @@ bool RegisterRay(SimModel& model, std::size_t ray, std::size_t function) {
   slot.functionIndex = static_cast<std::int32_t>(function);
   slot.function = model.templates[function];
   return true;
+}
+
+void ClearConfiguration(SimModel& model) {
+  for (RaySlot& slot : model.rays) slot.registered = 0;
+  const SimSettings defaults;
+  model.settings.cycleTime = defaults.cycleTime;
+  model.settings.displayPeriod = defaults.displayPeriod;
+}
+
+bool AnyRayRegistered(const SimModel& model) {
+  return std::any_of(model.rays.begin(), model.rays.end(), [](const RaySlot& slot) { return slot.registered != 0; });
 }
 
 void DeleteRay(SimModel& model, std::size_t ray) {

@@ -23,6 +23,13 @@ namespace t16::sim {
 // function does not exist.
 bool RegisterRay(SimModel& model, std::size_t ray, std::size_t function);
 
+// No ray registered and the run times at their defaults: the model as a
+// compilation leaves it, where a scenario starts.
+void ClearConfiguration(SimModel& model);
+
+// Whether some ray carries a function: only then can the simulation run.
+bool AnyRayRegistered(const SimModel& model);
+
 // The slot keeps its contents until the next registration.
 void DeleteRay(SimModel& model, std::size_t ray);
 

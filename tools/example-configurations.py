@@ -47,5 +47,5 @@ MULTI_RAY = configuration(1000, {
 
 if __name__ == "__main__":
     for name, data in (("guarded_zone", GUARDED_ZONE), ("multi_ray", MULTI_RAY)):
-        with open(f"examples/{name}.UserConfiguration", "wb") as out:
+        with open(f"examples/{name}.t16cfg", "wb") as out:
             out.write(data)

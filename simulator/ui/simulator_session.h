@@ -1,7 +1,8 @@
 // What the simulator's windows share with the application for its whole run:
 // the one model, the seam through which they ask the user, and the few
-// things that outlive a window (the configuration's information text, the
-// chosen run speed).
+// things that outlive a window (the configuration's information text and
+// file, the chosen run speed; the file and the speed also outlive the
+// application, through QSettings).
 #pragma once
 
 #include <functional>
@@ -56,12 +57,23 @@ struct SimulatorSession {
   sim::SimModel& model;
   Dialogs& dialogs;
   QString configurationInfo;  // shown by the system configuration across its openings
+  // The configuration file last saved or loaded, and whether the model still
+  // holds what it holds (a change in "Конф" or a scenario's run says no).
+  QString configurationFile;
+  bool configurationInFile = false;
+  // Some ray was registered in this run of the application: a model without
+  // one since was reset by a changed program, not merely never configured.
+  bool configuredInThisRun = false;
   QString workingDirectory;   // where configuration files are proposed
   RunSpeed speed = RunSpeed::kDisplayPace;
   std::size_t eventLimit = sim::EventLog::kDefaultLimit;  // lines the event list keeps
   WideCounters counters;
   // "до события" gives up after this many cycles without a line.
   std::size_t untilEventLimit = 100'000;
+
+  // Opens the language reference at a chapter ("simulator"); the
+  // application fills it in, the window only asks.
+  std::function<void(QWidget* owner, const QString& chapter)> showHelp;
 
   // Every modal window the simulator opens goes through here, so tests can
   // answer them; returns the dialog's result.
@@ -72,5 +84,10 @@ struct SimulatorSession {
     return timer.isActive();
   };
 };
+
+// The configuration file and the run speed, as the last run of the
+// application left them; missing or unknown values leave the defaults.
+void RestoreRememberedSettings(SimulatorSession& session);
+void RememberSettings(const SimulatorSession& session);
 
 }  // namespace t16::simui

@@ -3,6 +3,9 @@
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -120,8 +123,9 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   speedCombo_->setItemData(2, QStringLiteral("Так быстро, как успевает окно"), Qt::ToolTipRole);
   speedCombo_->setToolTip(QStringLiteral("Скорость непрерывной симуляции"));
   speedCombo_->setCurrentIndex(static_cast<int>(session_.speed));
-  QPushButton* autoButton = MakeButton(QStringLiteral("Авто"), "autoButton", this);
-  autoButton->setEnabled(false);
+  autoButton_ = MakeButton(QStringLiteral("Авто"), "autoButton", this);
+  autoButton_->setToolTip(QStringLiteral("Сценарии: запись, сохранение и выполнение"));
+  BuildScenarioMenu(autoButton_);
   configButton_ = MakeButton(QStringLiteral("Конф"), "configButton", this);
   rayCombo_ = new QComboBox(this);
   rayCombo_->setObjectName(QStringLiteral("rayCombo"));
@@ -138,7 +142,7 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   // 1280-pixel screen too little room for the ray list.
   auto* top = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{initButton_, stepButton_, stepCountField_, untilEventButton_,
-                                                    runButton_, speedCombo_, stopButton_, autoButton, configButton_}) {
+                                                    runButton_, speedCombo_, stopButton_, autoButton_, configButton_}) {
     top->addWidget(w);
   }
   top->addStretch(1);
@@ -168,6 +172,20 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
     auto* model = new StateListModel(model_, spec.list, QString::fromUtf8(spec.column), this);
     listModels_[static_cast<std::size_t>(spec.list)] = model;
     views[static_cast<std::size_t>(spec.list)] = MakeList(spec.name, model, this);
+  }
+  listViews_ = views;
+  for (const ListSpec& spec : kLists) {
+    QTreeView* list = views[static_cast<std::size_t>(spec.list)];
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, which = spec.list] { lastList_ = which; });
+    connect(list, &QTreeView::customContextMenuRequested, this, [this, list, which = spec.list](const QPoint& at) {
+      const QModelIndex index = list->indexAt(at);
+      QMenu menu(this);
+      QAction* expect = menu.addAction(QStringLiteral("Ожидать текущее состояние"));
+      expect->setEnabled(recording_ && session_.counters.cycles > 0 && SignalOfRow(which, index));
+      if (menu.exec(list->viewport()->mapToGlobal(at)) == expect) ExpectCurrentCommand(which, index);
+    });
   }
   parameterList_ = views[static_cast<std::size_t>(sim::SimList::kParameters)];
   parameterList_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -269,10 +287,12 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   connect(clearButton, &QPushButton::clicked, this, &SimulatorWindow::ClearCommand);
   connect(saveEventsButton, &QPushButton::clicked, this, &SimulatorWindow::SaveEventsCommand);
   connect(exitButton, &QPushButton::clicked, this, &SimulatorWindow::ExitCommand);
+  connect(helpButton, &QPushButton::clicked, this, &SimulatorWindow::HelpCommand);
   connect(rayCombo_, &QComboBox::activated, this, [this] { Refresh(SelectedRay()); });
   connect(parameterList_, &QTreeView::activated, this, &SimulatorWindow::ChangeParameterState);
   connect(speedCombo_, &QComboBox::activated, this, [this](int index) {
     session_.speed = static_cast<RunSpeed>(index);
+    RememberSettings(session_);
     if (running_) StartCycleTimer();
   });
   connect(&cycleTimer_, &QTimer::timeout, this, &SimulatorWindow::Tick);
@@ -294,6 +314,7 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   }
   ShowRay(restore ? SelectedRay() : -1);
   UpdateCounters();
+  OfferLastConfiguration();
   resize(1100, 720);
 }
 
@@ -405,6 +426,8 @@ void SimulatorWindow::RunCycles(int count) {
 void SimulatorWindow::InitCommand() {
   model_.settings.cycleTime = cycleTime_;
   cycleTimeField_->setText(QString::number(cycleTime_));
+  StopRecording();
+  timelineView_->SetMarks({});
   sim::ResetSimulation(model_);
   session_.counters.Restart(model_.settings);
   timelines_.Record(model_, session_.counters.cycles);
@@ -441,6 +464,7 @@ void SimulatorWindow::RunCommand() {
   stopButton_->setEnabled(true);
   EnableStepping(false);
   configButton_->setEnabled(false);
+  autoButton_->setEnabled(false);
   infoLine_->setText(QStringLiteral("Идет процесс непрерывной симуляции..."));
   StartCycleTimer();
 }
@@ -450,6 +474,7 @@ void SimulatorWindow::StopCommand() {
   stopButton_->setEnabled(false);
   EnableStepping(true);
   configButton_->setEnabled(true);
+  autoButton_->setEnabled(true);
   StartCycleTimer();
   Refresh(SelectedRay());
   infoLine_->clear();
@@ -484,31 +509,74 @@ void SimulatorWindow::ChangeParameterState(const QModelIndex& index) {
   const sim::SimParameter* p = sim::FindParameter(model_, ray, number);
   if (!p || (p->type != sim::kParamLoop && p->type != sim::kParamKey && p->type != sim::kParamOutput)) return;
   StateDialog dialog(p->type, p->state, this);
-  if (session_.runModal(dialog) == QDialog::Accepted) sim::ChangeParameterState(model_, ray, number, dialog.value());
+  if (session_.runModal(dialog) == QDialog::Accepted &&
+      sim::ChangeParameterState(model_, ray, number, dialog.value()) && recording_) {
+    recorder_->SetAtCycle(static_cast<std::uint32_t>(session_.counters.cycles + 1), model_,
+                          static_cast<std::size_t>(ray), static_cast<std::size_t>(number));
+  }
   Refresh(ray);
 }
 
 void SimulatorWindow::ConfigureCommand() {
   SystemConfigDialog dialog(session_, cycleTime_, displayPeriod_, this);
   session_.runModal(dialog);
+  // A recording replays at the cycle time it was made at.
+  if (dialog.cycleTime() != cycleTime_) StopRecording();
   cycleTime_ = dialog.cycleTime();
   displayPeriod_ = dialog.displayPeriod();
   model_.settings.cycleTime = cycleTime_;
   model_.settings.displayPeriod = displayPeriod_;
   cycleTimeField_->setText(QString::number(cycleTime_));
   StartCycleTimer();
+  // Each ray's history goes on across a "Конф" that changed nothing.
   if (dialog.changed()) {
-    // Each ray's history goes on across a "Конф" that changed nothing.
-    timelines_.Rebuild(model_);
-    FillRayList();
-    // Another configuration starts over; a different ray is shown anew.
-    shownRay_ = -1;
+    RebuildForConfiguration();
     InitCommand();
   }
-  model_.settings.configured = dialog.registered() ? 1 : 0;
-  EnableRunButtons(dialog.registered());
-  ShowRay(dialog.registered() ? SelectedRay() : -1);
+  ShowConfigured();
+}
+
+void SimulatorWindow::RebuildForConfiguration() {
+  timelines_.Rebuild(model_);
+  FillRayList();
+  // Another configuration starts over; a different ray is shown anew.
+  shownRay_ = -1;
+}
+
+void SimulatorWindow::ShowConfigured() {
+  const bool registered = sim::AnyRayRegistered(model_);
+  model_.settings.configured = registered ? 1 : 0;
+  if (registered) session_.configuredInThisRun = true;
+  EnableRunButtons(registered);
+  ShowRay(registered ? SelectedRay() : -1);
   UpdateCounters();
+}
+
+void SimulatorWindow::OfferLastConfiguration() {
+  if (!model_.settings.reloaded) return;
+  // Asked once for each changed program, whatever the answer.
+  model_.settings.reloaded = 0;
+  const QString file = session_.configurationFile;
+  if (file.isEmpty() || !QFileInfo(file).isFile()) return;
+  const QString question = session_.configuredInThisRun
+                               ? QStringLiteral("Программа изменилась, и системная конфигурация сброшена.\n"
+                                                "Загрузить снова конфигурацию из файла\n%1?")
+                               : QStringLiteral("Загрузить последнюю конфигурацию системы из файла\n%1?");
+  const BoxAnswer answer = session_.dialogs.Message(this, QStringLiteral("Внимание!"),
+                                                    question.arg(QDir::toNativeSeparators(file)), BoxIcon::Question,
+                                                    BoxButtons::YesNo);
+  if (answer != BoxAnswer::Yes || !LoadConfigurationFile(session_, this, file)) return;
+  cycleTime_ = model_.settings.cycleTime;
+  displayPeriod_ = model_.settings.displayPeriod;
+  session_.configurationInfo = QDir::toNativeSeparators(file);
+  StartCycleTimer();
+  RebuildForConfiguration();
+  InitCommand();
+  ShowConfigured();
+}
+
+void SimulatorWindow::HelpCommand() {
+  if (session_.showHelp) session_.showHelp(this, QStringLiteral("simulator"));
 }
 
 void SimulatorWindow::ClearCommand() {

@@ -5,15 +5,18 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <QDialog>
 #include <QTimer>
 
 #include "event_log.h"
 #include "interpreter.h"
+#include "scenario.h"
 #include "simulator_session.h"
 #include "trace.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -49,6 +52,25 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   void ClearCommand();
   void SaveEventsCommand();
   void ExitCommand();
+  // "?": the language reference at its chapter on the simulator.
+  void HelpCommand();
+
+  // "Авто": recording what the user does as a scenario, and running one.
+  // Recording starts from Init with the configuration in a file; every
+  // state the user sets is recorded before the cycle it comes in.
+  void RecordScenarioCommand();
+  // An expectation of the row's value after the cycle just run.
+  void ExpectCurrentCommand(sim::SimList list, const QModelIndex& index);
+  void SaveScenarioCommand();
+  // Init, then the whole scenario at once; the unmet expectations go to the
+  // event list and the timeline, the count of those held to the info line.
+  void RunScenarioCommand();
+  bool recording() const { return recording_; }
+  // The outcomes of the last scenario run in the window, as the core decided them.
+  const std::vector<sim::Outcome>& scenarioOutcomes() const { return scenarioOutcomes_; }
+  // The action of the "Авто" menu and the lists' context menu, by object name.
+  QAction* scenarioAction(const char* name) const;
+
   // One tick of the cycle timer.
   void Tick();
   // A double click on a parameter row: its state dialog.
@@ -85,6 +107,20 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   void StartCycleTimer();
   void SaveRunSettings();
   void RunCycles(int count);
+  // After the model's configuration changed under the window: the ray list
+  // and the timelines anew.
+  void RebuildForConfiguration();
+  // The run buttons, the shown ray and the counters for the rays registered now.
+  void ShowConfigured();
+  // A changed program lost the configuration: offers its last file again.
+  void OfferLastConfiguration();
+  void BuildScenarioMenu(QPushButton* autoButton);
+  void EnableScenarioActions();
+  void StopRecording();
+  // The signal a row of a list shows, for an expectation; none for a row
+  // that no scenario can name (a time parameter, a ray state flag).
+  std::optional<sim::TraceSignal> SignalOfRow(sim::SimList list, const QModelIndex& index) const;
+  void RunScenario(const QString& path, const sim::RunOptions& options);
 
   SimulatorSession& session_;
   sim::SimModel& model_;
@@ -97,6 +133,11 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   QTimer displayTimer_;  // list refresh, when cycles run faster than the display period
   sim::RayTimelines timelines_{kTimelineCycles};
   sim::EventLog eventLog_;
+  std::optional<sim::ScenarioRecorder> recorder_;  // kept for saving after the recording stops
+  bool recording_ = false;
+  std::vector<sim::Outcome> scenarioOutcomes_;
+  // The list whose current row "Ожидать текущее состояние" of the menu takes.
+  sim::SimList lastList_ = sim::SimList::kParameters;
   // By SimList: parameters, globals, locals, outputs.
   std::array<StateListModel*, 4> listModels_{};
   EventListModel* eventModel_ = nullptr;
@@ -108,6 +149,8 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   QPushButton* untilEventButton_ = nullptr;
   QSpinBox* stepCountField_ = nullptr;
   QPushButton* configButton_ = nullptr;
+  QPushButton* autoButton_ = nullptr;
+  std::array<QTreeView*, 4> listViews_{};  // by SimList
   QComboBox* speedCombo_ = nullptr;
   QComboBox* rayCombo_ = nullptr;
   QTreeView* parameterList_ = nullptr;

@@ -188,6 +188,7 @@ int SystemConfigDialog::SelectedRay() const {
 
 void SystemConfigDialog::MarkChanged() {
   changed_ = true;
+  session_.configurationInFile = false;
   ShowInfo(kNewConfiguration);
 }
 
@@ -325,23 +326,10 @@ bool SystemConfigDialog::CheckTimes() {
 
 void SystemConfigDialog::SaveCommand() {
   if (!CheckTimes()) return;
-  FileDialogRequest request;
-  request.caption = QStringLiteral("Сохранить конфигурацию");
-  request.directory = session_.workingDirectory;
-  request.fileName = QStringLiteral("UserConfiguration");
-  request.filter = kSaveFilter;
-  request.defaultSuffix = kConfigurationSuffix;
-  const QString path = session_.dialogs.SaveFileName(this, request);
-  if (path.isEmpty()) return;
   model_.settings.cycleTime = cycleTime_;
   model_.settings.displayPeriod = displayPeriod_;
-  const sim::ConfigFileStatus status = sim::SaveUserConfiguration(model_, path.toStdString());
-  if (status != sim::ConfigFileStatus::kOk) {
-    session_.dialogs.Message(this, QStringLiteral("Ошибка"), QString::fromUtf8(sim::MessageOf(status).data()),
-                             BoxIcon::Warning, BoxButtons::Ok);
-    return;
-  }
-  ShowInfo(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+  const QString path = SaveConfigurationAs(session_, this);
+  if (!path.isEmpty()) ShowInfo(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
 void SystemConfigDialog::LoadCommand() {
@@ -351,17 +339,7 @@ void SystemConfigDialog::LoadCommand() {
   request.filter = kLoadFilter;
   request.defaultSuffix = kConfigurationSuffix;
   const QString path = session_.dialogs.OpenFileName(this, request);
-  if (path.isEmpty()) return;
-  const sim::LoadResult result = sim::LoadUserConfiguration(model_, path.toStdString());
-  if (result.status != sim::ConfigFileStatus::kOk) {
-    session_.dialogs.Message(this, QStringLiteral("Ошибка"), QString::fromUtf8(sim::MessageOf(result.status).data()),
-                             BoxIcon::Warning, BoxButtons::Ok);
-    return;
-  }
-  if (!result.complete) {
-    session_.dialogs.Message(this, QStringLiteral("Внимание"), QString::fromUtf8(sim::kIncompleteLoadMessage.data()),
-                             BoxIcon::Warning, BoxButtons::Ok);
-  }
+  if (path.isEmpty() || !LoadConfigurationFile(session_, this, path)) return;
   cycleTime_ = model_.settings.cycleTime;
   displayPeriod_ = model_.settings.displayPeriod;
   ShowNumber(cycleField_, cycleTime_);
@@ -370,6 +348,44 @@ void SystemConfigDialog::LoadCommand() {
   ShowInfo(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
   FillRegisteredList();
   parameterList_->clear();
+}
+
+QString SaveConfigurationAs(SimulatorSession& session, QWidget* owner) {
+  FileDialogRequest request;
+  request.caption = QStringLiteral("Сохранить конфигурацию");
+  request.directory = session.workingDirectory;
+  request.fileName = QStringLiteral("UserConfiguration");
+  request.filter = kSaveFilter;
+  request.defaultSuffix = kConfigurationSuffix;
+  const QString path = session.dialogs.SaveFileName(owner, request);
+  if (path.isEmpty()) return {};
+  const sim::ConfigFileStatus status = sim::SaveUserConfiguration(session.model, path.toStdString());
+  if (status != sim::ConfigFileStatus::kOk) {
+    session.dialogs.Message(owner, QStringLiteral("Ошибка"), QString::fromUtf8(sim::MessageOf(status).data()),
+                            BoxIcon::Warning, BoxButtons::Ok);
+    return {};
+  }
+  session.configurationFile = QFileInfo(path).absoluteFilePath();
+  session.configurationInFile = true;
+  RememberSettings(session);
+  return path;
+}
+
+bool LoadConfigurationFile(SimulatorSession& session, QWidget* owner, const QString& path) {
+  const sim::LoadResult result = sim::LoadUserConfiguration(session.model, path.toStdString());
+  if (result.status != sim::ConfigFileStatus::kOk) {
+    session.dialogs.Message(owner, QStringLiteral("Ошибка"), QString::fromUtf8(sim::MessageOf(result.status).data()),
+                            BoxIcon::Warning, BoxButtons::Ok);
+    return false;
+  }
+  if (!result.complete) {
+    session.dialogs.Message(owner, QStringLiteral("Внимание"), QString::fromUtf8(sim::kIncompleteLoadMessage.data()),
+                            BoxIcon::Warning, BoxButtons::Ok);
+  }
+  session.configurationFile = QFileInfo(path).absoluteFilePath();
+  session.configurationInFile = true;
+  RememberSettings(session);
+  return true;
 }
 
 void SystemConfigDialog::accept() {

@@ -82,6 +82,14 @@ class SystemConfigDialog : public QDialog {
   std::array<std::unique_ptr<BindingDialog>, 6> bindingDialogs_;
 };
 
+// Asks for a file name and saves the model's configuration there; the
+// failure is said in a message box. The saved file becomes the session's
+// configuration file. Returns the path, empty when nothing was saved.
+QString SaveConfigurationAs(SimulatorSession& session, QWidget* owner);
+// Loads a configuration file into the model, saying a failure and an
+// incomplete load in message boxes; false when nothing was loaded.
+bool LoadConfigurationFile(SimulatorSession& session, QWidget* owner, const QString& path);
+
 // "Копировать луч...": the ray to copy to.
 class CopyRayDialog : public QDialog {
   Q_OBJECT

@@ -4,6 +4,7 @@
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPolygon>
 #include <QToolTip>
 
 namespace t16::simui {
@@ -122,6 +123,21 @@ void TimelineView::paintEvent(QPaintEvent*) {
     }
   }
 
+  // The marks over every row, a flag on the axis: red, as an alarm.
+  const QColor markColour(0xc6, 0x28, 0x28);
+  for (const Mark& mark : marks_) {
+    const int x = XOfCycle(mark.cycle);
+    if (x < 0) continue;
+    const int middle = x + kCycleWidth / 2;
+    const int axis = static_cast<int>(tracks.size()) * rowHeight;
+    painter.setPen(QPen(markColour, 2));
+    painter.drawLine(middle, 0, middle, axis);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(markColour);
+    painter.drawPolygon(QPolygon({QPoint(middle - 4, axis + 1), QPoint(middle + 4, axis + 1), QPoint(middle, axis + 7)}));
+    painter.setBrush(Qt::NoBrush);
+  }
+
   // The axis: cycle numbers every few dozen pixels.
   const int axisTop = static_cast<int>(tracks.size()) * rowHeight;
   painter.setPen(grid);
@@ -159,6 +175,19 @@ std::vector<TimelineView::AxisLabel> TimelineView::AxisLabels() const {
   return labels;
 }
 
+void TimelineView::SetMarks(std::vector<Mark> marks) {
+  marks_ = std::move(marks);
+  update();
+}
+
+int TimelineView::XOfCycle(std::uint64_t cycle) const {
+  const int count = static_cast<int>(timeline_->size());
+  for (int i = FirstVisible(); i < count; ++i) {
+    if (timeline_->CycleAt(i) == cycle) return LabelWidth() + (i - FirstVisible()) * kCycleWidth;
+  }
+  return -1;
+}
+
 QString TimelineView::DescribeAt(const QPoint& point) const {
   const int left = LabelWidth();
   const int row = point.y() / RowHeight();
@@ -167,10 +196,14 @@ QString TimelineView::DescribeAt(const QPoint& point) const {
   if (point.x() < left || row >= static_cast<int>(tracks.size()) || i >= static_cast<int>(timeline_->size())) {
     return {};
   }
-  return QStringLiteral("цикл %1: %2 — %3")
-      .arg(timeline_->CycleAt(i))
-      .arg(QString::fromStdString(tracks[row].name),
-           QString::fromStdString(sim::ValueName(tracks[row], timeline_->ValueAt(i, row))));
+  QString text = QStringLiteral("цикл %1: %2 — %3")
+                     .arg(timeline_->CycleAt(i))
+                     .arg(QString::fromStdString(tracks[row].name),
+                          QString::fromStdString(sim::ValueName(tracks[row], timeline_->ValueAt(i, row))));
+  for (const Mark& mark : marks_) {
+    if (mark.cycle == timeline_->CycleAt(i)) text += u'\n' + mark.text;
+  }
+  return text;
 }
 
 bool TimelineView::event(QEvent* event) {

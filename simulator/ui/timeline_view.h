@@ -22,6 +22,17 @@ class TimelineView : public QWidget {
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
+  // A cycle to point out, such as one after which a scenario's expectation
+  // did not hold; its text joins the tool tip of that cycle.
+  struct Mark {
+    std::uint64_t cycle;
+    QString text;
+  };
+  void SetMarks(std::vector<Mark> marks);
+  const std::vector<Mark>& marks() const { return marks_; }
+  // Where a cycle's column starts, -1 when the width does not show it.
+  int XOfCycle(std::uint64_t cycle) const;
+
   // The cycle and the signal under a point, for the tool tip; empty when none.
   QString DescribeAt(const QPoint& point) const;
 
@@ -46,6 +57,7 @@ class TimelineView : public QWidget {
   int FirstVisible() const;
 
   const sim::Timeline* timeline_;
+  std::vector<Mark> marks_;
 };
 
 }  // namespace t16::simui

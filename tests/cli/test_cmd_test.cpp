@@ -20,7 +20,7 @@ const std::string kT16c = T16C_PATH;
 class TestCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"guarded_zone.t16", "guarded_zone.t16test", "guarded_zone.UserConfiguration"}) {
+    for (const char* name : {"guarded_zone.t16", "guarded_zone.t16test", "guarded_zone.t16cfg"}) {
       fs::copy_file(fs::path(T16_EXAMPLES_DIR) / name, dir.path() / name);
     }
   }
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ChangedLogic>& info) { return info.param.name; });
 
 TEST_F(TestCommand, EveryScenarioHasItsLineAndTheReportItsCase) {
-  dir.Write("fails.t16test", "config guarded_zone.UserConfiguration\ncycles 2\nexpect 2:3:armed=FLAG_ON\n"
+  dir.Write("fails.t16test", "config guarded_zone.t16cfg\ncycles 2\nexpect 2:3:armed=FLAG_ON\n"
                              "expect 2:station_alarm=FLAG_ON\n");
   const std::string junit = Path("report.xml");
   const ToolResult r = RunTool(kT16c, {"test", Path("guarded_zone.t16"), Path("guarded_zone.t16test"),
@@ -172,18 +172,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The scenario's statements are options: the same run, the same lines.
 TEST_F(TestCommand, SimulateRunsAScenarioAsItsOptionsAndTheCommandLineComesAfter) {
-  dir.Write("arm.t16test", "config guarded_zone.UserConfiguration  # луч 3\ncycles 2\nset 2:3:arm_key=KEY_PRESSED\n");
+  dir.Write("arm.t16test", "config guarded_zone.t16cfg  # луч 3\ncycles 2\nset 2:3:arm_key=KEY_PRESSED\n");
   const ToolResult scenario = RunTool(kT16c, {"simulate", Path("guarded_zone.t16"), "--scenario", Path("arm.t16test"),
                                               "--cycles", "6", "--set", "5:3:zone=SHL_OBRYV"});
   const ToolResult options = RunTool(kT16c, {"simulate", Path("guarded_zone.t16"), "--config",
-                                             Path("guarded_zone.UserConfiguration"), "--cycles", "6", "--set",
+                                             Path("guarded_zone.t16cfg"), "--cycles", "6", "--set",
                                              "2:3:arm_key=KEY_PRESSED", "--set", "5:3:zone=SHL_OBRYV"});
   EXPECT_EQ(scenario.status, 0) << scenario.err;
   EXPECT_EQ(scenario.out, options.out);
   EXPECT_EQ(scenario.OutLines().size(), 4u) << scenario.out;
   // An option the scenario also gives once is given twice.
   const ToolResult twice = RunTool(kT16c, {"simulate", Path("guarded_zone.t16"), "--scenario", Path("arm.t16test"),
-                                           "--config", Path("guarded_zone.UserConfiguration")});
+                                           "--config", Path("guarded_zone.t16cfg")});
   EXPECT_EQ(twice.status, 64);
   EXPECT_EQ(twice.err.substr(0, twice.err.find('\n')), "t16c: --config given twice");
 }

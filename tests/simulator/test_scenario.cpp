@@ -7,7 +7,9 @@
 
 #include "driver.h"
 #include "scenario.h"
+#include "file_read.h"
 #include "sim_loader.h"
+#include "temp_dir.h"
 #include "trace.h"
 #include "utf8_path.h"
 
@@ -128,7 +130,7 @@ TEST(ScenarioStatements, FillTheOptionsAsWritten) {
 // The zone on ray 3 is armed in cycle 2 and broken in cycle 5: alarm and a
 // five-second siren at one second a cycle, silent again after cycle 10.
 const std::string kRun =
-    "config " T16_EXAMPLES_DIR "/guarded_zone.UserConfiguration\n"
+    "config " T16_EXAMPLES_DIR "/guarded_zone.t16cfg\n"
     "cycles 10\n"
     "set 2:3:arm_key=KEY_PRESSED\n"
     "set 3:3:arm_key=KEY_NORMA\n"
@@ -279,7 +281,7 @@ TEST_F(ScenarioRunTest, AMissingConfigurationIsNamedWithItsLine) {
 TEST_F(ScenarioRunTest, ARecordedScenarioReadsBackAndHoldsForTheSameRun) {
   ScenarioRecorder recorder;
   recorder.Comment("записано в симуляторе");
-  recorder.Config(T16_EXAMPLES_DIR "/guarded_zone.UserConfiguration");
+  recorder.Config(T16_EXAMPLES_DIR "/guarded_zone.t16cfg");
   // The user's run: arm, break, then every signal of ray 3 and the globals
   // taken as they are after cycle 6.
   std::vector<std::string> lines;
@@ -304,7 +306,7 @@ TEST_F(ScenarioRunTest, ARecordedScenarioReadsBackAndHoldsForTheSameRun) {
   const std::string text = recorder.Text();
   EXPECT_EQ(text.substr(0, text.find("expect 6:3:alarm_out")),
             "# записано в симуляторе\n"
-            "config " T16_EXAMPLES_DIR "/guarded_zone.UserConfiguration\n"
+            "config " T16_EXAMPLES_DIR "/guarded_zone.t16cfg\n"
             "cycles 6\n"
             "set 2:3:arm_key=KEY_PRESSED\n"
             "set 3:3:arm_key=KEY_NORMA\n"
@@ -322,6 +324,40 @@ TEST_F(ScenarioRunTest, ARecordedScenarioReadsBackAndHoldsForTheSameRun) {
   while (!again.run->finished()) again.run->RunCycle(null);
   EXPECT_EQ(again.run->outcomes().size(), RaySignals(*model, 3).size() + GlobalSignals(*model).size() + 1);
   EXPECT_EQ(again.run->FirstUnmet(), nullptr) << again.run->FirstUnmet()->Message();
+}
+
+
+// A saved scenario names a configuration beside or below it relative to
+// itself, one elsewhere as given; a run that went on past the last
+// statement is covered by its cycles.
+TEST(ScenarioRecorderSave, NamesTheConfigurationFromTheScenariosFolder) {
+  const std::filesystem::path dir = testing::MakeTempDir("t16_recorder_");
+  ASSERT_FALSE(dir.empty());
+  // Cyrillic names through PathFromUtf8: a narrow literal would be read in
+  // Windows' ANSI code page.
+  const std::string elsewhere = PathToUtf8(dir.parent_path() / "other" / PathFromUtf8("Конфигурация.t16cfg"));
+  const struct {
+    std::string config;
+    std::string line;
+  } cases[] = {
+      {PathToUtf8(dir / "zone.t16cfg"), "config zone.t16cfg\n"},
+      {PathToUtf8(dir / PathFromUtf8("конфигурации") / "zone.t16cfg"), "config конфигурации/zone.t16cfg\n"},
+      {elsewhere, "config " + elsewhere + "\n"},
+  };
+  for (const auto& c : cases) {
+    ScenarioRecorder recorder;
+    recorder.Comment("записано");
+    recorder.Config(c.config);
+    recorder.ExpectLine(2, 2, "ТРЕВОГА");
+    recorder.RanTo(7);
+    recorder.RanTo(3);
+    const std::string path = PathToUtf8(dir / "zone.t16test");
+    ASSERT_TRUE(recorder.Save(path).ok);
+    const ReadResult saved = ReadFileWhole(path, 1000);
+    EXPECT_EQ(saved.bytes, "# записано\n" + c.line + "cycles 7\nexpect-line 2..2 \"ТРЕВОГА\"\n");
+    EXPECT_EQ(recorder.Text().find("config " + c.config + "\n"), std::string("# записано\n").size());
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QAbstractItemModelTester>
 #include <QButtonGroup>
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -89,10 +90,17 @@ class TestSimulatorWindow : public QObject {
 
   void afterAChangedProgramOnlyConfigurationIsPossible() {
     SimulatorWindow window(h->session);
-    for (const char* button : {"runButton", "stepButton", "initButton", "stopButton", "autoButton"}) {
+    for (const char* button : {"runButton", "stepButton", "initButton", "stopButton"}) {
       QVERIFY2(!Enabled(window, button), button);
     }
     QVERIFY(Enabled(window, "configButton"));
+    // A scenario sets up its own rays; recording needs some.
+    QVERIFY(Enabled(window, "autoButton"));
+    emit window.findChild<QMenu*>(QStringLiteral("scenarioMenu"))->aboutToShow();
+    QVERIFY(window.scenarioAction("runScenarioAction")->isEnabled());
+    for (const char* action : {"recordScenarioAction", "expectCurrentAction", "saveScenarioAction"}) {
+      QVERIFY2(!window.scenarioAction(action)->isEnabled(), action);
+    }
     for (const char* list : {"parameterList", "globalList", "localList", "outputList", "eventList"}) {
       QVERIFY2(SimulatorHarness::Texts(window, list).isEmpty(), list);
     }
