@@ -29,12 +29,9 @@
 #include <functional>
 #include <optional>
 
-#ifdef Q_OS_UNIX
-#include <sys/file.h>
-#endif
-
 #include "dialogs.h"
 #include "editor_view.h"
+#include "file_hold.h"
 #include "find_dialog.h"
 #include "help_window.h"
 #include "icons.h"
@@ -145,15 +142,9 @@ QStringList RecentFileNames(const QStringList& paths) {
 }
 
 bool CanOpenExclusively(const QString& path) {
-  if (path.isEmpty()) return false;
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) return false;
-#ifdef Q_OS_UNIX
-  // Another program that holds the file locked is using it.
-  if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0) return false;
-  ::flock(file.handle(), LOCK_UN);
-#endif
-  return true;
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+  // Opened for reading and writing, and no other program holds it in use.
+  return ExclusiveFileHold(path.toStdString()).held();
 }
 
 struct MainWindow::ActionRow {

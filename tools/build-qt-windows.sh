@@ -114,7 +114,7 @@ esac
 START=$(date +%s)
 WORK=$(mktemp -d "$CACHE_ROOT/.qt-build-XXXXXX")
 # The logs of a failed build are kept beside the cache; its files are not.
-trap 'cp "$WORK"/*.log "$CACHE_ROOT/" 2>/dev/null; rm -rf "$WORK"' EXIT
+trap '[ -f "$PREFIX/$STAMP" ] || cp "$WORK"/*.log "$CACHE_ROOT/" 2>/dev/null; rm -rf "$WORK"' EXIT
 trap 'exit 1' INT TERM HUP
 
 enable_sources
@@ -150,9 +150,12 @@ say "installing"
 [ -f "$WORK/stage$PREFIX/lib/libQt6Widgets.a" ] || { say "the install holds no libQt6Widgets.a"; exit 1; }
 
 END=$(date +%s)
-printf 'Qt %s for %s, static, built %s in %s s\noptions: %s\n' "$QT_VERSION" "$MINGW" "$(date -u +%FT%TZ)" \
-  "$((END - START))" "$(echo $QT_OPTIONS)" >"$WORK/stage$PREFIX/$STAMP"
+# The CPU time of the compilers (the second line of `times`: the children's
+# user and system time), to tell what the build costs on another machine.
+CPU=$(times | sed -n 2p)
+printf 'Qt %s for %s, static, built %s in %s s with %s jobs (compilers: %s)\noptions: %s\n' "$QT_VERSION" \
+  "$MINGW" "$(date -u +%FT%TZ)" "$((END - START))" "$JOBS" "$CPU" "$(echo $QT_OPTIONS)" >"$WORK/stage$PREFIX/$STAMP"
 rm -rf "$PREFIX"
 mv "$WORK/stage$PREFIX" "$PREFIX"
-say "done in $((END - START)) s: $PREFIX ($(du -sh "$PREFIX" | cut -f1))"
+say "done in $((END - START)) s (compilers: $CPU): $PREFIX ($(du -sh "$PREFIX" | cut -f1))"
 echo "$PREFIX"

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFont>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +27,12 @@ namespace t16::test {
 inline void IsolateSettings() {
   static QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+#ifdef Q_OS_WIN
+  // Windows keeps settings in the registry, one for all tests: an INI file
+  // in the test's own folder takes its place.
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+#endif
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 

@@ -148,6 +148,7 @@ class CommandsTest : public QObject {
     QFETCH(QString, command);
     QFETCH(QString, added);
     QFETCH(bool, fullDisk);
+    if (fullDisk && !testing::FileSizeLimit::kAvailable) QSKIP("Windows limits no process's file sizes");
     int compilations = 0;
     CompileStages stages = ReportingStages();
     stages.preprocess = [&compilations, read = stages.preprocess](CompilerState& state, const std::string& path) {
@@ -159,7 +160,7 @@ class CommandsTest : public QObject {
     window_->editor()->appendPlainText(added);
     dialogs_->fileNames.push_back(folder_.filePath("code.dat"));
     {
-      const testing::FileSizeLimit limit(fullDisk ? 4 : RLIM_INFINITY);
+      const testing::FileSizeLimit limit(fullDisk ? 4 : testing::FileSizeLimit::kUnlimited);
       QVERIFY(limit.active());
       window_->findChild<QAction*>(command)->trigger();
     }

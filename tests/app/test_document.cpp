@@ -1,7 +1,9 @@
 // Source files keep their code page and line endings byte for byte outside
 // the edit; a character Windows-1251 cannot hold is refused with the file
 // left as it was.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <QDir>
 #include <QTextBlock>
@@ -177,6 +179,7 @@ class DocumentTest : public QObject {
     WriteBytes(path, Program("\r\n"));
     QVERIFY(window_->LoadDocument(path));
     window_->editor()->appendPlainText(QStringLiteral("ФЛАГ в;"));
+    if (!testing::FileSizeLimit::kAvailable) QSKIP("Windows limits no process's file sizes");
     bool saved = true;
     {
       const testing::FileSizeLimit limit(16);
@@ -253,7 +256,11 @@ class DocumentTest : public QObject {
   void unreadableFileIsReported() {
     QFETCH(QString, kind);
     const QString path = dir_->filePath(kind + ".t16");
+#ifdef _WIN32
+    if (kind == "pipe") QSKIP("Windows keeps no pipes in its folders");
+#else
     if (kind == "pipe") QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
     if (kind == "folder") QVERIFY(QDir().mkdir(path));
     QVERIFY(!window_->LoadDocument(path));
     QCOMPARE(dialogs_->boxes.size(), std::size_t(1));

@@ -21,12 +21,13 @@
 #include <QUrl>
 #include <QWhatsThis>
 
-#include <sys/file.h>
+#include <optional>
 
 #include "app_test_support.h"
 #include "diagnostics.h"
 #include "help_window.h"
 #include "editor_view.h"
+#include "file_hold.h"
 #include "main_window.h"
 #include "message_pane.h"
 #include "options_dialog.h"
@@ -434,10 +435,10 @@ class MainWindowTest : public QObject {
     }
     if (state == "deleted") QFile::remove(last);
     if (state == "read-only") QFile::setPermissions(last, QFileDevice::ReadOwner);
-    QFile holder(last);
+    std::optional<ExclusiveFileHold> holder;
     if (state == "locked") {
-      QVERIFY(holder.open(QIODevice::ReadWrite));
-      QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+      holder.emplace(last.toStdString());
+      QVERIFY(holder->held());
     }
     window_ = std::make_unique<MainWindow>(*dialogs_, ReportingStages());
     const QString workingDirectory = QDir::currentPath();
