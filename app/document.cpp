@@ -118,9 +118,28 @@ FileResult ReadSourceFile(const QString& path, SourceText& out) {
 
 namespace {
 
+// The platform layer takes and gives file names and its messages in the
+// system's own narrow form: the locale's bytes on POSIX, UTF-8 on Windows
+// (where it speaks UTF-16 to the system).
+std::string PlatformPath(const QString& path) {
+#ifdef Q_OS_WIN
+  return path.toStdString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
+}
+
+QString PlatformText(const std::string& text) {
+#ifdef Q_OS_WIN
+  return QString::fromStdString(text);
+#else
+  return QString::fromLocal8Bit(text.c_str());
+#endif
+}
+
 FileResult FromWriteResult(const WriteResult& written) {
   // The platform's own words are English; the application speaks Russian.
-  const QString error = written.notRegularFile ? QStringLiteral("это не файл") : QString::fromLocal8Bit(written.error.c_str());
+  const QString error = written.notRegularFile ? QStringLiteral("это не файл") : PlatformText(written.error);
   return {written.ok, written.created, error, written.notRegularFile};
 }
 
@@ -128,7 +147,7 @@ FileResult FromWriteResult(const WriteResult& written) {
 
 FileResult WriteFileSafely(const QString& path, const QByteArray& bytes, ReadOnlyTarget readOnly) {
   // Not QSaveFile: it reports success when the disk fills up half-way.
-  return FromWriteResult(WriteFileReplacing(QFile::encodeName(path).toStdString(), bytes.constData(),
+  return FromWriteResult(WriteFileReplacing(PlatformPath(path), bytes.constData(),
                                             static_cast<std::size_t>(bytes.size()), readOnly));
 }
 
@@ -142,7 +161,7 @@ bool CanOnlyOverwrite(const QString& path, const FileResult& failed) {
 
 FileResult OverwriteFile(const QString& path, const QByteArray& bytes) {
   return FromWriteResult(
-      WriteFileInPlace(QFile::encodeName(path).toStdString(), bytes.constData(), static_cast<std::size_t>(bytes.size())));
+      WriteFileInPlace(PlatformPath(path), bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 QString Document::Title() const {

@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -133,6 +135,18 @@ inline QByteArray ReadBytes(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
   return file.readAll();
 }
+
+// The point size the platform reports for font asked for at points: the
+// points themselves where it has the family (Linux), -1 on Qt's offscreen
+// platform for Windows, which reports no point sizes.
+inline int ReportedPointSize(QFont font, int points) {
+  font.setPointSize(points);
+  return QFontInfo(font).pointSize();
+}
+
+// Qt's offscreen platform for Windows finds no fonts at all: a family cannot
+// be kept nor a text measured there.
+inline bool PlatformHasFonts() { return !QFontDatabase::families().isEmpty(); }
 
 inline bool RunningAsRoot() { return qgetenv("USER") == "root" || QFileInfo(QStringLiteral("/root")).isWritable(); }
 

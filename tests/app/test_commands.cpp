@@ -205,8 +205,12 @@ class CommandsTest : public QObject {
     };
     Start(stages);
     WriteBytes(folder_.filePath("part.t16"), QByteArray("included"));
+    QStringList choices{good_, folder_.filePath("part.t16")};
+#ifndef Q_OS_WIN  // a link made on Windows is a shortcut, which the system does not follow
     QVERIFY(QFile::link(folder_.filePath("part.t16"), folder_.filePath("link.dat")));
-    for (const QString& chosen : {good_, folder_.filePath("part.t16"), folder_.filePath("link.dat")}) {
+    choices << folder_.filePath("link.dat");
+#endif
+    for (const QString& chosen : choices) {
       dialogs_->boxes.clear();
       QVERIFY(window_->LoadDocument(good_));
       dialogs_->fileNames.push_back(chosen);

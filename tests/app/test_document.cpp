@@ -236,6 +236,9 @@ class DocumentTest : public QObject {
     const QString target = dir_->filePath("zone.t16");
     const QString link = dir_->filePath("link.t16");
     WriteBytes(target, Program("\r\n"));
+#ifdef Q_OS_WIN
+    QSKIP("a link made on Windows is a shortcut, which the system does not follow");
+#endif
     QVERIFY(QFile::link(target, link));
     QVERIFY(window_->LoadDocument(link));
     QTextCursor cursor(window_->editor()->document());
@@ -264,7 +267,7 @@ class DocumentTest : public QObject {
     if (kind == "folder") QVERIFY(QDir().mkdir(path));
     QVERIFY(!window_->LoadDocument(path));
     QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
-    QVERIFY(dialogs_->boxes[0].text.startsWith(QStringLiteral("Не удается открыть файл ") + path));
+    QVERIFY(dialogs_->boxes[0].text.startsWith(QStringLiteral("Не удается открыть файл ") + QDir::toNativeSeparators(path)));
     QVERIFY(window_->document().path().isEmpty());
   }
 

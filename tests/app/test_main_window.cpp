@@ -101,8 +101,9 @@ class MainWindowTest : public QObject {
     QVERIFY(!window_->messagePaneVisible());
     QVERIFY(window_->messagePane()->isHidden());
     QCOMPARE(window_->idleLabel()->text(), QStringLiteral("Для получения справки нажмите F1"));
-    QCOMPARE(QFontInfo(window_->editor()->font()).pointSize(), 10);
-    QCOMPARE(QFontInfo(window_->messagePane()->list()->font()).pointSize(), 10);
+    QCOMPARE(QFontInfo(window_->editor()->font()).pointSize(), ReportedPointSize(window_->editor()->font(), 10));
+    QCOMPARE(QFontInfo(window_->messagePane()->list()->font()).pointSize(),
+             ReportedPointSize(window_->messagePane()->list()->font(), 10));
     QCOMPARE(window_->editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
   }
 
@@ -282,7 +283,7 @@ class MainWindowTest : public QObject {
     if (saveQuestions) {
       // The system's reason follows the path; its wording is the system's.
       QVERIFY(dialogs_->boxes[0].text.startsWith(items[0] == "%M"
-                                                     ? QStringLiteral("Не удается открыть файл %1.\n").arg(missing)
+                                                     ? QStringLiteral("Не удается открыть файл %1.\n").arg(QDir::toNativeSeparators(missing))
                                                      : QStringLiteral("Сохранить изменения в a.t16?")));
     }
     if (opened == "%A") {
@@ -465,7 +466,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(settings.value(QStringLiteral("Recent File List/File%1").arg(i + 1)).toString(), expected[i]);
     }
     QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->text(), QStringLiteral("&1 f4.t16"));
-    QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->statusTip(), paths[3]);
+    QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->statusTip(), QDir::toNativeSeparators(paths[3]));
     MainWindow next(*dialogs_, ReportingStages());
     QCOMPARE(next.recentFiles(), expected);
 
@@ -531,7 +532,7 @@ class MainWindowTest : public QObject {
                                   << QStringList{"guarded_zone.t16", "lobby.t16"};
     QTest::newRow("two alike get their folders")
         << QStringList{"/a/school/zone.t16", "/b/shop/zone.t16", "/c/lobby.t16"}
-        << QStringList{"school/zone.t16", "shop/zone.t16", "lobby.t16"};
+        << QStringList{QDir::toNativeSeparators("school/zone.t16"), QDir::toNativeSeparators("shop/zone.t16"), "lobby.t16"};
     QTest::newRow("an ampersand is no mnemonic") << QStringList{"/x/R&D.t16"} << QStringList{"R&&D.t16"};
     QTest::newRow("a long name loses its middle")
         << QStringList{"/x/" + QString(50, u'a') + QString(50, u'b') + ".t16"}
@@ -549,6 +550,7 @@ class MainWindowTest : public QObject {
     QVERIFY(QDir().mkpath(QFileInfo(deep).path()));
     WriteBytes(deep + ".t16", NumberedLines(1));
     QVERIFY(window_->LoadDocument(deep + ".t16"));
+    if (!PlatformHasFonts()) QSKIP("no fonts to measure the menu with");
     QMenu* file = window_->menuBar()->actions().at(0)->menu();
     QVERIFY2(file->sizeHint().width() < window_->screen()->availableGeometry().width(),
              qPrintable(QString::number(file->sizeHint().width())));
