@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "dialogs.h"
+#include "driven_run.h"
 #include "driver.h"
 #include "main_window.h"
 #include "sim_loader.h"
@@ -23,6 +24,10 @@ int main(int argc, char* argv[]) {
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Файл конфигурации (.t16) для открытия"));
+  const QCommandLineOption drive(QStringLiteral("drive"),
+                                 QStringLiteral("Для проверки сборки: выполнить шаги из файла и завершить работу."),
+                                 QStringLiteral("script"));
+  parser.addOption(drive);
   parser.process(app);
 
   // The simulator's model lives for the whole run, so the system configuration
@@ -31,11 +36,15 @@ int main(int argc, char* argv[]) {
   t16::CompileStages stages = t16::DefaultCompileStages();
   stages.loadSimulatorModel = [&model](const t16::CompilerState& compiled) { t16::sim::LoadSimulatorModel(*model, compiled); };
 
-  t16::SystemDialogs dialogs;
+  t16::SystemDialogs systemDialogs;
+  t16::DrivenDialogs drivenDialogs;
+  const bool driven = parser.isSet(drive);
+  t16::Dialogs& dialogs = driven ? static_cast<t16::Dialogs&>(drivenDialogs) : systemDialogs;
   t16::MainWindow window(dialogs, std::move(stages));
   window.AttachSimulator(*model);
   window.show();
   const QStringList files = parser.positionalArguments();
   window.OpenAtStartUp(files.isEmpty() ? QString() : files.constFirst());
+  if (driven && !t16::StartDrivenRun(window, drivenDialogs, parser.value(drive))) return 64;
   return app.exec();
 }
