@@ -1,8 +1,8 @@
 // The real t16-configurator.exe under Wine on a virtual X screen, driven by
-// its --drive script in a folder with a Cyrillic name: it compiles an example
-// with the messages and the code file of the Linux t16c, opens the simulator
-// window, lists COM5 in the port dialog and writes the whole image through
-// it into t16-panel, twice in a row.
+// its --drive script in a folder with a Cyrillic name: it compiles an example,
+// opens the simulator window, lists COM5 in the port dialog and writes the
+// whole image through it into t16-panel, twice in a row. The message pane must show what the
+// Linux application's shows, the code file must be the Linux t16c's image.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -147,6 +147,14 @@ class WineConfigurator : public ::testing::Test {
 TEST_F(WineConfigurator, CompilesSimulatesAndWritesTwiceLikeTheLinuxBuild) {
   const ToolResult linux = RunTool(T16C_PATH, {"compile", "-o", "linux.dat", "guarded_zone_ru.t16"}, folder.string());
   ASSERT_EQ(linux.status, 0) << linux.err;
+  // The Linux application's message pane on the same document, offscreen.
+  std::ofstream(folder / "linux-steps.txt") << "report " << (folder / "linux-report.txt").string() << "\n"
+                                            << "open " << (folder / "guarded_zone_ru.t16").string() << "\n"
+                                            << "trigger actionCompile\nmessages\nquit\n";
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const ToolResult linuxApp = RunTool(T16_CONFIGURATOR_PATH, {"--drive", (folder / "linux-steps.txt").string()});
+  ::unsetenv("QT_QPA_PLATFORM");
+  ASSERT_EQ(linuxApp.status, 0) << linuxApp.err;
 
   PanelProcess panel({"--image", (dir.path() / "panel.dat").string()});
   ASSERT_FALSE(panel.path.empty());
@@ -191,7 +199,10 @@ TEST_F(WineConfigurator, CompilesSimulatesAndWritesTwiceLikeTheLinuxBuild) {
 
   const std::vector<std::string> report = Lines(ReadFile(folder / "отчёт.txt"));
   std::vector<std::string> expected;
-  for (const std::string& line : Lines(linux.out)) expected.push_back(WithoutFolder(line));
+  for (const std::string& line : MessagesOf(Lines(ReadFile(folder / "linux-report.txt")))) {
+    expected.push_back(WithoutFolder(line));
+  }
+  ASSERT_GE(expected.size(), 4u) << "the Linux pane shows no compilation";
   std::vector<std::string> shown;
   for (const std::string& line : MessagesOf(report)) shown.push_back(WithoutFolder(line));
   EXPECT_EQ(shown, expected);
