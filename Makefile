@@ -3,8 +3,10 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 EXAMPLE ?= examples/guarded_zone_ru.t16
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DT16_WERROR=ON
-# The cross-built t16c.exe that the Linux suite drives under Wine.
+# The cross-built t16c.exe and t16-configurator.exe that the Linux suite
+# drives under Wine.
 WINDOWS_T16C = $(CURDIR)/build-windows/cli/t16c.exe
+WINDOWS_CONFIGURATOR = $(CURDIR)/build-windows/app/t16-configurator.exe
 
 .PHONY: deps configure build run check check-sanitize check-windows clean
 
@@ -27,9 +29,10 @@ run: build
 # The compiler's and the simulator's tests run a second time under
 # AddressSanitizer and UBSan (build-asan/), the Qt-free suite runs as a
 # Windows build under Wine (build-windows/), then the whole suite runs, with
-# the Windows t16c.exe's transfers against the Linux panel emulator.
+# the Windows programs' transfers against the Linux panel emulator.
 check: check-sanitize check-windows
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DT16_WINDOWS_T16C=$(WINDOWS_T16C) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DT16_WINDOWS_T16C=$(WINDOWS_T16C) \
+	  -DT16_WINDOWS_CONFIGURATOR=$(WINDOWS_CONFIGURATOR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
@@ -45,7 +48,10 @@ check-sanitize: deps
 # Now and then a Windows program started under Wine dies before its first
 # line when many start side by side; a test that fails so is run again, up
 # to three times in all, and a real failure still fails every time.
+# The first run on a machine builds the static Qt for Windows into
+# ~/.cache/t16 (10-30 minutes, its progress shown); later runs reuse it.
 check-windows: deps
+	@sh tools/build-qt-windows.sh >/dev/null
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
 	@ctest --preset windows -j $(JOBS) --repeat until-pass:3 >build-windows/ctest.log 2>&1 \

@@ -143,11 +143,30 @@ FileResult ReadSourceFile(const QString& path, SourceText& out, QByteArray* byte
   return result;
 }
 
+// The platform layer takes and gives file names and its messages in the
+// system's own narrow form: the locale's bytes on POSIX, UTF-8 on Windows
+// (where it speaks UTF-16 to the system).
+std::string PlatformPath(const QString& path) {
+#ifdef Q_OS_WIN
+  return path.toStdString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
+}
+
 namespace {
+
+QString PlatformText(const std::string& text) {
+#ifdef Q_OS_WIN
+  return QString::fromStdString(text);
+#else
+  return QString::fromLocal8Bit(text.c_str());
+#endif
+}
 
 FileResult FromWriteResult(const WriteResult& written) {
   // The platform's own words are English; the application speaks Russian.
-  const QString error = written.notRegularFile ? QStringLiteral("это не файл") : QString::fromLocal8Bit(written.error.c_str());
+  const QString error = written.notRegularFile ? QStringLiteral("это не файл") : PlatformText(written.error);
   return {written.ok, written.created, error, written.notRegularFile};
 }
 
@@ -160,7 +179,7 @@ FileResult WriteFileSafely(const QString& path, const QByteArray& bytes, ReadOnl
 }
 
 FileResult CheckWritable(const QString& path) {
-  return FromWriteResult(CheckReplaceable(QFile::encodeName(path).toStdString()));
+  return FromWriteResult(CheckReplaceable(PlatformPath(path)));
 }
 
 bool CanOnlyOverwrite(const QString& path, const FileResult& failed) {
@@ -205,16 +224,6 @@ bool Document::ReloadToOffer() const {
 }
 
 void Document::DeclineReload() { declined_ = DigestOnDisk().value_or(QByteArray()); }
-
-// The path as the platform's file calls take it: UTF-8 on Windows, the
-// file system's own bytes elsewhere.
-std::string PlatformPath(const QString& path) {
-#ifdef Q_OS_WIN
-  return path.toStdString();
-#else
-  return QFile::encodeName(path).toStdString();
-#endif
-}
 
 bool SameFile(const QString& a, const QString& b) {
   return !a.isEmpty() && !b.isEmpty() && SameFile(PlatformPath(a), PlatformPath(b));

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "dialogs.h"
+#include "driven_run.h"
 #include "main_window.h"
 #include "sim_model.h"
 #include "translations.h"
@@ -21,17 +22,25 @@ int main(int argc, char* argv[]) {
   parser.addHelpOption();
   parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Файл конфигурации (.t16) для открытия"));
+  const QCommandLineOption drive(QStringLiteral("drive"),
+                                 QStringLiteral("Для проверки сборки: выполнить шаги из файла и завершить работу."),
+                                 QStringLiteral("script"));
+  parser.addOption(drive);
   parser.process(app);
 
   // The simulator's model lives for the whole run, so the system configuration
   // survives closing the simulator and recompiling an unchanged program.
   auto model = std::make_unique<t16::sim::SimModel>();
 
-  t16::SystemDialogs dialogs;
+  t16::SystemDialogs systemDialogs;
+  t16::DrivenDialogs drivenDialogs;
+  const bool driven = parser.isSet(drive);
+  t16::Dialogs& dialogs = driven ? static_cast<t16::Dialogs&>(drivenDialogs) : systemDialogs;
   t16::MainWindow window(dialogs);
   window.AttachSimulator(*model);
   window.show();
   const QStringList files = parser.positionalArguments();
   window.OpenAtStartUp(files.isEmpty() ? QString() : files.constFirst());
+  if (driven && !t16::StartDrivenRun(window, drivenDialogs, parser.value(drive))) return 64;
   return app.exec();
 }

@@ -32,7 +32,7 @@
 
 #include "dialogs.h"
 #include "editor_view.h"
-#include "file_lock.h"
+#include "file_hold.h"
 #include "find_dialog.h"
 #include "help_window.h"
 #include "icons.h"
@@ -112,7 +112,11 @@ QChar CyrillicOnLatinKey(int key) {
   return at < 0 ? QChar() : cyrillic[at];
 }
 
-bool CanOpenExclusively(const QString& path) { return !path.isEmpty() && CanOpenExclusively(PlatformPath(path)); }
+bool CanOpenExclusively(const QString& path) {
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+  // Opened for reading and writing, and no other program holds it in use.
+  return ExclusiveFileHold(PlatformPath(path)).held();
+}
 
 // Where a command stands in the menus: its menu, and what comes before it
 // there (a separator; the recent files, between separators, above Exit).

@@ -10,7 +10,14 @@ set(CMAKE_C_COMPILER ${T16_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${T16_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${T16_MINGW_TRIPLET}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${T16_MINGW_TRIPLET})
+# The static Qt for Windows that tools/build-qt-windows.sh builds once into a
+# cache outside the tree (its path names its options); the application and
+# its tests link it, with the host's moc, rcc and uic.
+execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/../tools/build-qt-windows.sh --print-prefix
+                OUTPUT_VARIABLE T16_QT_WINDOWS_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(CMAKE_FIND_ROOT_PATH /usr/${T16_MINGW_TRIPLET} ${T16_QT_WINDOWS_PREFIX})
+set(QT_HOST_PATH /usr)
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
 # Programs (bison, wine) come from the host; libraries and headers only from
 # the cross sysroot, so that no Linux library is ever linked by mistake.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

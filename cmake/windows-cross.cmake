@@ -1,6 +1,17 @@
 # What a Windows build made on Linux needs besides the compiler: GoogleTest
-# built from the distribution's sources with the same cross compiler, and
-# Wine to run the tests, each in a Wine prefix of the build tree's own.
+# built from the distribution's sources with the same cross compiler, a
+# static Qt for Windows for the application, and Wine to run the tests, each
+# in a Wine prefix of the build tree's own.
+
+if(T16_BUILD_APP)
+  # Built on the first configure of a machine (10-30 minutes), then reused.
+  execute_process(COMMAND sh ${PROJECT_SOURCE_DIR}/tools/build-qt-windows.sh
+                  OUTPUT_VARIABLE built_prefix OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE qt_result)
+  if(NOT qt_result EQUAL 0 OR NOT built_prefix STREQUAL T16_QT_WINDOWS_PREFIX)
+    message(FATAL_ERROR "No Qt for Windows in ${T16_QT_WINDOWS_PREFIX}: tools/build-qt-windows.sh failed (${qt_result})")
+  endif()
+  list(APPEND CMAKE_PREFIX_PATH ${T16_QT_WINDOWS_PREFIX})
+endif()
 
 set(T16_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to cross-build the tests against")
 if(NOT EXISTS ${T16_GTEST_SOURCE_DIR}/CMakeLists.txt)
@@ -29,6 +40,12 @@ if(NOT EXISTS ${T16_WINEPREFIX}/system.reg)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${T16_WINEPREFIX} WINEDEBUG=-all ${T16_WINEBOOT} -i
     RESULT_VARIABLE wineboot_result OUTPUT_QUIET ERROR_QUIET)
+  # Wine's null display driver: the Qt tests draw offscreen, and without it
+  # Wine still wants an X display for every program.
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${T16_WINEPREFIX} WINEDEBUG=-all
+            ${T16_WINE} reg add "HKCU\\Software\\Wine\\Drivers" /v Graphics /d null /f
+    OUTPUT_QUIET ERROR_QUIET)
   if(T16_WINESERVER)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${T16_WINEPREFIX} ${T16_WINESERVER} -w)
   endif()

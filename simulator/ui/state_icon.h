@@ -1,5 +1,5 @@
-// The state icons as Qt icons, drawn from the SVG files of this folder so that
-// they stay sharp at every scale.
+// The state icons as Qt icons, drawn in code at the size a view asks for, so
+// that they stay sharp at every scale and need no image plugin.
 #pragma once
 
 #include <QIcon>

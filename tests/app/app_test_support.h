@@ -16,6 +16,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,6 +34,12 @@ namespace t16::test {
 inline void IsolateSettings() {
   static QTemporaryDir config;
   qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+#ifdef Q_OS_WIN
+  // Windows keeps settings in the registry, one for all tests: an INI file
+  // in the test's own folder takes its place.
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config.path());
+#endif
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
@@ -141,6 +150,18 @@ inline QByteArray ReadBytes(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
   return file.readAll();
 }
+
+// The point size the platform reports for font asked for at points: the
+// points themselves where it has the family (Linux), -1 on Qt's offscreen
+// platform for Windows, which reports no point sizes.
+inline int ReportedPointSize(QFont font, int points) {
+  font.setPointSize(points);
+  return QFontInfo(font).pointSize();
+}
+
+// Qt's offscreen platform for Windows finds no fonts at all: a family cannot
+// be kept nor a text measured there.
+inline bool PlatformHasFonts() { return !QFontDatabase::families().isEmpty(); }
 
 inline bool RunningAsRoot() { return qgetenv("USER") == "root" || QFileInfo(QStringLiteral("/root")).isWritable(); }
 

@@ -154,11 +154,12 @@ class CommandsTest : public QObject {
     QFETCH(QString, command);
     QFETCH(QString, added);
     QFETCH(bool, fullDisk);
+    if (fullDisk && !testing::FileSizeLimit::kAvailable) QSKIP("Windows limits no process's file sizes");
     QVERIFY(window_->LoadDocument(good_));
     window_->editor()->appendPlainText(added);
     dialogs_->fileNames.push_back(folder_.filePath("code.dat"));
     {
-      const testing::FileSizeLimit limit(fullDisk ? 4 : RLIM_INFINITY);
+      const testing::FileSizeLimit limit(fullDisk ? 4 : testing::FileSizeLimit::kUnlimited);
       QVERIFY(limit.active());
       window_->findChild<QAction*>(command)->trigger();
     }
@@ -201,8 +202,12 @@ class CommandsTest : public QObject {
     const QByteArray included = Cp1251("ФЛАГ а;\r\n");
     WriteBytes(good_, project);
     WriteBytes(folder_.filePath("part.t16"), included);
+    QStringList choices{good_, folder_.filePath("part.t16")};
+#ifndef Q_OS_WIN  // a link made on Windows is a shortcut, which the system does not follow
     QVERIFY(QFile::link(folder_.filePath("part.t16"), folder_.filePath("link.dat")));
-    for (const QString& chosen : {good_, folder_.filePath("part.t16"), folder_.filePath("link.dat")}) {
+    choices << folder_.filePath("link.dat");
+#endif
+    for (const QString& chosen : choices) {
       dialogs_->boxes.clear();
       QVERIFY(window_->LoadDocument(good_));
       dialogs_->fileNames.push_back(chosen);

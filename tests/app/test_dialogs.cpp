@@ -72,8 +72,10 @@ class DialogsTest : public QObject {
     const std::optional<QFont> font = dialogs.ChooseFont(nullptr, initial);
     QCOMPARE(visibleBoxes, 0);
     QVERIFY(font.has_value());
-    QCOMPARE(font->family(), QStringLiteral("DejaVu Sans Mono"));
-    QCOMPARE(font->pointSize(), 12);
+    if (test::PlatformHasFonts()) {
+      QCOMPARE(font->family(), QStringLiteral("DejaVu Sans Mono"));
+      QCOMPARE(font->pointSize(), 12);
+    }
 
     QTimer::singleShot(0, this, [] { ActiveDialog<QFontDialog>()->reject(); });
     QVERIFY(!dialogs.ChooseFont(nullptr, initial).has_value());
@@ -88,7 +90,12 @@ class DialogsTest : public QObject {
     QTest::newRow("C locale") << "C" << russian;
     QTest::newRow("Russian") << "ru_RU" << russian;
     QTest::newRow("no translation") << "kk_KZ" << russian;
+#ifdef Q_OS_WIN
+    // The Windows program carries Qt's Russian texts alone: German is "no translation" there.
+    QTest::newRow("German") << "de_DE" << russian;
+#else
     QTest::newRow("German") << "de_DE" << QStringList{"Ja", "Nein", "Abbrechen"};
+#endif
   }
   void standardButtonsTranslated() {
     QFETCH(QString, locale);

@@ -1,7 +1,9 @@
 // Source files keep their code page and line endings byte for byte outside
 // the edit; a character Windows-1251 cannot hold is refused with the file
 // left as it was.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <QDir>
 #include <QTextBlock>
@@ -177,6 +179,7 @@ class DocumentTest : public QObject {
     WriteBytes(path, Program("\r\n"));
     QVERIFY(window_->LoadDocument(path));
     window_->editor()->appendPlainText(QStringLiteral("ФЛАГ в;"));
+    if (!testing::FileSizeLimit::kAvailable) QSKIP("Windows limits no process's file sizes");
     bool saved = true;
     {
       const testing::FileSizeLimit limit(16);
@@ -233,6 +236,9 @@ class DocumentTest : public QObject {
     const QString target = dir_->filePath("zone.t16");
     const QString link = dir_->filePath("link.t16");
     WriteBytes(target, Program("\r\n"));
+#ifdef Q_OS_WIN
+    QSKIP("a link made on Windows is a shortcut, which the system does not follow");
+#endif
     QVERIFY(QFile::link(target, link));
     QVERIFY(window_->LoadDocument(link));
     QTextCursor cursor(window_->editor()->document());
@@ -259,7 +265,11 @@ class DocumentTest : public QObject {
     QFETCH(QString, kind);
     QFETCH(QString, reason);
     const QString path = dir_->filePath(kind + ".t16");
+#ifdef _WIN32
+    if (kind == "pipe") QSKIP("Windows keeps no pipes in its folders");
+#else
     if (kind == "pipe") QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
     if (kind == "folder") QVERIFY(QDir().mkdir(path));
     if (kind == "huge") {
       QFile huge(path);
@@ -267,7 +277,7 @@ class DocumentTest : public QObject {
     }
     QVERIFY(!window_->LoadDocument(path));
     dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"),
-                            QStringLiteral("Не удается открыть файл %1.\n%2").arg(path, reason), BoxIcon::Warning);
+                            QStringLiteral("Не удается открыть файл %1.\n%2").arg(QDir::toNativeSeparators(path), reason), BoxIcon::Warning);
     QVERIFY(window_->document().path().isEmpty());
     QVERIFY(window_->editor()->toPlainText().isEmpty());
   }

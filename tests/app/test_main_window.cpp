@@ -21,13 +21,14 @@
 #include <QUrl>
 #include <QWhatsThis>
 
-#include <sys/file.h>
+#include <optional>
 
 #include "app_test_support.h"
 #include "compiler_state.h"
 #include "diagnostics.h"
 #include "help_window.h"
 #include "editor_view.h"
+#include "file_hold.h"
 #include "main_window.h"
 #include "message_pane.h"
 #include "options_dialog.h"
@@ -115,8 +116,9 @@ class MainWindowTest : public QObject {
     QVERIFY(!window_->messagePaneVisible());
     QVERIFY(window_->messagePane()->isHidden());
     QCOMPARE(window_->idleLabel()->text(), QStringLiteral("Для получения справки нажмите F1"));
-    QCOMPARE(QFontInfo(window_->editor()->font()).pointSize(), 10);
-    QCOMPARE(QFontInfo(window_->messagePane()->list()->font()).pointSize(), 10);
+    QCOMPARE(QFontInfo(window_->editor()->font()).pointSize(), ReportedPointSize(window_->editor()->font(), 10));
+    QCOMPARE(QFontInfo(window_->messagePane()->list()->font()).pointSize(),
+             ReportedPointSize(window_->messagePane()->list()->font(), 10));
     QCOMPARE(window_->editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
   }
 
@@ -309,7 +311,7 @@ class MainWindowTest : public QObject {
     if (saveQuestions) {
       // The system's reason follows the path; its wording is the system's.
       QVERIFY(dialogs_->boxes[0].text.startsWith(entries[0].file == "%M"
-                                                     ? QStringLiteral("Не удается открыть файл %1.\n").arg(missing)
+                                                     ? QStringLiteral("Не удается открыть файл %1.\n").arg(QDir::toNativeSeparators(missing))
                                                      : QStringLiteral("Сохранить изменения в a.t16?")));
     }
     if (opened == "%A") {
@@ -467,10 +469,10 @@ class MainWindowTest : public QObject {
     }
     if (state == "deleted") QFile::remove(last);
     if (state == "read-only") QFile::setPermissions(last, QFileDevice::ReadOwner);
-    QFile holder(last);
+    std::optional<ExclusiveFileHold> holder;
     if (state == "locked") {
-      QVERIFY(holder.open(QIODevice::ReadWrite));
-      QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+      holder.emplace(last.toStdString());
+      QVERIFY(holder->held());
     }
     window_ = std::make_unique<MainWindow>(*dialogs_);
     const QString workingDirectory = QDir::currentPath();
@@ -497,7 +499,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(settings.value(QStringLiteral("Recent File List/File%1").arg(i + 1)).toString(), expected[i]);
     }
     QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->text(), QStringLiteral("&1 f4.t16"));
-    QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->statusTip(), paths[3]);
+    QCOMPARE(window_->findChild<QAction*>("actionRecentFile1")->statusTip(), QDir::toNativeSeparators(paths[3]));
     MainWindow next(*dialogs_);
     QCOMPARE(next.recentFiles(), expected);
 
@@ -564,7 +566,7 @@ class MainWindowTest : public QObject {
                                   << QStringList{"guarded_zone.t16", "lobby.t16"};
     QTest::newRow("two alike get their folders")
         << QStringList{"/a/school/zone.t16", "/b/shop/zone.t16", "/c/lobby.t16"}
-        << QStringList{"school/zone.t16", "shop/zone.t16", "lobby.t16"};
+        << QStringList{QDir::toNativeSeparators("school/zone.t16"), QDir::toNativeSeparators("shop/zone.t16"), "lobby.t16"};
     QTest::newRow("an ampersand is no mnemonic") << QStringList{"/x/R&D.t16"} << QStringList{"R&&D.t16"};
     QTest::newRow("a long name loses its middle")
         << QStringList{"/x/" + QString(50, u'a') + QString(50, u'b') + ".t16"}
@@ -582,6 +584,7 @@ class MainWindowTest : public QObject {
     QVERIFY(QDir().mkpath(QFileInfo(deep).path()));
     WriteBytes(deep + ".t16", NumberedLines(1));
     QVERIFY(window_->LoadDocument(deep + ".t16"));
+    if (!PlatformHasFonts()) QSKIP("no fonts to measure the menu with");
     QMenu* file = window_->menuBar()->actions().at(0)->menu();
     QVERIFY2(file->sizeHint().width() < window_->screen()->availableGeometry().width(),
              qPrintable(QString::number(file->sizeHint().width())));

@@ -163,7 +163,7 @@ class SettingsTest : public QObject {
     const QFontMetrics metrics(ToEditorQFont(courier));
     QCOMPARE(metrics.horizontalAdvance(u'i'), metrics.horizontalAdvance(u'W'));
     QCOMPARE(metrics.horizontalAdvance(u'ж'), metrics.horizontalAdvance(u'.'));
-    QCOMPARE(QFontInfo(ToEditorQFont(courier)).pointSize(), 10);
+    QCOMPARE(QFontInfo(ToEditorQFont(courier)).pointSize(), test::ReportedPointSize(ToEditorQFont(courier), 10));
   }
 };
 

@@ -1,9 +1,27 @@
 // Makes every file write of this process fail past a few bytes, as a full
 // disk would, for as long as the object lives. Unlike a read-only folder it
-// stops root too.
+// stops root too. Windows has no such limit for a process: there the cases
+// that need one are skipped (kAvailable).
 #pragma once
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+
+namespace t16::testing {
+
+class FileSizeLimit {
+ public:
+  static constexpr bool kAvailable = false;
+  static constexpr unsigned long long kUnlimited = ~0ull;
+  explicit FileSizeLimit(unsigned long long bytes) : active_(bytes == kUnlimited) {}
+  bool active() const { return active_; }
+
+ private:
+  bool active_;
+};
+
+}  // namespace t16::testing
+
+#else
 
 #include <sys/resource.h>
 
@@ -13,6 +31,8 @@ namespace t16::testing {
 
 class FileSizeLimit {
  public:
+  static constexpr bool kAvailable = true;
+  static constexpr rlim_t kUnlimited = RLIM_INFINITY;
   explicit FileSizeLimit(rlim_t bytes) {
     active_ = ::getrlimit(RLIMIT_FSIZE, &saved_) == 0;
     oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -37,4 +57,4 @@ class FileSizeLimit {
 
 }  // namespace t16::testing
 
-#endif  // !_WIN32
+#endif
