@@ -341,7 +341,7 @@ void MainWindow::CreateStatusBar() {
   transferLine_->hide();
   positionLabel_ = new QLabel(this);
   positionLabel_->setObjectName(QStringLiteral("positionLabel"));
-  statusBar()->addWidget(transferLine_);
+  statusBar()->addWidget(transferLine_, 1);
   statusBar()->addWidget(idleLabel_, 1);
   statusBar()->addPermanentWidget(positionLabel_);
   QAction* toggle = action(Command::StatusBar);
@@ -677,8 +677,7 @@ MainWindow::TransferEnd MainWindow::RunTransfer(TransferMode mode, ConfigImage& 
   const std::optional<QString> port = ChoosePort(linkSeams_, this);
   if (!port) return {};
   // An end line of an earlier transfer must not stand beside this one.
-  transferLine_->clear();
-  transferLine_->hide();
+  SetTransferLine({});
   TransferDialog dialog(linkSeams_, *port, image.bytes.data(), mode, verify, this);
   dialog.exec();
   return {dialog.linkResult() == LINK_OK, TransferEndLine(dialog, kind)};
@@ -688,8 +687,16 @@ void MainWindow::ShowTransferEnd(const QString& line) {
   if (line.isEmpty()) return;
   pane_->AppendLine(line);
   ShowMessagePane();
+  SetTransferLine(line);
+}
+
+// The end line takes the idle prompt's place, so that the whole of it fits
+// beside the caret's position in a window of the usual width.
+void MainWindow::SetTransferLine(const QString& line) {
   transferLine_->setText(line);
-  transferLine_->show();
+  transferLine_->setToolTip(line);
+  transferLine_->setVisible(!line.isEmpty());
+  idleLabel_->setVisible(line.isEmpty());
 }
 
 void MainWindow::WriteToDeviceCommand() {
@@ -877,8 +884,15 @@ void MainWindow::OfferReloadIfChanged() {
 
 bool MainWindow::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) OfferReloadIfChanged();
-  if (event->type() == QEvent::EnterWhatsThisMode) idleLabel_->setText(kContextHelpText);
-  if (event->type() == QEvent::LeaveWhatsThisMode) idleLabel_->setText(kIdleText);
+  // The context help's prompt shows also over a transfer's end line.
+  if (event->type() == QEvent::EnterWhatsThisMode) {
+    idleLabel_->setText(kContextHelpText);
+    idleLabel_->show();
+  }
+  if (event->type() == QEvent::LeaveWhatsThisMode) {
+    idleLabel_->setText(kIdleText);
+    idleLabel_->setVisible(transferLine_->isHidden());
+  }
   return QMainWindow::event(event);
 }
 

@@ -181,6 +181,7 @@ class MainWindow : public QMainWindow {
   TransferEnd RunTransfer(TransferMode mode, ConfigImage& image, TransferSummaryKind kind, bool verify = false);
   // The end line under the compiler's messages and in the status bar.
   void ShowTransferEnd(const QString& line);
+  void SetTransferLine(const QString& line);
   // agree when the panel holds expected, else differ with the first
   // difference for its %1.
   void ReportComparison(const ConfigImage& panel, const ConfigImage& expected, const QString& agree,

@@ -60,7 +60,7 @@ QRegularExpression EndLineOfGoodTransfer(const QString& head) {
 }
 
 // The last transfer's end line, under the compiler's messages in the shown
-// pane and in the status bar alike.
+// pane and in the status bar alike, where it takes the idle prompt's place.
 void VerifyEndLine(const MainWindow& window, const QRegularExpression& line) {
   QVERIFY(window.messagePaneVisible());
   const QListWidget* list = window.messagePane()->list();
@@ -69,6 +69,7 @@ void VerifyEndLine(const MainWindow& window, const QRegularExpression& line) {
   QVERIFY2(line.match(last).hasMatch(), qPrintable(last));
   QVERIFY(!window.transferLine()->isHidden());
   QCOMPARE(window.transferLine()->text(), last);
+  QVERIFY(window.idleLabel()->isHidden());
 }
 
 }  // namespace
@@ -350,6 +351,7 @@ class DeviceCommandsTest : public QObject {
   void failedReadSavesNothing() {
     window_->transferLine()->setText(QStringLiteral("Конфигурация записана в прибор (COM1): 112 блоков за 2 мин 40 с"));
     window_->transferLine()->show();
+    window_->idleLabel()->hide();
     PanelProcess panel(SpedUp({"--refuse-config"}));
     QVERIFY(!panel.path.empty());
     const QString code = dir_->filePath("read.dat");
@@ -362,6 +364,7 @@ class DeviceCommandsTest : public QObject {
                             BoxIcon::Warning);
     QVERIFY(window_->transferLine()->isHidden());
     QCOMPARE(window_->transferLine()->text(), QString());
+    QVERIFY(!window_->idleLabel()->isHidden());
   }
 
  private:
