@@ -339,8 +339,14 @@ void MainWindow::CreateToolBar(std::span<const ActionRow> rows) {
 void MainWindow::CreateStatusBar() {
   idleLabel_ = new QLabel(kIdleText, this);
   idleLabel_->setObjectName(QStringLiteral("idleLabel"));
+  // A widget, not a passing message: a prompt shown while the pointer
+  // crosses a menu must not wipe out what the last transfer did.
+  transferLine_ = new QLabel(this);
+  transferLine_->setObjectName(QStringLiteral("transferLine"));
+  transferLine_->hide();
   positionLabel_ = new QLabel(this);
   positionLabel_->setObjectName(QStringLiteral("positionLabel"));
+  statusBar()->addWidget(transferLine_, 1);
   statusBar()->addWidget(idleLabel_, 1);
   statusBar()->addPermanentWidget(positionLabel_);
   QAction* toggle = action(Command::StatusBar);
@@ -675,23 +681,42 @@ bool MainWindow::CompileForDevice(const QString& refusal) {
   return false;
 }
 
-bool MainWindow::RunTransfer(TransferMode mode, ConfigImage& image, bool verify) {
+MainWindow::TransferEnd MainWindow::RunTransfer(TransferMode mode, ConfigImage& image, TransferSummaryKind kind,
+                                                bool verify) {
   const std::optional<QString> port = ChoosePort(linkSeams_, this);
-  if (!port) return false;
+  if (!port) return {};
+  // An end line of an earlier transfer must not stand beside this one.
+  SetTransferLine({});
   TransferDialog dialog(linkSeams_, *port, image.bytes.data(), mode, verify, this);
   dialog.exec();
-  return dialog.linkResult() == LINK_OK;
+  return {dialog.linkResult() == LINK_OK, TransferEndLine(dialog, kind)};
+}
+
+void MainWindow::ShowTransferEnd(const QString& line) {
+  if (line.isEmpty()) return;
+  pane_->AppendLine(line);
+  ShowMessagePane();
+  SetTransferLine(line);
+}
+
+// The end line takes the idle prompt's place, so that the whole of it fits
+// beside the caret's position in a window of the usual width.
+void MainWindow::SetTransferLine(const QString& line) {
+  transferLine_->setText(line);
+  transferLine_->setToolTip(line);
+  transferLine_->setVisible(!line.isEmpty());
+  idleLabel_->setVisible(line.isEmpty());
 }
 
 void MainWindow::WriteToDeviceCommand() {
   if (!CompileForDevice(QStringLiteral("Компиляция не выполнена. Запись не возможна."))) return;
-  // The transfer reports its own failures, a check by reading that found
-  // a difference among them; only a check that held is said here.
+  // The end line says whether the check by reading held: a good write needs
+  // no box; a failure has had the transfer's own.
   ConfigImage image = compiler_->image;
-  if (!RunTransfer(TransferMode::kWrite, image, settings_.verifyWrite) || !settings_.verifyWrite) return;
-  dialogs_.Message(editor_, QString::fromUtf8(kApplicationTitle),
-                   QStringLiteral("Запись проверена: конфигурация прибора совпадает с записанной."),
-                   BoxIcon::Information, BoxButtons::Ok);
+  const bool verify = settings_.verifyWrite;
+  const TransferEnd end = RunTransfer(TransferMode::kWrite, image,
+                                      verify ? TransferSummaryKind::kWriteVerified : TransferSummaryKind::kWrite, verify);
+  ShowTransferEnd(end.line);
 }
 
 void MainWindow::ReportComparison(const ConfigImage& panel, const ConfigImage& expected, const QString& agree,
@@ -713,8 +738,9 @@ void MainWindow::ReadFromDeviceCommand() {
   const QString path = dialogs_.SaveFileName(editor_, request);
   if (path.isEmpty() || !ReportCodeFileResult(CheckWritable(path))) return;
   ConfigImage image;
-  if (!RunTransfer(TransferMode::kRead, image)) return;
-  if (!WriteCodeFile(path, image)) return;
+  const TransferEnd end = RunTransfer(TransferMode::kRead, image, TransferSummaryKind::kRead);
+  if (!end.done || !WriteCodeFile(path, image)) return;
+  ShowTransferEnd(end.line);
   const QString title = QString::fromUtf8(kApplicationTitle);
   if (image.HasValidCrc()) {
     dialogs_.Message(editor_, title, QStringLiteral("Конфигурация прибора сохранена.\nКонтрольная сумма верна."),
@@ -731,7 +757,9 @@ void MainWindow::CompareWithDeviceCommand() {
   if (!CompileForDevice(QStringLiteral("Компиляция не выполнена. Сравнение не возможно."))) return;
   const ConfigImage compiled = compiler_->image;
   ConfigImage panel;
-  if (!RunTransfer(TransferMode::kRead, panel)) return;
+  const TransferEnd end = RunTransfer(TransferMode::kRead, panel, TransferSummaryKind::kCompare);
+  if (!end.done) return;
+  ShowTransferEnd(end.line);
   ReportComparison(panel, compiled, QStringLiteral("Конфигурация прибора совпадает с откомпилированной."),
                    QStringLiteral("Конфигурация прибора не совпадает с откомпилированной.\n"
                                   "Первое отличие: %1."));
@@ -865,8 +893,15 @@ void MainWindow::OfferReloadIfChanged() {
 
 bool MainWindow::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) OfferReloadIfChanged();
-  if (event->type() == QEvent::EnterWhatsThisMode) idleLabel_->setText(kContextHelpText);
-  if (event->type() == QEvent::LeaveWhatsThisMode) idleLabel_->setText(kIdleText);
+  // The context help's prompt shows also over a transfer's end line.
+  if (event->type() == QEvent::EnterWhatsThisMode) {
+    idleLabel_->setText(kContextHelpText);
+    idleLabel_->show();
+  }
+  if (event->type() == QEvent::LeaveWhatsThisMode) {
+    idleLabel_->setText(kIdleText);
+    idleLabel_->setVisible(transferLine_->isHidden());
+  }
   return QMainWindow::event(event);
 }
 

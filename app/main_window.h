@@ -16,6 +16,7 @@
 #include "driver.h"
 #include "link_seams.h"
 #include "transfer.h"
+#include "transfer_report.h"
 
 class QAction;
 class QLabel;
@@ -110,6 +111,9 @@ class MainWindow : public QMainWindow {
   const QStringList& recentFiles() const { return recentFiles_.paths(); }
   bool messagePaneVisible() const { return messagePaneVisible_; }
   QLabel* idleLabel() const { return idleLabel_; }
+  // The last transfer's end line; empty and hidden while a transfer runs
+  // and after one that failed.
+  QLabel* transferLine() const { return transferLine_; }
   HelpWindow* helpWindow() const { return helpWindow_; }
   // The port, clock and port listing the panel commands use.
   LinkSeams& linkSeams() { return linkSeams_; }
@@ -168,9 +172,16 @@ class MainWindow : public QMainWindow {
   bool WriteCodeFile(const QString& path, const ConfigImage& image);
   // Says so when result is a failure; true when it is not.
   bool ReportCodeFileResult(const FileResult& result);
-  // The port dialog, then the transfer; true when the transfer succeeded.
-  // readBack, for a write: receives the image read back from the panel.
-  bool RunTransfer(TransferMode mode, ConfigImage& image, bool verify = false);
+  // The port dialog, then the transfer; done when the transfer succeeded.
+  // line: what the end line says of it (kind's summary when done).
+  struct TransferEnd {
+    bool done = false;
+    QString line;
+  };
+  TransferEnd RunTransfer(TransferMode mode, ConfigImage& image, TransferSummaryKind kind, bool verify = false);
+  // The end line under the compiler's messages and in the status bar.
+  void ShowTransferEnd(const QString& line);
+  void SetTransferLine(const QString& line);
   // agree when the panel holds expected, else differ with the first
   // difference for its %1.
   void ReportComparison(const ConfigImage& panel, const ConfigImage& expected, const QString& agree,
@@ -189,6 +200,7 @@ class MainWindow : public QMainWindow {
   MessagePane* pane_ = nullptr;
   QSplitter* splitter_ = nullptr;
   QLabel* idleLabel_ = nullptr;
+  QLabel* transferLine_ = nullptr;
   QLabel* positionLabel_ = nullptr;
   std::array<QAction*, static_cast<std::size_t>(Command::kCount)> actions_{};
   QAction* recentPlaceholder_ = nullptr;

@@ -60,6 +60,12 @@ void MessagePane::FillMessages(const MessageList& messages) {
 
 void MessagePane::ClearList() { list_->clear(); }
 
+void MessagePane::AppendLine(const QString& text) {
+  auto* item = new QListWidgetItem(text, list_);
+  item->setToolTip(text);
+  list_->scrollToItem(item);
+}
+
 void MessagePane::JumpToDiagnostic() {
   emit markEnds();
   const QListWidgetItem* item = list_->currentItem();

@@ -24,6 +24,9 @@ class MessagePane : public QWidget {
   // diagnostic's message line carries its file and line.
   void FillMessages(const MessageList& messages);
   void ClearList();
+  // A line of the application's own below the list, such as the end of a
+  // transfer, scrolled into view.
+  void AppendLine(const QString& text);
   // The current row: the end of an earlier mark, then, on a diagnostic's
   // message line, diagnosticActivated.
   void JumpToDiagnostic();

@@ -51,6 +51,12 @@ const char* PortOpenErrorText(PortOpenError error) {
   return "Ошибка работы с портом";
 }
 
+std::string VerifyFailedText(int block) {
+  char text[256];
+  std::snprintf(text, sizeof text, kMessageVerifyFailed, block);
+  return text;
+}
+
 TransferWorker::TransferWorker(SerialPort& port, Clock& clock, TransferRequest request, TransferCallbacks callbacks)
     : link_{port, clock}, request_(std::move(request)), callbacks_(std::move(callbacks)) {}
 
@@ -135,9 +141,7 @@ LinkResult TransferWorker::Verify() {
   }
   firstDifferingBlock_ = FirstDifferingBlock(request_.image, readBack.data());
   if (firstDifferingBlock_ < 0) return LINK_OK;
-  char text[256];
-  std::snprintf(text, sizeof text, kMessageVerifyFailed, firstDifferingBlock_);
-  Message(text);
+  Message(VerifyFailedText(firstDifferingBlock_));
   return LINK_FAILED;
 }
 

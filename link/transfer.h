@@ -56,6 +56,8 @@ inline constexpr const char* kMessageLeaveFailed =
 // The panel read back after a write holds something else; %d is the block.
 inline constexpr const char* kMessageVerifyFailed =
     "Проверка записи: блок %d в приборе отличается от записанного. Запишите конфигурацию заново.";
+// kMessageVerifyFailed for block: the box the worker shows and the window's end line.
+std::string VerifyFailedText(int block);
 
 // The reason a port did not open, as the installer can act on it.
 const char* PortOpenErrorText(PortOpenError error);

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,7 +20,10 @@ namespace t16 {
 
 TransferDialog::TransferDialog(const LinkSeams& seams, const QString& portName, std::uint8_t* image,
                                TransferMode mode, bool verify, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), seams_(seams), port_(seams.makePort()) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      seams_(seams),
+      portName_(portName),
+      port_(seams.makePort()) {
   setObjectName(QStringLiteral("transferDialog"));
   setWindowTitle(QString::fromUtf8(kApplicationTitle));
   setModal(true);
@@ -39,6 +43,12 @@ TransferDialog::TransferDialog(const LinkSeams& seams, const QString& portName, 
   auto* barLayout = new QHBoxLayout(barFrame);
   barLayout->setContentsMargins(1, 1, 1, 1);
   barLayout->addWidget(bar_);
+  timeLeft_ = new QLabel(frame);
+  timeLeft_->setObjectName(QStringLiteral("timeLeft"));
+  timeLeft_->setAlignment(Qt::AlignCenter);
+  // Room for the line from the start, so that the window keeps its size
+  // when the estimate appears.
+  timeLeft_->setMinimumHeight(fontMetrics().height());
   cancel_ = new QPushButton(QStringLiteral("Отмена"), frame);
   cancel_->setObjectName(QStringLiteral("cancel"));
   // Enter must not reach the only button.
@@ -54,6 +64,7 @@ TransferDialog::TransferDialog(const LinkSeams& seams, const QString& portName, 
   auto* inner = new QVBoxLayout(frame);
   inner->addWidget(stage_);
   inner->addWidget(barFrame);
+  inner->addWidget(timeLeft_);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(cancel_);
@@ -92,18 +103,16 @@ TransferDialog::~TransferDialog() {
 
 TransferCallbacks TransferDialog::Callbacks() {
   TransferCallbacks callbacks;
+  // The pace is timed where the blocks go, on the transfer's clock, so that
+  // the window's own delays do not enter the estimate.
   callbacks.stage = [this](TransferStage stage) {
-    QMetaObject::invokeMethod(this, [this, text = QString::fromUtf8(StageText(stage))] { ShowStage(text); },
-                              Qt::QueuedConnection);
+    stageBeganUs_ = seams_.clock->NowUs();
+    QMetaObject::invokeMethod(this, [this, stage] { ShowStage(stage); }, Qt::QueuedConnection);
   };
   callbacks.progress = [this](int position, int range) {
+    const std::int64_t stageElapsedMs = (seams_.clock->NowUs() - stageBeganUs_) / 1000;
     QMetaObject::invokeMethod(
-        this,
-        [this, position, range] {
-          bar_->setPosition(position);
-          bar_->setRange(0, range);
-          emit blockShown(position);
-        },
+        this, [this, position, range, stageElapsedMs] { showProgress(position, range, stageElapsedMs); },
         Qt::QueuedConnection);
   };
   callbacks.message = [this](const std::string& text) { MessageFromWorker(text); };
@@ -122,16 +131,38 @@ void TransferDialog::ShowMessage(const QString& text) {
   if (!closing_) seams_.dialogs->Message(this, QString::fromUtf8(kApplicationTitle), text, BoxIcon::Warning, BoxButtons::Ok);
 }
 
-void TransferDialog::ShowStage(const QString& stage) {
-  stageText_ = stage;
-  stage_->setText(stage);
-  if (stage == QString::fromUtf8(kStageFindPanel)) {
+void TransferDialog::showProgress(int position, int range, std::int64_t stageElapsedMs) {
+  bar_->setPosition(position);
+  bar_->setRange(0, range);
+  timeLeft_->setText(
+      QString::fromStdString(FormatTimeLeft(position, stageElapsedMs, static_cast<int>(kBlockCount))));
+  emit blockShown(position);
+}
+
+namespace {
+
+// The stages that send or fetch the blocks, each counting them from 0.
+bool CountsBlocks(TransferStage stage) {
+  return stage == TransferStage::kWrite || stage == TransferStage::kRead || stage == TransferStage::kVerify;
+}
+
+}  // namespace
+
+void TransferDialog::ShowStage(TransferStage stage) {
+  stageText_ = QString::fromUtf8(StageText(stage));
+  stage_->setText(stageText_);
+  // The check by reading goes over the 112 blocks again: its bar starts
+  // anew rather than standing at 96 % while it runs, and the time left is
+  // of the stage the line names, at its own pace.
+  if (CountsBlocks(stage)) bar_->setPosition(0);
+  timeLeft_->clear();
+  if (stage == TransferStage::kFindPanel) {
     searchSeconds_ = 0;
     searchTicker_.start();
   } else {
     searchTicker_.stop();
   }
-  emit stageShown(stage);
+  emit stageShown(stageText_);
 }
 
 // While no panel answers, the seconds spent looking for one say that the
@@ -189,6 +220,15 @@ void TransferDialog::Finish(int result) {
   linkResult_ = result;
   finished_ = true;
   QDialog::done(result == LINK_OK ? QDialog::Accepted : QDialog::Rejected);
+}
+
+QString TransferEndLine(const TransferDialog& dialog, TransferSummaryKind kind) {
+  if (dialog.linkResult() == LINK_OK) {
+    return QString::fromStdString(
+        FormatTransferSummary(kind, dialog.portName().toStdString(), dialog.blocksDone(), dialog.elapsedMs()));
+  }
+  if (dialog.firstDifferingBlock() >= 0) return QString::fromStdString(VerifyFailedText(dialog.firstDifferingBlock()));
+  return {};
 }
 
 }  // namespace t16

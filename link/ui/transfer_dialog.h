@@ -1,4 +1,5 @@
-// The window of a transfer: the stage line, the bar and "Отмена". The
+// The window of a transfer: the stage line, the bar, the time left and
+// "Отмена". The
 // transfer runs on a thread of its own, started when the window shows, and
 // reaches the window only through queued calls (a box through a blocking
 // one, as the worker waits for it to be closed); the window closes only when
@@ -16,7 +17,9 @@
 
 #include "link_seams.h"
 #include "transfer.h"
+#include "transfer_report.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -50,7 +53,19 @@ class TransferDialog : public QDialog {
 
   QLineEdit* stageLine() const { return stage_; }
   PercentProgressBar* progressBar() const { return bar_; }
+  QLabel* timeLeftLine() const { return timeLeft_; }
   QPushButton* cancelButton() const { return cancel_; }
+
+  // What the transfer did, once it has ended: for the end line.
+  const QString& portName() const { return portName_; }
+  int blocksDone() const { return transfer_->blockCounter(); }
+  std::int64_t elapsedMs() const { return transfer_->elapsedMs(); }
+  int firstDifferingBlock() const { return transfer_->firstDifferingBlock(); }
+
+  // A block of the stage under way is done, stageElapsedMs after the stage
+  // began on the transfer's clock: the bar moves and, once the pace can be
+  // told, the time left is shown.
+  void showProgress(int position, int range, std::int64_t stageElapsedMs);
 
   // One second more of looking for the panel: the window's ticker calls it
   // once a second while no panel answers.
@@ -72,7 +87,7 @@ class TransferDialog : public QDialog {
 
  private:
   TransferCallbacks Callbacks();
-  void ShowStage(const QString& stage);
+  void ShowStage(TransferStage stage);
   void ShowMessage(const QString& text);
   void Finish(int result);
   void StartWorker();
@@ -80,6 +95,7 @@ class TransferDialog : public QDialog {
   void MessageFromWorker(const std::string& text);
 
   LinkSeams seams_;
+  QString portName_;
   std::unique_ptr<SerialPort> port_;
   std::unique_ptr<TransferWorker> transfer_;
   std::thread worker_;
@@ -91,13 +107,24 @@ class TransferDialog : public QDialog {
   // The window is going: the worker's boxes are no longer shown.
   bool closing_ = false;
 
+  // When the stage under way began, on the transfer's clock; the worker's
+  // thread alone reads and writes it.
+  std::int64_t stageBeganUs_ = 0;
+
   QString stageText_;
   int searchSeconds_ = 0;
   QTimer searchTicker_;
 
   QLineEdit* stage_ = nullptr;
   PercentProgressBar* bar_ = nullptr;
+  QLabel* timeLeft_ = nullptr;
   QPushButton* cancel_ = nullptr;
 };
+
+// The line the window's owner shows when the transfer has ended: kind's
+// summary after a good transfer, the first block that differs after a
+// write its check by reading found changed, else empty (the transfer's
+// boxes said what went wrong).
+QString TransferEndLine(const TransferDialog& dialog, TransferSummaryKind kind);
 
 }  // namespace t16

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 
@@ -16,6 +18,7 @@
 #include "editor_view.h"
 #include "link_ui_test_support.h"
 #include "main_window.h"
+#include "message_pane.h"
 #include "options_dialog.h"
 #include "panel_process.h"
 #include "patient_port.h"
@@ -48,6 +51,25 @@ void ChooseInPortDialog(const QString& port) {
     dialog->portList()->setEditText(port);
     dialog->findChild<QPushButton*>(QStringLiteral("choose"))->click();
   });
+}
+
+// A good transfer's end line begins with head; its time is this machine's,
+// sped up, so only its form is known.
+QRegularExpression EndLineOfGoodTransfer(const QString& head) {
+  return QRegularExpression(QStringLiteral("^%1: 112 блоков за (\\d+ мин )?\\d+ с$").arg(QRegularExpression::escape(head)));
+}
+
+// The last transfer's end line, under the compiler's messages in the shown
+// pane and in the status bar alike, where it takes the idle prompt's place.
+void VerifyEndLine(const MainWindow& window, const QRegularExpression& line) {
+  QVERIFY(window.messagePaneVisible());
+  const QListWidget* list = window.messagePane()->list();
+  QVERIFY(list->count() > 0);
+  const QString last = list->item(list->count() - 1)->text();
+  QVERIFY2(line.match(last).hasMatch(), qPrintable(last));
+  QVERIFY(!window.transferLine()->isHidden());
+  QCOMPARE(window.transferLine()->text(), last);
+  QVERIFY(window.idleLabel()->isHidden());
 }
 
 }  // namespace
@@ -191,11 +213,13 @@ class DeviceCommandsTest : public QObject {
     QVERIFY(dialogs_->boxes.empty());
     const QByteArray compiled = ImageBytes(window_->compilerState().image);
     QCOMPARE(ReadBytes(panelFile), compiled);
+    VerifyEndLine(*window_, EndLineOfGoodTransfer(QStringLiteral("Конфигурация записана в прибор (%1)").arg(port)));
 
     ChooseInPortDialog(port);
     window_->findChild<QAction*>("actionCompareWithDevice")->trigger();
     dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"),
                             QStringLiteral("Конфигурация прибора совпадает с откомпилированной."), BoxIcon::Information);
+    VerifyEndLine(*window_, EndLineOfGoodTransfer(QStringLiteral("Конфигурация прибора (%1) сравнена").arg(port)));
 
     dialogs_->boxes.clear();
     const QString code = dir_->filePath("read.dat");
@@ -206,6 +230,7 @@ class DeviceCommandsTest : public QObject {
     dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"),
                             QStringLiteral("Конфигурация прибора сохранена.\nКонтрольная сумма верна."),
                             BoxIcon::Information);
+    VerifyEndLine(*window_, EndLineOfGoodTransfer(QStringLiteral("Конфигурация прочитана из прибора (%1)").arg(port)));
     QCOMPARE(dialogs_->fileRequests.back().defaultSuffix, QStringLiteral("dat"));
     panel.Stop();
 
@@ -232,9 +257,23 @@ class DeviceCommandsTest : public QObject {
   }
 
   // "Проверять запись чтением", set in "Параметры": the write is read back
-  // block by block before the panel returns to working mode, and the
-  // outcome is said; without it the write ends silently, as it always did.
+  // block by block before the panel returns to working mode, and the end
+  // line says whether the panel holds exactly the image compiled, or the
+  // first block that differs; a box comes only with the failure.
+  void writeCheckedByReading_data() {
+    QTest::addColumn<QStringList>("panelOptions");
+    QTest::addColumn<QString>("endLine");  // empty: a good transfer's
+    QTest::addColumn<QStringList>("boxes");
+    const QString changed = QStringLiteral(
+        "Проверка записи: блок 5 в приборе отличается от записанного. Запишите конфигурацию заново.");
+    QTest::newRow("the panel holds the image") << QStringList{} << QString() << QStringList{};
+    QTest::newRow("a byte changed after the write")
+        << QStringList{"--flip-byte-after-write", "5:17"} << changed << QStringList{changed};
+  }
   void writeCheckedByReading() {
+    QFETCH(QStringList, panelOptions);
+    QFETCH(QString, endLine);
+    QFETCH(QStringList, boxes);
     WhenShown<OptionsDialog>([](OptionsDialog* dialog) {
       QVERIFY(!dialog->verifyWriteBox()->isChecked());
       dialog->verifyWriteBox()->setChecked(true);
@@ -243,14 +282,21 @@ class DeviceCommandsTest : public QObject {
     window_->OptionsCommand();
     QCOMPARE(QSettings().value("Link/VerifyWrite").toBool(), true);
 
-    PanelProcess panel(SpedUp());
+    std::vector<std::string> options;
+    for (const QString& option : panelOptions) options.push_back(option.toStdString());
+    PanelProcess panel(SpedUp(options));
     QVERIFY(!panel.path.empty());
-    ChooseInPortDialog(QString::fromStdString(panel.path));
+    const QString port = QString::fromStdString(panel.path);
+    ChooseInPortDialog(port);
     window_->findChild<QAction*>("actionWriteToDevice")->trigger();
     const auto log = panel.Stop();
-    dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"),
-                            QStringLiteral("Запись проверена: конфигурация прибора совпадает с записанной."),
-                            BoxIcon::Information);
+    QStringList shown;
+    for (const auto& box : dialogs_->boxes) shown << box.text;
+    QCOMPARE(shown, boxes);
+    VerifyEndLine(*window_,
+                  endLine.isEmpty()
+                      ? EndLineOfGoodTransfer(QStringLiteral("Конфигурация записана в прибор (%1) и проверена").arg(port))
+                      : QRegularExpression(QStringLiteral("^%1$").arg(QRegularExpression::escape(endLine))));
     const auto firstRead = std::find(log.begin(), log.end(), std::string("read block 0"));
     QVERIFY(firstRead != log.end());
     QCOMPARE(t16::testing::CountStarting({log.begin(), firstRead}, "write block"), 112L);
@@ -300,8 +346,12 @@ class DeviceCommandsTest : public QObject {
     dialogs_->VerifyOnlyBox(QStringLiteral("Ошибка"), box, BoxIcon::Warning);
   }
 
-  // A read that fails writes no file: the name asked for first stays unused.
+  // A read that fails writes no file: the name asked for first stays unused,
+  // and the end line of an earlier transfer is gone from the status bar.
   void failedReadSavesNothing() {
+    window_->transferLine()->setText(QStringLiteral("Конфигурация записана в прибор (COM1): 112 блоков за 2 мин 40 с"));
+    window_->transferLine()->show();
+    window_->idleLabel()->hide();
     PanelProcess panel(SpedUp({"--refuse-config"}));
     QVERIFY(!panel.path.empty());
     const QString code = dir_->filePath("read.dat");
@@ -312,6 +362,9 @@ class DeviceCommandsTest : public QObject {
     QVERIFY(!QFileInfo::exists(code));
     dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"), QStringLiteral("Не удается перейти\nв режим конфигурирования"),
                             BoxIcon::Warning);
+    QVERIFY(window_->transferLine()->isHidden());
+    QCOMPARE(window_->transferLine()->text(), QString());
+    QVERIFY(!window_->idleLabel()->isHidden());
   }
 
  private:

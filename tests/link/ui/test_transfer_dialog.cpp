@@ -3,6 +3,7 @@
 // event loop serving the window throughout.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -41,8 +42,16 @@ QStringList Q(std::initializer_list<const char*> texts) {
 
 // One run of the window, with what it showed and how well its loop kept up.
 struct Run {
+  // Set before Go: the port and clock (the system's, sped up, when unset),
+  // whether a write is checked by reading, and the end line's kind.
+  std::optional<LinkSeams> seams;
+  bool verify = false;
+  TransferSummaryKind kind = TransferSummaryKind::kWrite;
+
   QStringList stages;
   std::vector<int> blocks;
+  QStringList timeLeft;  // as each block was shown
+  QString endLine;
   int dialogResult = -2;
   int linkResult = -2;
   std::vector<ShownBox> boxes;
@@ -54,13 +63,19 @@ struct Run {
   void Go(const QString& port, std::uint8_t* image, TransferMode mode,
           const std::function<void(TransferDialog&, Run&)>& act = {},
           const std::function<void(TransferDialog&)>& beforeExec = {}) {
-    TransferDialog dialog(RecordingSeams(boxes), port, image, mode);
+    LinkSeams used = RecordingSeams(boxes);
+    if (seams) {
+      used.makePort = seams->makePort;
+      used.clock = seams->clock;
+    }
+    TransferDialog dialog(used, port, image, mode, verify);
     QObject::connect(&dialog, &TransferDialog::stageShown, [&](const QString& stage) {
       stages << stage;
       if (act) act(dialog, *this);
     });
     QObject::connect(&dialog, &TransferDialog::blockShown, [&](int position) {
       blocks.push_back(position);
+      timeLeft << dialog.timeLeftLine()->text();
       if (act) act(dialog, *this);
     });
     // A timer that the user interface thread serves while the transfer runs.
@@ -77,6 +92,7 @@ struct Run {
     dialogResult = dialog.exec();
     linkResult = dialog.linkResult();
     barText = dialog.progressBar()->shownText();
+    endLine = TransferEndLine(dialog, kind);
   }
 };
 
@@ -105,12 +121,131 @@ class UnopenablePort : public SerialPort {
   std::binary_semaphore& tried_;
 };
 
+// The transfer in-process against the panel's model, on a clock that moves
+// only as the link waits: the pace, and so the time left and the time in
+// the end line, are the line's own whatever else the machine is doing.
+struct ModelledPanel {
+  explicit ModelledPanel(PanelSettings settings = {}) : panel(std::make_shared<PanelEmulator>(settings)) {}
+  LinkSeams Seams() const {
+    LinkSeams seams;
+    seams.clock = clock;
+    seams.makePort = [clock = clock, panel = panel] {
+      return std::make_unique<t16::testing::FakePort>(*clock, t16::testing::PanelEnd(*panel));
+    };
+    return seams;
+  }
+  std::shared_ptr<t16::testing::FakeClock> clock = std::make_shared<t16::testing::FakeClock>();
+  std::shared_ptr<PanelEmulator> panel;
+};
+
 }  // namespace
 
 class TransferDialogTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The window over the whole transfer, on the transfer's own clock: the
+  // stages, the time left once three blocks of a stage have gone (timed from
+  // that stage's start: a check by reading goes about ten times faster than
+  // the write before it), and the end line the window's owner shows.
+  void endLineAndTimeLeft_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("verify");
+    QTest::addColumn<int>("flipBlock");  // -1: the panel keeps what it is sent
+    QTest::addColumn<int>("linkResult");
+    QTest::addColumn<QStringList>("stages");
+    QTest::addColumn<QStringList>("timeLeftAtThirdBlocks");
+    QTest::addColumn<QString>("endLine");
+    QTest::addColumn<QStringList>("boxes");
+    const int write = int(TransferMode::kWrite), read = int(TransferMode::kRead);
+    const QStringList written = Q({kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase, kStageWrite,
+                                   kStageLeaveConfig});
+    const QStringList checked = Q({kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase, kStageWrite,
+                                   kStageVerify, kStageLeaveConfig});
+    const QString verifyFailed = QStringLiteral(
+        "Проверка записи: блок 5 в приборе отличается от записанного. Запишите конфигурацию заново.");
+    QTest::newRow("write") << write << false << -1 << int(LINK_OK) << written
+                           << QStringList{"осталось около 2 мин 34 с"}
+                           << "Конфигурация записана в прибор (COM3): 112 блоков за 2 мин 39 с" << QStringList{};
+    QTest::newRow("write checked by reading")
+        << write << true << -1 << int(LINK_OK) << checked
+        << QStringList{"осталось около 2 мин 34 с", "осталось около 15 с"}
+        << "Конфигурация записана в прибор (COM3) и проверена: 112 блоков за 2 мин 54 с" << QStringList{};
+    QTest::newRow("a byte changed after the write")
+        << write << true << 5 << int(LINK_FAILED) << checked
+        << QStringList{"осталось около 2 мин 34 с", "осталось около 15 с"} << verifyFailed
+        << QStringList{verifyFailed};
+    QTest::newRow("read") << read << false << -1 << int(LINK_OK)
+                          << Q({kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageRead, kStageLeaveConfig})
+                          << QStringList{"осталось около 15 с"}
+                          << "Конфигурация прочитана из прибора (COM3): 112 блоков за 16 с" << QStringList{};
+  }
+  void endLineAndTimeLeft() {
+    QFETCH(int, mode);
+    QFETCH(bool, verify);
+    QFETCH(int, flipBlock);
+    QFETCH(int, linkResult);
+    QFETCH(QStringList, stages);
+    QFETCH(QStringList, timeLeftAtThirdBlocks);
+    QFETCH(QString, endLine);
+    QFETCH(QStringList, boxes);
+    PanelSettings settings;
+    settings.faults.flipBlock = flipBlock;
+    settings.faults.flipOffset = 17;
+    ModelledPanel model(settings);
+    ConfigImage image = RandomImage(31);
+    Run run;
+    run.seams = model.Seams();
+    run.verify = verify;
+    run.kind = mode == int(TransferMode::kRead) ? TransferSummaryKind::kRead
+               : verify                         ? TransferSummaryKind::kWriteVerified
+                                                : TransferSummaryKind::kWrite;
+    run.Go(QStringLiteral("COM3"), image.bytes.data(), TransferMode(mode));
+
+    QCOMPARE(run.linkResult, linkResult);
+    QCOMPARE(run.stages, stages);
+    QStringList atThird;
+    for (std::size_t i = 0; i < run.blocks.size(); ++i) {
+      // None before a pace can be told, none once the stage's blocks are done.
+      if (run.blocks[i] < kBlocksBeforeEstimate || run.blocks[i] == 112) QCOMPARE(run.timeLeft[i], QString());
+      if (run.blocks[i] == kBlocksBeforeEstimate) atThird << run.timeLeft[i];
+    }
+    QCOMPARE(atThird, timeLeftAtThirdBlocks);
+    QVERIFY2(run.endLine == endLine, qPrintable(run.endLine));
+    QStringList shown;
+    for (const ShownBox& box : run.boxes) shown << box.text;
+    QCOMPARE(shown, boxes);
+  }
+
+  // The time left as the bar moves, from a pace given directly: none for
+  // the first blocks nor after the last, else the rest of the 112 at the
+  // pace so far; the bar itself goes on to 96 %.
+  void timeLeftFromAScriptedPace_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<qint64>("stageElapsedMs");
+    QTest::addColumn<QString>("timeLeft");
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("first block") << 1 << qint64(1430) << QString() << "0%";
+    QTest::newRow("too few to tell") << 2 << qint64(2860) << QString() << "1%";
+    QTest::newRow("third block") << 3 << qint64(4290) << "осталось около 2 мин 36 с" << "2%";
+    QTest::newRow("half way") << 56 << qint64(80080) << "осталось около 1 мин 20 с" << "48%";
+    QTest::newRow("a slower line") << 56 << qint64(168000) << "осталось около 2 мин 48 с" << "48%";
+    QTest::newRow("last but one") << 111 << qint64(158730) << "осталось около 1 с" << "95%";
+    QTest::newRow("done") << 112 << qint64(160160) << QString() << "96%";
+  }
+  void timeLeftFromAScriptedPace() {
+    QFETCH(int, position);
+    QFETCH(qint64, stageElapsedMs);
+    QFETCH(QString, timeLeft);
+    QFETCH(QString, bar);
+    std::vector<ShownBox> boxes;
+    ConfigImage image = RandomImage(32);
+    TransferDialog dialog(RecordingSeams(boxes), QStringLiteral("COM3"), image.bytes.data(), TransferMode::kWrite);
+    dialog.showProgress(position, kTransferProgressRange, stageElapsedMs);
+    QCOMPARE(dialog.timeLeftLine()->text(), timeLeft);
+    QCOMPARE(dialog.progressBar()->shownText(), bar);
+  }
+
   void wholeWriteLandsInThePanel() {
     QTemporaryDir dir;
     const QString file = dir.filePath("panel.dat");
