@@ -166,9 +166,10 @@ class DeviceCommandsTest : public QObject {
   void referencesNameEveryLinkMessage_data() {
     QTest::addColumn<QString>("message");
     for (const char* text : {kStageOpenPort, kStageFindPanel, kStageEnterConfig, kStageErase, kStageWrite, kStageRead,
-                             kStageLeaveConfig, kMessagePortNotOpened, kMessageEnterFailed, kMessageEraseFailed,
-                             kMessageWriteFailed, kMessageReadFailed, kMessageNoPanel, kMessagePartlyWritten,
-                             kMessageNoThread, kNoPortsMessage, kNoAnswerHint}) {
+                             kStageVerify, kStageLeaveConfig, kMessagePortNotOpened, kMessageEnterFailed,
+                             kMessageEraseFailed, kMessageWriteFailed, kMessageReadFailed, kMessageNoPanel,
+                             kMessagePartlyWritten, kMessageLeaveFailed, kMessageNoThread, kNoPortsMessage,
+                             kNoAnswerHint}) {
       QTest::newRow(text) << QString::fromUtf8(text);
     }
   }
