@@ -1,17 +1,17 @@
-#include "document.h"
+#include "app/document.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "cp1251.h"
-#include "application_title.h"
-#include "dialogs.h"
-#include "driver.h"
-#include "file_identity.h"
-#include "file_read.h"
-#include "safe_write.h"
+#include "image/cp1251.h"
+#include "ui/application_title.h"
+#include "ui/dialogs.h"
+#include "compiler/frontend/driver.h"
+#include "platform/file_identity.h"
+#include "platform/file_read.h"
+#include "platform/safe_write.h"
 
 namespace t16 {
 

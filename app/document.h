@@ -12,7 +12,7 @@
 
 class QWidget;
 
-#include "safe_write.h"
+#include "platform/safe_write.h"
 
 namespace t16 {
 

@@ -1,4 +1,4 @@
-#include "driven_run.h"
+#include "app/driven_run.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "main_window.h"
-#include "message_pane.h"
-#include "port_dialog.h"
-#include "safe_write.h"
+#include "app/main_window.h"
+#include "app/message_pane.h"
+#include "link/ui/port_dialog.h"
+#include "platform/safe_write.h"
 
 namespace t16 {
 

@@ -22,7 +22,7 @@
 
 #include <QStringList>
 
-#include "dialogs.h"
+#include "ui/dialogs.h"
 
 namespace t16 {
 

@@ -1,4 +1,4 @@
-#include "editor_view.h"
+#include "app/editor_view.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDragEnterEvent>
@@ -9,7 +9,7 @@
 #include <QTextBlock>
 #include <QUrl>
 
-#include "highlighter.h"
+#include "app/highlighter.h"
 
 namespace t16 {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "app_settings.h"
-#include "document.h"
+#include "app/app_settings.h"
+#include "app/document.h"
 
 class QMimeData;
 class QPrinter;

@@ -1,4 +1,4 @@
-#include "find_dialog.h"
+#include "app/find_dialog.h"
 
 #include <QScreen>
 

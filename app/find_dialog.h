@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "editor_view.h"
+#include "app/editor_view.h"
 
 class QCheckBox;
 class QLineEdit;

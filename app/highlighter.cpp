@@ -1,10 +1,10 @@
-#include "highlighter.h"
+#include "app/highlighter.h"
 
 #include <array>
 
 #include <QColor>
 
-#include "cp1251.h"
+#include "image/cp1251.h"
 
 namespace t16 {
 

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "dialogs.h"
-#include "driven_run.h"
-#include "main_window.h"
-#include "sim_model.h"
-#include "translations.h"
+#include "ui/dialogs.h"
+#include "app/driven_run.h"
+#include "app/main_window.h"
+#include "simulator/sim_model.h"
+#include "app/translations.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

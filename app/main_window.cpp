@@ -1,4 +1,4 @@
-#include "main_window.h"
+#include "app/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,19 +30,19 @@
 #include <vector>
 
 
-#include "dialogs.h"
-#include "editor_view.h"
-#include "file_hold.h"
-#include "find_dialog.h"
-#include "help_window.h"
-#include "icons.h"
-#include "message_pane.h"
-#include "options_dialog.h"
-#include "simulator_session.h"
-#include "simulator_window.h"
-#include "sim_loader.h"
-#include "port_dialog.h"
-#include "transfer_dialog.h"
+#include "ui/dialogs.h"
+#include "app/editor_view.h"
+#include "platform/file_hold.h"
+#include "app/find_dialog.h"
+#include "app/help_window.h"
+#include "app/icons.h"
+#include "app/message_pane.h"
+#include "app/options_dialog.h"
+#include "simulator/ui/simulator_session.h"
+#include "simulator/ui/simulator_window.h"
+#include "simulator/sim_loader.h"
+#include "link/ui/port_dialog.h"
+#include "link/ui/transfer_dialog.h"
 
 namespace t16 {
 

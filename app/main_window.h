@@ -9,14 +9,14 @@
 #include <QMainWindow>
 #include <QStringList>
 
-#include "app_settings.h"
-#include "application_title.h"
-#include "document.h"
-#include "recent_files.h"
-#include "driver.h"
-#include "link_seams.h"
-#include "transfer.h"
-#include "transfer_report.h"
+#include "app/app_settings.h"
+#include "ui/application_title.h"
+#include "app/document.h"
+#include "app/recent_files.h"
+#include "compiler/frontend/driver.h"
+#include "link/ui/link_seams.h"
+#include "link/transfer.h"
+#include "link/transfer_report.h"
 
 class QAction;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "message_pane.h"
+#include "app/message_pane.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "diagnostics.h"
+#include "compiler/frontend/diagnostics.h"
 
 namespace t16 {
 

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "app_settings.h"
+#include "app/app_settings.h"
 
 class QListWidget;
 class QToolButton;

@@ -1,4 +1,4 @@
-#include "options_dialog.h"
+#include "app/options_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "dialogs.h"
+#include "ui/dialogs.h"
 
 namespace t16 {
 

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "app_settings.h"
+#include "app/app_settings.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "recent_files.h"
+#include "app/recent_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app_settings.h"
+#include "app/app_settings.h"
 
 namespace t16 {
 

@@ -2,9 +2,9 @@
 // editor marks exactly what the compiler will read as a keyword or constant.
 #include <QString>
 
-#include "cp1251.h"
-#include "highlighter.h"
-#include "vocabulary.h"
+#include "image/cp1251.h"
+#include "app/highlighter.h"
+#include "compiler/frontend/vocabulary.h"
 
 namespace t16 {
 

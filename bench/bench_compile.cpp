@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "compiler_state.h"
-#include "driver.h"
-#include "image_layout.h"
-#include "preprocessor.h"
+#include "compiler/frontend/compiler_state.h"
+#include "compiler/frontend/driver.h"
+#include "image/image_layout.h"
+#include "compiler/frontend/preprocessor.h"
 
 extern char** environ;
 

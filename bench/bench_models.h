@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "driver.h"
-#include "sim_loader.h"
-#include "system_config.h"
+#include "compiler/frontend/driver.h"
+#include "simulator/sim_loader.h"
+#include "simulator/system_config.h"
 
 namespace t16::sim {
 

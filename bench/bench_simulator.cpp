@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "cp1251.h"
-#include "driver.h"
-#include "interpreter.h"
-#include "sim_loader.h"
-#include "system_config.h"
-#include "bench_models.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/driver.h"
+#include "simulator/interpreter.h"
+#include "simulator/sim_loader.h"
+#include "simulator/system_config.h"
+#include "bench/bench_models.h"
 
 namespace t16::sim {
 namespace {

@@ -17,9 +17,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "bench_models.h"
-#include "dialogs.h"
-#include "simulator_window.h"
+#include "bench/bench_models.h"
+#include "ui/dialogs.h"
+#include "simulator/ui/simulator_window.h"
 
 namespace t16::sim {
 namespace {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
-#include "commands.h"
-#include "safe_write.h"
-#include "driver.h"
-#include "utf8_path.h"
+#include "cli/commands.h"
+#include "platform/safe_write.h"
+#include "compiler/frontend/driver.h"
+#include "platform/utf8_path.h"
 
 namespace t16::cli {
 namespace {

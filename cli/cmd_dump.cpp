@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "commands.h"
-#include "cp1251.h"
-#include "file_read.h"
-#include "image.h"
-#include "image_layout.h"
-#include "opcodes.h"
-#include "utf8_path.h"
+#include "cli/commands.h"
+#include "image/cp1251.h"
+#include "platform/file_read.h"
+#include "image/image.h"
+#include "image/image_layout.h"
+#include "image/opcodes.h"
+#include "platform/utf8_path.h"
 
 namespace t16::cli {
 namespace {

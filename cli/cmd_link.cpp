@@ -10,17 +10,17 @@
 #include <memory>
 #include <optional>
 
-#include "commands.h"
-#include "console.h"
-#include "safe_write.h"
-#include "driver.h"
-#include "file_read.h"
-#include "frames.h"
-#include "image.h"
-#include "serial_port.h"
-#include "transfer.h"
-#include "transfer_report.h"
-#include "utf8_path.h"
+#include "cli/commands.h"
+#include "platform/console.h"
+#include "platform/safe_write.h"
+#include "compiler/frontend/driver.h"
+#include "platform/file_read.h"
+#include "link/frames.h"
+#include "image/image.h"
+#include "link/serial_port.h"
+#include "link/transfer.h"
+#include "link/transfer_report.h"
+#include "platform/utf8_path.h"
 
 namespace t16::cli {
 namespace {

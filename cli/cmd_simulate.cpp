@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
-#include "commands.h"
-#include "safe_write.h"
-#include "scenario.h"
-#include "simulation.h"
-#include "vcd_writer.h"
+#include "cli/commands.h"
+#include "platform/safe_write.h"
+#include "simulator/scenario.h"
+#include "cli/simulation.h"
+#include "simulator/vcd_writer.h"
 
 namespace t16::cli {
 namespace {

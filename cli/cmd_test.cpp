@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "commands.h"
-#include "junit_report.h"
-#include "scenario.h"
-#include "simulation.h"
-#include "utf8_path.h"
+#include "cli/commands.h"
+#include "cli/junit_report.h"
+#include "simulator/scenario.h"
+#include "cli/simulation.h"
+#include "platform/utf8_path.h"
 
 namespace t16::cli {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "commands.h"
-#include "file_read.h"
-#include "image.h"
-#include "image_layout.h"
+#include "cli/commands.h"
+#include "platform/file_read.h"
+#include "image/image.h"
+#include "image/image_layout.h"
 
 namespace t16::cli {
 

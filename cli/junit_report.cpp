@@ -1,4 +1,4 @@
-#include "junit_report.h"
+#include "cli/junit_report.h"
 
 namespace t16::cli {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario.h"
+#include "simulator/scenario.h"
 
 namespace t16::cli {
 

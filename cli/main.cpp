@@ -9,8 +9,8 @@
 #include <new>
 #include <string_view>
 
-#include "commands.h"
-#include "console.h"
+#include "cli/commands.h"
+#include "platform/console.h"
 
 namespace t16::cli {
 namespace {

@@ -1,11 +1,11 @@
-#include "simulation.h"
+#include "cli/simulation.h"
 
 #include <cstdio>
 
-#include "commands.h"
-#include "driver.h"
-#include "sim_loader.h"
-#include "utf8_path.h"
+#include "cli/commands.h"
+#include "compiler/frontend/driver.h"
+#include "simulator/sim_loader.h"
+#include "platform/utf8_path.h"
 
 namespace t16::cli {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "compiler_state.h"
-#include "scenario.h"
-#include "sim_model.h"
+#include "compiler/frontend/compiler_state.h"
+#include "simulator/scenario.h"
+#include "simulator/sim_model.h"
 
 namespace t16::cli {
 

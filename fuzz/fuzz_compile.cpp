@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "compiler_state.h"
-#include "driver.h"
+#include "compiler/frontend/compiler_state.h"
+#include "compiler/frontend/driver.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "vocabulary.h"
+#include "compiler/frontend/vocabulary.h"
 
 namespace {
 

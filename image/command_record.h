@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "image_layout.h"
-#include "little_endian.h"
+#include "image/image_layout.h"
+#include "image/little_endian.h"
 
 namespace t16 {
 

@@ -1,4 +1,4 @@
-#include "cp1251.h"
+#include "image/cp1251.h"
 
 namespace t16 {
 namespace {

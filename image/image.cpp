@@ -1,10 +1,10 @@
-#include "image.h"
+#include "image/image.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "crc16.h"
-#include "opcodes.h"
+#include "image/crc16.h"
+#include "image/opcodes.h"
 
 namespace t16 {
 

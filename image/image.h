@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "command_record.h"
-#include "image_layout.h"
-#include "little_endian.h"
+#include "image/command_record.h"
+#include "image/image_layout.h"
+#include "image/little_endian.h"
 
 namespace t16 {
 

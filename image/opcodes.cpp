@@ -1,4 +1,4 @@
-#include "opcodes.h"
+#include "image/opcodes.h"
 
 #include <array>
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image_layout.h"
+#include "image/image_layout.h"
 
 namespace t16::panel {
 

@@ -1,8 +1,8 @@
-#include "frames.h"
+#include "link/frames.h"
 
 #include <cstdint>
 
-#include "crc16.h"
+#include "image/crc16.h"
 
 namespace t16 {
 

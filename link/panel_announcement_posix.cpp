@@ -1,4 +1,4 @@
-#include "panel_announcement.h"
+#include "link/panel_announcement.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "panel_emulator.h"
+#include "link/panel_emulator.h"
 
 #include <algorithm>
 

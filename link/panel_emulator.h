@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frames.h"
-#include "image_layout.h"
+#include "link/frames.h"
+#include "image/image_layout.h"
 
 namespace t16 {
 

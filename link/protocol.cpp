@@ -1,9 +1,9 @@
-#include "protocol.h"
+#include "link/protocol.h"
 
 #include <algorithm>
 #include <new>
 
-#include "crc16.h"
+#include "image/crc16.h"
 
 namespace t16 {
 namespace {

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "clock.h"
-#include "frames.h"
-#include "serial_port.h"
+#include "platform/clock.h"
+#include "link/frames.h"
+#include "link/serial_port.h"
 
 namespace t16 {
 

@@ -18,9 +18,9 @@
 #include <fstream>
 #include <tuple>
 
-#include "panel_announcement.h"
-#include "posix_tty.h"
-#include "serial_port.h"
+#include "link/panel_announcement.h"
+#include "link/posix_tty.h"
+#include "link/serial_port.h"
 
 namespace t16 {
 namespace {

@@ -7,7 +7,7 @@
 #include <cwctype>
 #include <vector>
 
-#include "serial_port.h"
+#include "link/serial_port.h"
 
 namespace t16 {
 namespace {

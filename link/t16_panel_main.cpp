@@ -18,12 +18,12 @@
 #include <string_view>
 #include <vector>
 
-#include "clock.h"
-#include "file_read.h"
-#include "panel_announcement.h"
-#include "panel_emulator.h"
-#include "posix_tty.h"
-#include "safe_write.h"
+#include "platform/clock.h"
+#include "platform/file_read.h"
+#include "link/panel_announcement.h"
+#include "link/panel_emulator.h"
+#include "link/posix_tty.h"
+#include "platform/safe_write.h"
 
 namespace t16 {
 namespace {

@@ -1,6 +1,6 @@
-#include "transfer.h"
+#include "link/transfer.h"
 
-#include "image.h"
+#include "image/image.h"
 
 #include <algorithm>
 #include <chrono>

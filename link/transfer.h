@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "clock.h"
-#include "protocol.h"
-#include "serial_port.h"
+#include "platform/clock.h"
+#include "link/protocol.h"
+#include "link/serial_port.h"
 
 namespace t16 {
 

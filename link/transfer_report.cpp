@@ -1,4 +1,4 @@
-#include "transfer_report.h"
+#include "link/transfer_report.h"
 
 namespace t16 {
 

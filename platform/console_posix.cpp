@@ -1,6 +1,6 @@
 #include <signal.h>
 
-#include "console.h"
+#include "platform/console.h"
 
 namespace t16 {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "console.h"
-#include "win32_text.h"
+#include "platform/console.h"
+#include "platform/win32_text.h"
 
 namespace t16 {
 namespace {

@@ -1,4 +1,4 @@
-#include "file_hold.h"
+#include "platform/file_hold.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,8 +1,8 @@
-#include "file_hold.h"
+#include "platform/file_hold.h"
 
 #include <windows.h>
 
-#include "win32_text.h"
+#include "platform/win32_text.h"
 
 namespace t16 {
 

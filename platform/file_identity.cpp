@@ -1,9 +1,9 @@
-#include "file_identity.h"
+#include "platform/file_identity.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "utf8_path.h"
+#include "platform/utf8_path.h"
 
 namespace t16 {
 

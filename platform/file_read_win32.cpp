@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "file_read.h"
-#include "win32_text.h"
+#include "platform/file_read.h"
+#include "platform/win32_text.h"
 
 namespace t16 {
 

@@ -1,5 +1,5 @@
 // What is the same on every system: a whole file is one piece.
-#include "safe_write.h"
+#include "platform/safe_write.h"
 
 namespace t16 {
 

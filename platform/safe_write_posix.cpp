@@ -1,5 +1,5 @@
-#include "safe_write.h"
-#include "write_results.h"
+#include "platform/safe_write.h"
+#include "platform/write_results.h"
 
 #include <dirent.h>
 #include <fcntl.h>

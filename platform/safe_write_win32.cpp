@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-#include "safe_write.h"
-#include "write_results.h"
-#include "win32_text.h"
+#include "platform/safe_write.h"
+#include "platform/write_results.h"
+#include "platform/win32_text.h"
 
 namespace t16 {
 namespace {

@@ -2,7 +2,7 @@
 // platform/.
 #pragma once
 
-#include "safe_write.h"
+#include "platform/safe_write.h"
 
 namespace t16 {
 

@@ -1,6 +1,6 @@
-#include "binding_rules.h"
+#include "simulator/binding_rules.h"
 
-#include "diagnostics.h"
+#include "compiler/frontend/diagnostics.h"
 
 namespace t16::sim {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "system_config.h"
+#include "simulator/system_config.h"
 
 namespace t16::sim {
 

@@ -1,4 +1,4 @@
-#include "event_log.h"
+#include "simulator/event_log.h"
 
 namespace t16::sim {
 namespace {

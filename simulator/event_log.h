@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "safe_write.h"
+#include "platform/safe_write.h"
 
 namespace t16::sim {
 

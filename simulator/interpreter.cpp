@@ -1,4 +1,4 @@
-#include "interpreter.h"
+#include "simulator/interpreter.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "binding_rules.h"
-#include "cp1251.h"
-#include "opcodes.h"
+#include "simulator/binding_rules.h"
+#include "image/cp1251.h"
+#include "image/opcodes.h"
 
 namespace t16::sim {
 namespace {

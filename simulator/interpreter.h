@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sim_model.h"
+#include "simulator/sim_model.h"
 
 namespace t16::sim {
 

@@ -1,10 +1,10 @@
-#include "parameter_display.h"
+#include "simulator/parameter_display.h"
 
 #include <array>
 #include <span>
 
-#include "cp1251.h"
-#include "diagnostics.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/diagnostics.h"
 
 namespace t16::sim {
 namespace {

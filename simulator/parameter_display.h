@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim_model.h"
+#include "simulator/sim_model.h"
 
 namespace t16::sim {
 

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "safe_write.h"
-#include "sim_model.h"
-#include "trace.h"
+#include "platform/safe_write.h"
+#include "simulator/sim_model.h"
+#include "simulator/trace.h"
 
 namespace t16::sim {
 

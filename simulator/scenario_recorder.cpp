@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "cp1251.h"
-#include "scenario.h"
-#include "scenario_values.h"
-#include "utf8_path.h"
+#include "image/cp1251.h"
+#include "simulator/scenario.h"
+#include "simulator/scenario_values.h"
+#include "platform/utf8_path.h"
 
 namespace t16::sim {
 namespace {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <charconv>
 
-#include "cp1251.h"
-#include "file_read.h"
-#include "interpreter.h"
-#include "scenario.h"
-#include "scenario_values.h"
-#include "system_config.h"
+#include "image/cp1251.h"
+#include "platform/file_read.h"
+#include "simulator/interpreter.h"
+#include "simulator/scenario.h"
+#include "simulator/scenario_values.h"
+#include "simulator/system_config.h"
 
 namespace t16::sim {
 namespace {

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <filesystem>
 
-#include "file_read.h"
-#include "scenario.h"
-#include "system_config.h"
-#include "utf8_path.h"
+#include "platform/file_read.h"
+#include "simulator/scenario.h"
+#include "simulator/system_config.h"
+#include "platform/utf8_path.h"
 
 namespace t16::sim {
 namespace {

@@ -1,11 +1,11 @@
-#include "scenario_values.h"
+#include "simulator/scenario_values.h"
 
 #include <array>
 #include <charconv>
 
-#include "check_codes.h"
-#include "cp1251.h"
-#include "vocabulary.h"
+#include "compiler/codegen/check_codes.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/vocabulary.h"
 
 namespace t16::sim::scenario {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "trace.h"
+#include "simulator/trace.h"
 
 namespace t16::sim::scenario {
 

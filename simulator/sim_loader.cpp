@@ -1,10 +1,10 @@
-#include "sim_loader.h"
+#include "simulator/sim_loader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "binding_rules.h"
-#include "driver.h"
+#include "simulator/binding_rules.h"
+#include "compiler/frontend/driver.h"
 
 namespace t16::sim {
 namespace {

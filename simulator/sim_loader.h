@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "compiler_state.h"
-#include "image.h"
-#include "sim_model.h"
-#include "symbol_table.h"
+#include "compiler/frontend/compiler_state.h"
+#include "image/image.h"
+#include "simulator/sim_model.h"
+#include "compiler/frontend/symbol_table.h"
 
 namespace t16::sim {
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "image.h"
-#include "sim_states.h"
+#include "image/image.h"
+#include "simulator/sim_states.h"
 
 namespace t16::sim {
 

@@ -1,8 +1,8 @@
-#include "sim_states.h"
+#include "simulator/sim_states.h"
 
 #include <charconv>
 
-#include "vocabulary.h"
+#include "compiler/frontend/vocabulary.h"
 
 namespace t16::sim {
 namespace {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "panel_codes.h"
-#include "symbol_table.h"
+#include "image/panel_codes.h"
+#include "compiler/frontend/symbol_table.h"
 
 namespace t16::sim {
 

@@ -1,16 +1,16 @@
-#include "system_config.h"
+#include "simulator/system_config.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
 
-#include "binding_rules.h"
-#include "diagnostics.h"
-#include "file_read.h"
-#include "parameter_display.h"
-#include "safe_write.h"
-#include "utf8_path.h"
+#include "simulator/binding_rules.h"
+#include "compiler/frontend/diagnostics.h"
+#include "platform/file_read.h"
+#include "simulator/parameter_display.h"
+#include "platform/safe_write.h"
+#include "platform/utf8_path.h"
 
 namespace t16::sim {
 namespace {

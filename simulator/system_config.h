@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sim_model.h"
+#include "simulator/sim_model.h"
 
 namespace t16::sim {
 

@@ -1,6 +1,6 @@
-#include "trace.h"
+#include "simulator/trace.h"
 
-#include "cp1251.h"
+#include "image/cp1251.h"
 
 namespace t16::sim {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "parameter_display.h"
-#include "sim_model.h"
+#include "simulator/parameter_display.h"
+#include "simulator/sim_model.h"
 
 namespace t16::sim {
 

@@ -1,6 +1,6 @@
-#include "vcd_writer.h"
+#include "simulator/vcd_writer.h"
 
-#include "cp1251.h"
+#include "image/cp1251.h"
 
 #include <utility>
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "trace.h"
+#include "simulator/trace.h"
 
 namespace t16::sim {
 

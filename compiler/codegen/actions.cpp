@@ -1,13 +1,13 @@
-#include "actions.h"
+#include "compiler/codegen/actions.h"
 
-#include "check_codes.h"
-#include "command_writer.h"
-#include "conditions.h"
-#include "cp1251.h"
-#include "diagnostics.h"
-#include "opcodes.h"
-#include "symbol_table.h"
-#include "vocabulary.h"
+#include "compiler/codegen/check_codes.h"
+#include "compiler/codegen/command_writer.h"
+#include "compiler/codegen/conditions.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/diagnostics.h"
+#include "image/opcodes.h"
+#include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/vocabulary.h"
 
 namespace t16::codegen {
 

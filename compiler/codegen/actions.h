@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "compiler_state.h"
+#include "compiler/frontend/compiler_state.h"
 
 namespace t16 {
 

@@ -3,7 +3,7 @@
 // the rest of the panel's codes, all kept in image/panel_codes.h.
 #pragma once
 
-#include "panel_codes.h"
+#include "image/panel_codes.h"
 
 namespace t16::codegen {
 

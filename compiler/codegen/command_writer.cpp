@@ -1,6 +1,6 @@
-#include "command_writer.h"
+#include "compiler/codegen/command_writer.h"
 
-#include "diagnostics.h"
+#include "compiler/frontend/diagnostics.h"
 
 namespace t16 {
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "command_record.h"
-#include "compiler_state.h"
-#include "image_layout.h"
+#include "image/command_record.h"
+#include "compiler/frontend/compiler_state.h"
+#include "image/image_layout.h"
 
 namespace t16 {
 

@@ -1,13 +1,13 @@
-#include "conditions.h"
+#include "compiler/codegen/conditions.h"
 
-#include "command_writer.h"
-#include "control_flow.h"
-#include "check_codes.h"
-#include "cp1251.h"
-#include "diagnostics.h"
-#include "opcodes.h"
-#include "symbol_table.h"
-#include "vocabulary.h"
+#include "compiler/codegen/command_writer.h"
+#include "compiler/codegen/control_flow.h"
+#include "compiler/codegen/check_codes.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/diagnostics.h"
+#include "image/opcodes.h"
+#include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/vocabulary.h"
 
 namespace t16::codegen {
 
@@ -27,7 +27,7 @@ struct DeviceQueryRow {
 constexpr DeviceQueryRow kDeviceQueries[] = {
 #define T16_QUERY_N_N(name, first, second, group, push, query, layout) {first, second, group, push, query, layout},
 #define T16_QUERY_N(name, limit, group, push, query, layout) {limit, 0, group, push, query, layout},
-#include "device_queries.def"
+#include "compiler/codegen/device_queries.def"
 };
 
 

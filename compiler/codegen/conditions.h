@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "compiler_state.h"
+#include "compiler/frontend/compiler_state.h"
 
 namespace t16 {
 
@@ -44,7 +44,7 @@ bool CompareControl(CompilerState& state, std::string_view keyword, const Declar
 enum class DeviceQuery : std::uint8_t {
 #define T16_QUERY_N_N(name, ...) name,
 #define T16_QUERY_N(name, ...) name,
-#include "device_queries.def"
+#include "compiler/codegen/device_queries.def"
 };
 
 bool DeviceStateCompare(CompilerState& state, DeviceQuery query, std::string_view keyword, std::uint32_t first,
@@ -60,7 +60,7 @@ bool DeviceStateCompare(CompilerState& state, DeviceQuery query, std::string_vie
                             std::string_view op, const VocabularyEntry& constant) {                    \
     return DeviceStateCompare(state, DeviceQuery::name, keyword, number, 0, op, constant);                \
   }
-#include "device_queries.def"
+#include "compiler/codegen/device_queries.def"
 
 // KeyType(parameter) op constant, OutType(parameter) op constant.
 bool KeyTypeCompare(CompilerState& state, std::string_view keyword, const DeclaredElement& parameter, std::string_view op,

@@ -1,11 +1,11 @@
-#include "control_flow.h"
+#include "compiler/codegen/control_flow.h"
 
 #include <optional>
 
-#include "check_codes.h"
-#include "command_writer.h"
-#include "diagnostics.h"
-#include "opcodes.h"
+#include "compiler/codegen/check_codes.h"
+#include "compiler/codegen/command_writer.h"
+#include "compiler/frontend/diagnostics.h"
+#include "image/opcodes.h"
 
 namespace t16 {
 namespace {

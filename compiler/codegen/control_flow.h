@@ -3,7 +3,7 @@
 // actions call these in reduction order.
 #pragma once
 
-#include "compiler_state.h"
+#include "compiler/frontend/compiler_state.h"
 
 namespace t16 {
 

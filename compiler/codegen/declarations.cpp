@@ -1,15 +1,15 @@
-#include "declarations.h"
+#include "compiler/codegen/declarations.h"
 
 #include <iterator>
 
-#include "check_codes.h"
-#include "command_writer.h"
-#include "cp1251.h"
-#include "diagnostics.h"
-#include "image_layout.h"
-#include "opcodes.h"
-#include "symbol_table.h"
-#include "vocabulary.h"
+#include "compiler/codegen/check_codes.h"
+#include "compiler/codegen/command_writer.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/diagnostics.h"
+#include "image/image_layout.h"
+#include "image/opcodes.h"
+#include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/vocabulary.h"
 
 namespace t16::codegen {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "check_codes.h"
-#include "compiler_state.h"
+#include "compiler/codegen/check_codes.h"
+#include "compiler/frontend/compiler_state.h"
 
 namespace t16 {
 

@@ -1,4 +1,4 @@
-#include "compiler_state.h"
+#include "compiler/frontend/compiler_state.h"
 
 #include <memory>
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.h"
-#include "image.h"
-#include "lexer_state.h"
-#include "parser_state.h"
-#include "symbol_table.h"
+#include "compiler/frontend/diagnostics.h"
+#include "image/image.h"
+#include "compiler/frontend/lexer_state.h"
+#include "compiler/frontend/parser_state.h"
+#include "compiler/frontend/symbol_table.h"
 
 namespace t16 {
 

@@ -1,11 +1,11 @@
-#include "driver.h"
+#include "compiler/frontend/driver.h"
 
 #include <utility>
 
-#include "diagnostics.h"
-#include "file_identity.h"
-#include "parser.h"
-#include "preprocessor.h"
+#include "compiler/frontend/diagnostics.h"
+#include "platform/file_identity.h"
+#include "compiler/frontend/parser.h"
+#include "compiler/frontend/preprocessor.h"
 
 namespace t16 {
 

@@ -12,14 +12,14 @@
 /* The generated header is the one list of token codes: the lexer includes it,
  * so it needs no more than the token value. */
 %code requires {
-#include "token_value.h"
+#include "compiler/frontend/token_value.h"
 /* TokenValue is trivially copyable: without this bison would refuse to grow
  * the stacks of a C++ parser past their first 200 entries. */
 #define YYSTYPE_IS_TRIVIAL 1
 }
 
 %code {
-#include "parser_support.h"
+#include "compiler/frontend/parser_support.h"
 
 /* The stacks start with room for 200 entries and double up to 10 000; a
  * stack that would need more is reported through yyerror. */

@@ -1,15 +1,15 @@
-#include "lexer.h"
+#include "compiler/frontend/lexer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
 
-#include "compiler_state.h"
-#include "cp1251.h"
-#include "diagnostics.h"
-#include "line_markers.h"
-#include "symbol_table.h"
+#include "compiler/frontend/compiler_state.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/diagnostics.h"
+#include "compiler/frontend/line_markers.h"
+#include "compiler/frontend/symbol_table.h"
 
 namespace t16 {
 namespace {

@@ -11,8 +11,8 @@
 // The token codes are the grammar's (TOK_NAME, TOK_STRING, …, TOK_YYEOF for
 // the end of the input); a punctuation token is its own character.
 #include "grammar.h"
-#include "token_value.h"
-#include "vocabulary.h"
+#include "compiler/frontend/token_value.h"
+#include "compiler/frontend/vocabulary.h"
 
 namespace t16 {
 

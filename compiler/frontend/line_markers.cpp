@@ -1,10 +1,10 @@
-#include "line_markers.h"
+#include "compiler/frontend/line_markers.h"
 
 #include <algorithm>
 
-#include "compiler_state.h"
-#include "cp1251.h"
-#include "lexer.h"
+#include "compiler/frontend/compiler_state.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/lexer.h"
 
 namespace t16 {
 namespace {

@@ -1,12 +1,12 @@
-#include "parser.h"
+#include "compiler/frontend/parser.h"
 
 #include <type_traits>
 #include <utility>
 
-#include "cp1251.h"
-#include "diagnostics.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/diagnostics.h"
 #include "grammar.h"
-#include "parser_support.h"
+#include "compiler/frontend/parser_support.h"
 
 int yyparse(t16::CompilerState& state);
 

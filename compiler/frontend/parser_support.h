@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "actions.h"
-#include "compiler_state.h"
-#include "conditions.h"
-#include "control_flow.h"
-#include "declarations.h"
-#include "lexer.h"
-#include "symbol_table.h"
-#include "vocabulary.h"
+#include "compiler/codegen/actions.h"
+#include "compiler/frontend/compiler_state.h"
+#include "compiler/codegen/conditions.h"
+#include "compiler/codegen/control_flow.h"
+#include "compiler/codegen/declarations.h"
+#include "compiler/frontend/lexer.h"
+#include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/vocabulary.h"
 
 namespace t16::parser_support {
 

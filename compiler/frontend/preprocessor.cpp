@@ -1,4 +1,4 @@
-#include "preprocessor.h"
+#include "compiler/frontend/preprocessor.h"
 
 #include <algorithm>
 #include <iterator>
@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "compiler_state.h"
-#include "cp1251.h"
-#include "diagnostics.h"
-#include "file_read.h"
-#include "lexer.h"
-#include "line_markers.h"
+#include "compiler/frontend/compiler_state.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/diagnostics.h"
+#include "platform/file_read.h"
+#include "compiler/frontend/lexer.h"
+#include "compiler/frontend/line_markers.h"
 
 namespace t16 {
 namespace {

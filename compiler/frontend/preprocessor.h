@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver.h"
+#include "compiler/frontend/driver.h"
 
 namespace t16 {
 

@@ -1,11 +1,11 @@
-#include "symbol_table.h"
+#include "compiler/frontend/symbol_table.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "compiler_state.h"
-#include "cp1251.h"
-#include "diagnostics.h"
+#include "compiler/frontend/compiler_state.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/diagnostics.h"
 
 namespace t16 {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vocabulary.h"
+#include "compiler/frontend/vocabulary.h"
 
 namespace t16 {
 

@@ -1,4 +1,4 @@
-#include "vocabulary.h"
+#include "compiler/frontend/vocabulary.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "cp1251.h"
-#include "panel_codes.h"
+#include "image/cp1251.h"
+#include "image/panel_codes.h"
 #include "grammar.h"
 
 namespace t16 {

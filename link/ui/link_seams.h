@@ -9,9 +9,9 @@
 
 #include <QString>
 
-#include "clock.h"
-#include "dialogs.h"
-#include "serial_port.h"
+#include "platform/clock.h"
+#include "ui/dialogs.h"
+#include "link/serial_port.h"
 
 class QWidget;
 

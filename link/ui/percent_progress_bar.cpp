@@ -1,4 +1,4 @@
-#include "percent_progress_bar.h"
+#include "link/ui/percent_progress_bar.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "port_dialog.h"
+#include "link/ui/port_dialog.h"
 
 #include <algorithm>
 

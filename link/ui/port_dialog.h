@@ -9,8 +9,8 @@
 #include <QDialog>
 #include <QString>
 
-#include "link_seams.h"
-#include "serial_port.h"
+#include "link/ui/link_seams.h"
+#include "link/serial_port.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "transfer_dialog.h"
+#include "link/ui/transfer_dialog.h"
 
 #include <chrono>
 #include <system_error>
@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "application_title.h"
-#include "percent_progress_bar.h"
+#include "ui/application_title.h"
+#include "link/ui/percent_progress_bar.h"
 
 namespace t16 {
 

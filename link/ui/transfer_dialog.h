@@ -15,9 +15,9 @@
 #include <QString>
 #include <QTimer>
 
-#include "link_seams.h"
-#include "transfer.h"
-#include "transfer_report.h"
+#include "link/ui/link_seams.h"
+#include "link/transfer.h"
+#include "link/transfer_report.h"
 
 class QLabel;
 class QLineEdit;

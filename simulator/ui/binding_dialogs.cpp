@@ -1,4 +1,4 @@
-#include "binding_dialogs.h"
+#include "simulator/ui/binding_dialogs.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -12,9 +12,9 @@
 
 #include <vector>
 
-#include "dialog_parts.h"
-#include "parameter_display.h"
-#include "state_icon.h"
+#include "simulator/ui/dialog_parts.h"
+#include "simulator/parameter_display.h"
+#include "simulator/ui/state_icon.h"
 
 namespace t16::simui {
 namespace {

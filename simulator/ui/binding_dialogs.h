@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "binding_rules.h"
+#include "simulator/binding_rules.h"
 
 class QButtonGroup;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "dialog_parts.h"
+#include "simulator/ui/dialog_parts.h"
 
 #include <limits>
 
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "cp1251.h"
-#include "dialogs.h"
+#include "image/cp1251.h"
+#include "ui/dialogs.h"
 
 namespace t16::simui {
 

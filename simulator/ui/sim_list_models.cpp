@@ -1,8 +1,8 @@
-#include "sim_list_models.h"
+#include "simulator/ui/sim_list_models.h"
 
 #include <algorithm>
 
-#include "state_icon.h"
+#include "simulator/ui/state_icon.h"
 
 namespace t16::simui {
 

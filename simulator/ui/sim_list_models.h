@@ -10,9 +10,9 @@
 
 #include <vector>
 
-#include "event_log.h"
-#include "parameter_display.h"
-#include "sim_model.h"
+#include "simulator/event_log.h"
+#include "simulator/parameter_display.h"
+#include "simulator/sim_model.h"
 
 namespace t16::simui {
 

@@ -1,4 +1,4 @@
-#include "simulator_session.h"
+#include "simulator/ui/simulator_session.h"
 
 #include <QSettings>
 

@@ -11,9 +11,9 @@
 #include <QString>
 #include <QTimer>
 
-#include "dialogs.h"
-#include "event_log.h"
-#include "sim_model.h"
+#include "ui/dialogs.h"
+#include "simulator/event_log.h"
+#include "simulator/sim_model.h"
 
 namespace t16::simui {
 

@@ -1,4 +1,4 @@
-#include "simulator_window.h"
+#include "simulator/ui/simulator_window.h"
 
 #include <QComboBox>
 #include <QCloseEvent>
@@ -22,16 +22,16 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "cp1251.h"
-#include "event_log.h"
-#include "dialog_parts.h"
-#include "parameter_display.h"
-#include "sim_list_models.h"
-#include "state_dialogs.h"
-#include "state_icon.h"
-#include "system_config.h"
-#include "system_config_dialog.h"
-#include "timeline_view.h"
+#include "image/cp1251.h"
+#include "simulator/event_log.h"
+#include "simulator/ui/dialog_parts.h"
+#include "simulator/parameter_display.h"
+#include "simulator/ui/sim_list_models.h"
+#include "simulator/ui/state_dialogs.h"
+#include "simulator/ui/state_icon.h"
+#include "simulator/system_config.h"
+#include "simulator/ui/system_config_dialog.h"
+#include "simulator/ui/timeline_view.h"
 
 namespace t16::simui {
 namespace {

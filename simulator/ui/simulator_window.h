@@ -10,11 +10,11 @@
 #include <QDialog>
 #include <QTimer>
 
-#include "event_log.h"
-#include "interpreter.h"
-#include "scenario.h"
-#include "simulator_session.h"
-#include "trace.h"
+#include "simulator/event_log.h"
+#include "simulator/interpreter.h"
+#include "simulator/scenario.h"
+#include "simulator/ui/simulator_session.h"
+#include "simulator/trace.h"
 
 class QAction;
 class QComboBox;

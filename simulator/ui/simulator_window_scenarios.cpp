@@ -13,12 +13,12 @@
 #include <QPushButton>
 #include <QTreeView>
 
-#include "cp1251.h"
-#include "sim_list_models.h"
-#include "simulator_window.h"
-#include "system_config.h"
-#include "system_config_dialog.h"
-#include "timeline_view.h"
+#include "image/cp1251.h"
+#include "simulator/ui/sim_list_models.h"
+#include "simulator/ui/simulator_window.h"
+#include "simulator/system_config.h"
+#include "simulator/ui/system_config_dialog.h"
+#include "simulator/ui/timeline_view.h"
 
 namespace t16::simui {
 namespace {

@@ -1,4 +1,4 @@
-#include "state_dialogs.h"
+#include "simulator/ui/state_dialogs.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -7,10 +7,10 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "dialog_parts.h"
-#include "parameter_display.h"
-#include "sim_states.h"
-#include "state_icon.h"
+#include "simulator/ui/dialog_parts.h"
+#include "simulator/parameter_display.h"
+#include "simulator/sim_states.h"
+#include "simulator/ui/state_icon.h"
 
 namespace t16::simui {
 namespace {

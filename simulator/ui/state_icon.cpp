@@ -1,4 +1,4 @@
-#include "state_icon.h"
+#include "simulator/ui/state_icon.h"
 
 #include <QApplication>
 #include <QIconEngine>

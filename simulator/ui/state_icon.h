@@ -4,7 +4,7 @@
 
 #include <QIcon>
 
-#include "parameter_display.h"
+#include "simulator/parameter_display.h"
 
 namespace t16::simui {
 

@@ -1,4 +1,4 @@
-#include "system_config_dialog.h"
+#include "simulator/ui/system_config_dialog.h"
 
 #include <algorithm>
 
@@ -16,12 +16,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "binding_dialogs.h"
-#include "cp1251.h"
-#include "dialog_parts.h"
-#include "parameter_display.h"
-#include "state_icon.h"
-#include "system_config.h"
+#include "simulator/ui/binding_dialogs.h"
+#include "image/cp1251.h"
+#include "simulator/ui/dialog_parts.h"
+#include "simulator/parameter_display.h"
+#include "simulator/ui/state_icon.h"
+#include "simulator/system_config.h"
 
 namespace t16::simui {
 namespace {

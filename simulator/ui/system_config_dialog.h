@@ -8,7 +8,7 @@
 
 #include <QDialog>
 
-#include "simulator_session.h"
+#include "simulator/ui/simulator_session.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "timeline_view.h"
+#include "simulator/ui/timeline_view.h"
 
 #include <algorithm>
 

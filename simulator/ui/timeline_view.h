@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "trace.h"
+#include "simulator/trace.h"
 
 namespace t16::simui {
 

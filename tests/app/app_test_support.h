@@ -23,9 +23,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "cp1251.h"
-#include "dialogs.h"
-#include "driver.h"
+#include "image/cp1251.h"
+#include "ui/dialogs.h"
+#include "compiler/frontend/driver.h"
 
 namespace t16::test {
 

@@ -11,13 +11,13 @@
 #include <optional>
 #include <string>
 
-#include "app_test_support.h"
-#include "crc16.h"
-#include "editor_view.h"
-#include "file_size_limit.h"
-#include "image_layout.h"
-#include "main_window.h"
-#include "message_pane.h"
+#include "tests/app/app_test_support.h"
+#include "image/crc16.h"
+#include "app/editor_view.h"
+#include "tests/support/file_size_limit.h"
+#include "image/image_layout.h"
+#include "app/main_window.h"
+#include "app/message_pane.h"
 
 using namespace t16;
 using namespace t16::test;

@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app_test_support.h"
-#include "dialogs.h"
-#include "main_window.h"
-#include "translations.h"
+#include "tests/app/app_test_support.h"
+#include "ui/dialogs.h"
+#include "app/main_window.h"
+#include "app/translations.h"
 
 using namespace t16;
 

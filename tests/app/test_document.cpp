@@ -9,11 +9,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "app_test_support.h"
-#include "document.h"
-#include "editor_view.h"
-#include "file_size_limit.h"
-#include "main_window.h"
+#include "tests/app/app_test_support.h"
+#include "app/document.h"
+#include "app/editor_view.h"
+#include "tests/support/file_size_limit.h"
+#include "app/main_window.h"
 
 using namespace t16;
 using namespace t16::test;

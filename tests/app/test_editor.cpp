@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <QTextLayout>
 
-#include "app_test_support.h"
-#include "editor_view.h"
-#include "find_dialog.h"
-#include "main_window.h"
+#include "tests/app/app_test_support.h"
+#include "app/editor_view.h"
+#include "app/find_dialog.h"
+#include "app/main_window.h"
 
 using namespace t16;
 

@@ -7,9 +7,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "app_test_support.h"
-#include "highlighter.h"
-#include "main_window.h"
+#include "tests/app/app_test_support.h"
+#include "app/highlighter.h"
+#include "app/main_window.h"
 
 using namespace t16;
 

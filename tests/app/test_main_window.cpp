@@ -23,15 +23,15 @@
 
 #include <optional>
 
-#include "app_test_support.h"
-#include "compiler_state.h"
-#include "diagnostics.h"
-#include "help_window.h"
-#include "editor_view.h"
-#include "file_hold.h"
-#include "main_window.h"
-#include "message_pane.h"
-#include "options_dialog.h"
+#include "tests/app/app_test_support.h"
+#include "compiler/frontend/compiler_state.h"
+#include "compiler/frontend/diagnostics.h"
+#include "app/help_window.h"
+#include "app/editor_view.h"
+#include "platform/file_hold.h"
+#include "app/main_window.h"
+#include "app/message_pane.h"
+#include "app/options_dialog.h"
 
 using namespace t16;
 using namespace t16::test;

@@ -2,9 +2,9 @@
 // records that the font dialog and the two panes exchange.
 #include <QSettings>
 
-#include "app_settings.h"
-#include "app_test_support.h"
-#include "main_window.h"
+#include "app/app_settings.h"
+#include "tests/app/app_test_support.h"
+#include "app/main_window.h"
 
 using namespace t16;
 

@@ -1,9 +1,9 @@
 // Two windows, or another program, on one file: a save never replaces work
 // saved by the other without asking, and a window offers to reload a file
 // changed behind it when it becomes active again.
-#include "app_test_support.h"
-#include "editor_view.h"
-#include "main_window.h"
+#include "tests/app/app_test_support.h"
+#include "app/editor_view.h"
+#include "app/main_window.h"
 
 using namespace t16;
 using namespace t16::test;

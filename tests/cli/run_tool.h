@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "cp1251.h"
-#include "temp_dir.h"
-#include "utf8_path.h"
+#include "image/cp1251.h"
+#include "tests/support/temp_dir.h"
+#include "platform/utf8_path.h"
 
 namespace t16::testing {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cp1251.h"
-#include "run_tool.h"
+#include "image/cp1251.h"
+#include "tests/cli/run_tool.h"
 
 namespace t16 {
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "cp1251.h"
-#include "crc16.h"
-#include "image_layout.h"
-#include "run_tool.h"
+#include "image/cp1251.h"
+#include "image/crc16.h"
+#include "image/image_layout.h"
+#include "tests/cli/run_tool.h"
 
 namespace t16 {
 namespace {

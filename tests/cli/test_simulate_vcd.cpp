@@ -10,12 +10,12 @@
 #include <memory>
 #include <sstream>
 
-#include "driver.h"
-#include "interpreter.h"
-#include "run_tool.h"
-#include "sim_loader.h"
-#include "system_config.h"
-#include "trace.h"
+#include "compiler/frontend/driver.h"
+#include "simulator/interpreter.h"
+#include "tests/cli/run_tool.h"
+#include "simulator/sim_loader.h"
+#include "simulator/system_config.h"
+#include "simulator/trace.h"
 
 namespace t16::testing {
 namespace {

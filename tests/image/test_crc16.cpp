@@ -1,4 +1,4 @@
-#include "crc16.h"
+#include "image/crc16.h"
 
 #include <gtest/gtest.h>
 

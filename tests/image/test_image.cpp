@@ -1,4 +1,4 @@
-#include "image.h"
+#include "image/image.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "command_writer.h"
-#include "compiler_state.h"
-#include "crc16.h"
-#include "image_layout.h"
-#include "opcodes.h"
+#include "compiler/codegen/command_writer.h"
+#include "compiler/frontend/compiler_state.h"
+#include "image/crc16.h"
+#include "image/image_layout.h"
+#include "image/opcodes.h"
 
 namespace t16 {
 namespace {

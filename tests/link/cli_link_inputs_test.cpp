@@ -7,10 +7,10 @@
 
 #include <filesystem>
 
-#include "fake_link.h"
-#include "panel_process.h"
-#include "run_tool.h"
-#include "transfer.h"
+#include "tests/link/fake_link.h"
+#include "tests/link/panel_process.h"
+#include "tests/cli/run_tool.h"
+#include "link/transfer.h"
 
 namespace t16 {
 namespace {

@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "fake_link.h"
-#include "panel_process.h"
-#include "run_tool.h"
-#include "transfer.h"
+#include "tests/link/fake_link.h"
+#include "tests/link/panel_process.h"
+#include "tests/cli/run_tool.h"
+#include "link/transfer.h"
 
 namespace t16 {
 namespace {

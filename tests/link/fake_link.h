@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "frames.h"
-#include "image.h"
-#include "panel_emulator.h"
-#include "serial_port.h"
+#include "platform/clock.h"
+#include "link/frames.h"
+#include "image/image.h"
+#include "link/panel_emulator.h"
+#include "link/serial_port.h"
 
 namespace t16::testing {
 

@@ -2,7 +2,7 @@
 // between frames, and frames meant for another panel.
 #include <gtest/gtest.h>
 
-#include "panel_emulator.h"
+#include "link/panel_emulator.h"
 
 namespace t16 {
 namespace {

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <memory>
 
-#include "serial_port.h"
+#include "link/serial_port.h"
 
 namespace t16::testing {
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "fake_link.h"
-#include "protocol.h"
+#include "tests/link/fake_link.h"
+#include "link/protocol.h"
 
 namespace t16 {
 namespace {

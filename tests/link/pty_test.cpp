@@ -22,13 +22,13 @@
 #include <thread>
 #include <vector>
 
-#include "fake_link.h"
-#include "image.h"
-#include "panel_process.h"
-#include "patient_port.h"
-#include "scaled_clock.h"
-#include "serial_port.h"
-#include "transfer.h"
+#include "tests/link/fake_link.h"
+#include "image/image.h"
+#include "tests/link/panel_process.h"
+#include "tests/link/patient_port.h"
+#include "tests/link/scaled_clock.h"
+#include "link/serial_port.h"
+#include "link/transfer.h"
 
 namespace t16 {
 namespace {

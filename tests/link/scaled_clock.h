@@ -3,7 +3,7 @@
 // transfer keeps the panel's order of events in a fraction of its time.
 #pragma once
 
-#include "clock.h"
+#include "platform/clock.h"
 
 namespace t16::testing {
 

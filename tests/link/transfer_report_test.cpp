@@ -2,7 +2,7 @@
 // and t16c show them.
 #include <gtest/gtest.h>
 
-#include "transfer_report.h"
+#include "link/transfer_report.h"
 
 namespace t16 {
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 
-#include "fake_link.h"
-#include "image.h"
-#include "panel_emulator.h"
-#include "transfer.h"
+#include "tests/link/fake_link.h"
+#include "image/image.h"
+#include "link/panel_emulator.h"
+#include "link/transfer.h"
 
 namespace t16 {
 namespace {

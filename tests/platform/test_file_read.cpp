@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "file_read.h"
-#include "temp_dir.h"
-#include "utf8_path.h"
+#include "platform/file_read.h"
+#include "tests/support/temp_dir.h"
+#include "platform/utf8_path.h"
 
 namespace t16 {
 namespace {

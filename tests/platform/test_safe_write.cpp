@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "file_size_limit.h"
-#include "safe_write.h"
-#include "temp_dir.h"
+#include "tests/support/file_size_limit.h"
+#include "platform/safe_write.h"
+#include "tests/support/temp_dir.h"
 
 namespace t16 {
 namespace {

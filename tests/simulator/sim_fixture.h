@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "image.h"
-#include "interpreter.h"
-#include "opcodes.h"
-#include "sim_model.h"
+#include "image/image.h"
+#include "simulator/interpreter.h"
+#include "image/opcodes.h"
+#include "simulator/sim_model.h"
 
 namespace t16::sim::testing {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "binding_rules.h"
-#include "event_log.h"
-#include "parameter_display.h"
+#include "simulator/binding_rules.h"
+#include "simulator/event_log.h"
+#include "simulator/parameter_display.h"
 
 namespace t16::sim {
 namespace {

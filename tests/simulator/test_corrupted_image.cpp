@@ -6,8 +6,8 @@
 
 #include <random>
 
-#include "sim_fixture.h"
-#include "system_config.h"
+#include "tests/simulator/sim_fixture.h"
+#include "simulator/system_config.h"
 
 namespace t16::sim {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "cp1251.h"
-#include "sim_fixture.h"
-#include "system_config.h"
+#include "image/cp1251.h"
+#include "tests/simulator/sim_fixture.h"
+#include "simulator/system_config.h"
 
 namespace {
 std::atomic<bool> counting{false};

@@ -6,13 +6,13 @@
 #include <fstream>
 #include <memory>
 
-#include "cp1251.h"
-#include "driver.h"
-#include "interpreter.h"
-#include "opcodes.h"
-#include "sim_loader.h"
-#include "system_config.h"
-#include "temp_dir.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/driver.h"
+#include "simulator/interpreter.h"
+#include "image/opcodes.h"
+#include "simulator/sim_loader.h"
+#include "simulator/system_config.h"
+#include "tests/support/temp_dir.h"
 
 namespace t16::sim {
 namespace {

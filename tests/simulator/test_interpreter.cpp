@@ -2,9 +2,9 @@
 // records that show one rule and checks the model and the produced lines.
 #include <gtest/gtest.h>
 
-#include "cp1251.h"
-#include "sim_fixture.h"
-#include "system_config.h"
+#include "image/cp1251.h"
+#include "tests/simulator/sim_fixture.h"
+#include "simulator/system_config.h"
 
 namespace t16::sim {
 namespace {

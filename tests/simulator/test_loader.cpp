@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "cp1251.h"
-#include "interpreter.h"
-#include "sim_loader.h"
-#include "system_config.h"
+#include "image/cp1251.h"
+#include "simulator/interpreter.h"
+#include "simulator/sim_loader.h"
+#include "simulator/system_config.h"
 
 namespace t16::sim {
 namespace {

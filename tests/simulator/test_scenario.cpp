@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "driver.h"
-#include "scenario.h"
-#include "file_read.h"
-#include "sim_loader.h"
-#include "temp_dir.h"
-#include "trace.h"
-#include "utf8_path.h"
+#include "compiler/frontend/driver.h"
+#include "simulator/scenario.h"
+#include "platform/file_read.h"
+#include "simulator/sim_loader.h"
+#include "tests/support/temp_dir.h"
+#include "simulator/trace.h"
+#include "platform/utf8_path.h"
 
 namespace t16::sim {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "file_size_limit.h"
-#include "sim_fixture.h"
-#include "system_config.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/simulator/sim_fixture.h"
+#include "simulator/system_config.h"
 
 namespace t16::sim {
 namespace {

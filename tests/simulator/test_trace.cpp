@@ -2,9 +2,9 @@
 // and the timeline's ring of the last cycles.
 #include <gtest/gtest.h>
 
-#include "sim_fixture.h"
-#include "system_config.h"
-#include "trace.h"
+#include "tests/simulator/sim_fixture.h"
+#include "simulator/system_config.h"
+#include "simulator/trace.h"
 
 namespace t16::sim {
 namespace {

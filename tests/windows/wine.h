@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run_tool.h"
+#include "tests/cli/run_tool.h"
 
 namespace t16::testing {
 

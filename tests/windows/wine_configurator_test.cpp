@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "panel_process.h"
-#include "run_tool.h"
-#include "wine.h"
+#include "tests/link/panel_process.h"
+#include "tests/cli/run_tool.h"
+#include "tests/windows/wine.h"
 
 namespace t16 {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "run_tool.h"
-#include "wine.h"
+#include "tests/cli/run_tool.h"
+#include "tests/windows/wine.h"
 
 namespace t16 {
 namespace {

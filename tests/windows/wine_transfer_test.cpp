@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "fake_link.h"
-#include "panel_process.h"
-#include "run_tool.h"
-#include "transfer.h"
-#include "wine.h"
+#include "tests/link/fake_link.h"
+#include "tests/link/panel_process.h"
+#include "tests/cli/run_tool.h"
+#include "link/transfer.h"
+#include "tests/windows/wine.h"
 
 namespace t16 {
 namespace {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "compiler_state.h"
-#include "temp_dir.h"
-#include "driver.h"
-#include "cp1251.h"
-#include "opcodes.h"
-#include "symbol_table.h"
-#include "vocabulary.h"
+#include "compiler/frontend/compiler_state.h"
+#include "tests/support/temp_dir.h"
+#include "compiler/frontend/driver.h"
+#include "image/cp1251.h"
+#include "image/opcodes.h"
+#include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/vocabulary.h"
 
 namespace t16::checktest {
 

@@ -1,12 +1,12 @@
-#include "actions.h"
+#include "compiler/codegen/actions.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "check_fixture.h"
-#include "diagnostics.h"
+#include "tests/compiler/codegen/check_fixture.h"
+#include "compiler/frontend/diagnostics.h"
 
 // Inside codegen: most actions share their names with opcodes of t16.
 namespace t16::codegen {

@@ -1,13 +1,13 @@
-#include "conditions.h"
+#include "compiler/codegen/conditions.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "check_fixture.h"
-#include "command_writer.h"
-#include "image_layout.h"
+#include "tests/compiler/codegen/check_fixture.h"
+#include "compiler/codegen/command_writer.h"
+#include "image/image_layout.h"
 
 namespace t16 {
 namespace {

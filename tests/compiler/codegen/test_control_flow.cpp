@@ -1,12 +1,12 @@
-#include "control_flow.h"
+#include "compiler/codegen/control_flow.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "command_writer.h"
-#include "compiler_state.h"
-#include "opcodes.h"
+#include "compiler/codegen/command_writer.h"
+#include "compiler/frontend/compiler_state.h"
+#include "image/opcodes.h"
 
 namespace t16 {
 namespace {

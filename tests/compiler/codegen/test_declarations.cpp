@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../frontend/source_fixture.h"
-#include "image_layout.h"
+#include "tests/compiler/frontend/source_fixture.h"
+#include "image/image_layout.h"
 
 namespace t16 {
 namespace {

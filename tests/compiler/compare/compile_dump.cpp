@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "compiler_state.h"
-#include "driver.h"
-#include "lexer.h"
-#include "preprocessor.h"
+#include "compiler/frontend/compiler_state.h"
+#include "compiler/frontend/driver.h"
+#include "compiler/frontend/lexer.h"
+#include "compiler/frontend/preprocessor.h"
 #include "grammar.h"
 
 namespace {

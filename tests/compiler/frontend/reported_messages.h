@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler_state.h"
+#include "compiler/frontend/compiler_state.h"
 
 namespace t16 {
 

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler_state.h"
-#include "cp1251.h"
-#include "driver.h"
-#include "image_layout.h"
-#include "temp_dir.h"
-#include "utf8_path.h"
+#include "compiler/frontend/compiler_state.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/driver.h"
+#include "image/image_layout.h"
+#include "tests/support/temp_dir.h"
+#include "platform/utf8_path.h"
 
 namespace t16::sourcetest {
 

@@ -1,10 +1,10 @@
-#include "diagnostics.h"
+#include "compiler/frontend/diagnostics.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "compiler_state.h"
+#include "compiler/frontend/compiler_state.h"
 
 namespace t16 {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver.h"
+#include "compiler/frontend/driver.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "compiler_state.h"
-#include "crc16.h"
-#include "diagnostics.h"
-#include "cp1251.h"
-#include "temp_dir.h"
-#include "utf8_path.h"
+#include "compiler/frontend/compiler_state.h"
+#include "image/crc16.h"
+#include "compiler/frontend/diagnostics.h"
+#include "image/cp1251.h"
+#include "tests/support/temp_dir.h"
+#include "platform/utf8_path.h"
 
 namespace t16 {
 namespace {

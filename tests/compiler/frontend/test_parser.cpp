@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "lexer.h"
-#include "opcodes.h"
-#include "parser.h"
-#include "source_fixture.h"
+#include "compiler/frontend/lexer.h"
+#include "image/opcodes.h"
+#include "compiler/frontend/parser.h"
+#include "tests/compiler/frontend/source_fixture.h"
 
 namespace t16 {
 namespace {

@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "compiler_state.h"
-#include "temp_dir.h"
-#include "utf8_path.h"
-#include "cp1251.h"
-#include "driver.h"
-#include "lexer.h"
-#include "preprocessor.h"
+#include "compiler/frontend/compiler_state.h"
+#include "tests/support/temp_dir.h"
+#include "platform/utf8_path.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/driver.h"
+#include "compiler/frontend/lexer.h"
+#include "compiler/frontend/preprocessor.h"
 
 namespace t16 {
 namespace {

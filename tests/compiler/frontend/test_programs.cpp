@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler_state.h"
-#include "driver.h"
+#include "compiler/frontend/compiler_state.h"
+#include "compiler/frontend/driver.h"
 
 namespace t16 {
 namespace {

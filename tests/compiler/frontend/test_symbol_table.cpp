@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "compiler_state.h"
-#include "reported_messages.h"
-#include "cp1251.h"
-#include "symbol_table.h"
+#include "compiler/frontend/compiler_state.h"
+#include "tests/compiler/frontend/reported_messages.h"
+#include "image/cp1251.h"
+#include "compiler/frontend/symbol_table.h"
 
 namespace t16 {
 namespace {

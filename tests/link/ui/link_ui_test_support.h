@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "link_seams.h"
-#include "scaled_clock.h"
+#include "link/ui/link_seams.h"
+#include "tests/link/scaled_clock.h"
 
 namespace t16::test {
 

@@ -14,16 +14,16 @@
 
 #include <fstream>
 
-#include "app_test_support.h"
-#include "editor_view.h"
-#include "link_ui_test_support.h"
-#include "main_window.h"
-#include "message_pane.h"
-#include "options_dialog.h"
-#include "panel_process.h"
-#include "patient_port.h"
-#include "port_dialog.h"
-#include "transfer_dialog.h"
+#include "tests/app/app_test_support.h"
+#include "app/editor_view.h"
+#include "tests/link/ui/link_ui_test_support.h"
+#include "app/main_window.h"
+#include "app/message_pane.h"
+#include "app/options_dialog.h"
+#include "tests/link/panel_process.h"
+#include "tests/link/patient_port.h"
+#include "link/ui/port_dialog.h"
+#include "link/ui/transfer_dialog.h"
 
 using namespace t16;
 using namespace t16::test;

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QtTest>
 
-#include "percent_progress_bar.h"
+#include "link/ui/percent_progress_bar.h"
 
 using t16::PercentProgressBar;
 

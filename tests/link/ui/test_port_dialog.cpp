@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QSettings>
 
-#include "app_test_support.h"
-#include "link_ui_test_support.h"
-#include "main_window.h"
-#include "port_dialog.h"
+#include "tests/app/app_test_support.h"
+#include "tests/link/ui/link_ui_test_support.h"
+#include "app/main_window.h"
+#include "link/ui/port_dialog.h"
 
 using namespace t16;
 using namespace t16::test;

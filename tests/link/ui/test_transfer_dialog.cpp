@@ -13,11 +13,11 @@
 #include <semaphore>
 #include <fstream>
 
-#include "fake_link.h"
-#include "link_ui_test_support.h"
-#include "panel_process.h"
-#include "percent_progress_bar.h"
-#include "transfer_dialog.h"
+#include "tests/link/fake_link.h"
+#include "tests/link/ui/link_ui_test_support.h"
+#include "tests/link/panel_process.h"
+#include "link/ui/percent_progress_bar.h"
+#include "link/ui/transfer_dialog.h"
 
 using namespace t16;
 using namespace t16::test;

@@ -14,12 +14,12 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include "app_test_support.h"
-#include "compiler_state.h"
-#include "driver.h"
-#include "sim_loader.h"
-#include "simulator_session.h"
-#include "system_config_dialog.h"
+#include "tests/app/app_test_support.h"
+#include "compiler/frontend/compiler_state.h"
+#include "compiler/frontend/driver.h"
+#include "simulator/sim_loader.h"
+#include "simulator/ui/simulator_session.h"
+#include "simulator/ui/system_config_dialog.h"
 
 namespace t16::test {
 

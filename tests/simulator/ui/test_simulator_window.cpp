@@ -9,14 +9,14 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "binding_dialogs.h"
-#include "main_window.h"
-#include "sim_list_models.h"
-#include "simulator_ui_harness.h"
-#include "simulator_window.h"
-#include "state_dialogs.h"
-#include "system_config.h"
-#include "timeline_view.h"
+#include "simulator/ui/binding_dialogs.h"
+#include "app/main_window.h"
+#include "simulator/ui/sim_list_models.h"
+#include "tests/simulator/ui/simulator_ui_harness.h"
+#include "simulator/ui/simulator_window.h"
+#include "simulator/ui/state_dialogs.h"
+#include "simulator/system_config.h"
+#include "simulator/ui/timeline_view.h"
 
 namespace t16::test {
 namespace {

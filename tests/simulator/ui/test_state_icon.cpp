@@ -6,8 +6,8 @@
 #include <QPixmap>
 #include <QTest>
 
-#include "parameter_display.h"
-#include "state_icon.h"
+#include "simulator/parameter_display.h"
+#include "simulator/ui/state_icon.h"
 
 namespace t16::test {
 namespace {

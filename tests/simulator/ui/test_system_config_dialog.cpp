@@ -4,10 +4,10 @@
 #include <QButtonGroup>
 #include <QRadioButton>
 
-#include "binding_dialogs.h"
-#include "main_window.h"
-#include "simulator_ui_harness.h"
-#include "system_config.h"
+#include "simulator/ui/binding_dialogs.h"
+#include "app/main_window.h"
+#include "tests/simulator/ui/simulator_ui_harness.h"
+#include "simulator/system_config.h"
 
 namespace t16::test {
 namespace {
