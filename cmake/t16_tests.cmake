@@ -29,14 +29,15 @@ endfunction()
 # A QtTest executable NAME, registered as one CTest test
 # TEST_NAME_PREFIX<NAME>, on Qt's offscreen platform and with a settings
 # folder of its own so that no test sees another's (or the user's) settings.
-# LABELS takes a list, which PROPERTIES could not carry.
+# LABELS takes a list, which PROPERTIES could not carry. The calling folder
+# finds Qt6 Test itself: found inside a function, Qt's targets would be
+# defined again on the second call.
 function(t16_add_qttest)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TEST_NAME_PREFIX"
                         "SOURCES;LIBS;DEFINITIONS;INCLUDES;DEPENDS;PROPERTIES;LABELS")
   t16_add_test_executable(${arg_NAME})
   set_target_properties(${arg_NAME} PROPERTIES AUTOMOC ON)
   t16_qt_test_platform(${arg_NAME})
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
   target_link_libraries(${arg_NAME} PRIVATE Qt6::Test)
   set(test ${arg_TEST_NAME_PREFIX}${arg_NAME})
   add_test(NAME ${test} COMMAND ${arg_NAME})
