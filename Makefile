@@ -2,7 +2,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 EXAMPLE ?= examples/guarded_zone_ru.t16
-CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DT16_WERROR=ON
+# The default build's flags are those of the preset of that name
+# (CMakePresets.json); BUILD_DIR only moves it.
 # The cross-built t16c.exe and t16-configurator.exe that the Linux suite
 # drives under Wine.
 WINDOWS_T16C = $(CURDIR)/build-windows/cli/t16c.exe
@@ -14,7 +15,7 @@ deps:
 	@sh tools/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	@cmake --preset default -B $(BUILD_DIR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -31,7 +32,7 @@ run: build
 # Windows build under Wine (build-windows/), then the whole suite runs, with
 # the Windows programs' transfers against the Linux panel emulator.
 check: check-sanitize check-windows
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DT16_WINDOWS_T16C=$(WINDOWS_T16C) \
+	@cmake --preset default -B $(BUILD_DIR) -DT16_WINDOWS_T16C=$(WINDOWS_T16C) \
 	  -DT16_WINDOWS_CONFIGURATOR=$(WINDOWS_CONFIGURATOR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
