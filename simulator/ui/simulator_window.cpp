@@ -97,17 +97,17 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
       {&SimulatorWindow::runButton_, "Непр", "runButton", QKeySequence(Qt::Key_F8), &SimulatorWindow::RunCommand},
       {&SimulatorWindow::stopButton_, "Стоп", "stopButton", QKeySequence(Qt::Key_F9), &SimulatorWindow::StopCommand},
   };
-  for (const auto& spec : kRunButtons) {
-    const QString key = spec.key.toString(QKeySequence::NativeText);
-    QPushButton* button = MakeButton(QStringLiteral("%1 %2").arg(QString::fromUtf8(spec.text), key), spec.name, this);
+  for (const auto& row : kRunButtons) {
+    const QString key = row.key.toString(QKeySequence::NativeText);
+    QPushButton* button = MakeButton(QStringLiteral("%1 %2").arg(QString::fromUtf8(row.text), key), row.name, this);
     // A shortcut of its own rather than the button's, which would press it
     // only after the animation of a click.
-    connect(new QShortcut(spec.key, this), &QShortcut::activated, button, [button] {
+    connect(new QShortcut(row.key, this), &QShortcut::activated, button, [button] {
       if (button->isEnabled()) button->click();
     });
-    button->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(spec.text), key));
-    connect(button, &QPushButton::clicked, this, spec.command);
-    this->*spec.button = button;
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(QString::fromUtf8(row.text), key));
+    connect(button, &QPushButton::clicked, this, row.command);
+    this->*row.button = button;
   }
   stepCountField_ = new QSpinBox(this);
   stepCountField_->setObjectName(QStringLiteral("stepCountField"));
@@ -156,30 +156,30 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   rayRow->addWidget(clearButton);
 
   // One model per list, in the order of SimList.
-  struct ListSpec {
+  struct ListRow {
     sim::SimList list;
     const char* name;
     const char* column;
   };
-  constexpr ListSpec kLists[] = {
+  constexpr ListRow kLists[] = {
       {sim::SimList::kParameters, "parameterList", "состояние/имя параметра:"},
       {sim::SimList::kGlobals, "globalList", "состояние/имя переменной:"},
       {sim::SimList::kLocals, "localList", "состояние/имя переменной:"},
       {sim::SimList::kOutputs, "outputList", "состояние/имя выхода:"},
   };
   std::array<QTreeView*, 4> views{};
-  for (const ListSpec& spec : kLists) {
-    auto* model = new StateListModel(model_, spec.list, QString::fromUtf8(spec.column), this);
-    listModels_[static_cast<std::size_t>(spec.list)] = model;
-    views[static_cast<std::size_t>(spec.list)] = MakeList(spec.name, model, this);
+  for (const ListRow& row : kLists) {
+    auto* model = new StateListModel(model_, row.list, QString::fromUtf8(row.column), this);
+    listModels_[static_cast<std::size_t>(row.list)] = model;
+    views[static_cast<std::size_t>(row.list)] = MakeList(row.name, model, this);
   }
   listViews_ = views;
-  for (const ListSpec& spec : kLists) {
-    QTreeView* list = views[static_cast<std::size_t>(spec.list)];
+  for (const ListRow& row : kLists) {
+    QTreeView* list = views[static_cast<std::size_t>(row.list)];
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this, which = spec.list] { lastList_ = which; });
-    connect(list, &QTreeView::customContextMenuRequested, this, [this, list, which = spec.list](const QPoint& at) {
+            [this, which = row.list] { lastList_ = which; });
+    connect(list, &QTreeView::customContextMenuRequested, this, [this, list, which = row.list](const QPoint& at) {
       const QModelIndex index = list->indexAt(at);
       QMenu menu(this);
       QAction* expect = menu.addAction(QStringLiteral("Ожидать текущее состояние"));

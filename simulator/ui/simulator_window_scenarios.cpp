@@ -95,11 +95,11 @@ void SimulatorWindow::BuildScenarioMenu(QPushButton* autoButton) {
       {"saveScenarioAction", "Сохранить сценарий...", false, &SimulatorWindow::SaveScenarioCommand},
       {"runScenarioAction", "Выполнить сценарий...", false, &SimulatorWindow::RunScenarioCommand},
   };
-  for (const auto& spec : kActions) {
-    QAction* action = menu->addAction(QString::fromUtf8(spec.text));
-    action->setObjectName(QString::fromLatin1(spec.name));
-    action->setCheckable(spec.checkable);
-    if (spec.command) connect(action, &QAction::triggered, this, spec.command);
+  for (const auto& row : kActions) {
+    QAction* action = menu->addAction(QString::fromUtf8(row.text));
+    action->setObjectName(QString::fromLatin1(row.name));
+    action->setCheckable(row.checkable);
+    if (row.command) connect(action, &QAction::triggered, this, row.command);
   }
   menu->setToolTipsVisible(true);
   scenarioAction("expectCurrentAction")
