@@ -3,9 +3,11 @@
 // and files written as the user's would be.
 #pragma once
 
+#ifdef __linux__
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <deque>
@@ -109,7 +111,9 @@ inline constexpr const char* kOneLineProgram =
 // While it lives, path can be written but not read by this thread, also when
 // the tests run as root: its mode is write-only and, for root, the
 // capabilities that pass over file permissions are out of force. active() is
-// false where that cannot be done.
+// false where that cannot be done (on Windows, where no mode denies the
+// owner reading).
+#ifdef __linux__
 class UnreadableFile {
  public:
   explicit UnreadableFile(const QString& path) : path_(path) {
@@ -136,6 +140,13 @@ class UnreadableFile {
   QString path_;
   bool active_ = false;
 };
+#else
+class UnreadableFile {
+ public:
+  explicit UnreadableFile(const QString&) {}
+  bool active() const { return false; }
+};
+#endif
 
 inline QByteArray Cp1251(const char* utf8) { return QByteArray::fromStdString(Utf8ToCp1251(utf8)); }
 
