@@ -152,7 +152,9 @@ say "installing"
 END=$(date +%s)
 # The CPU time of the compilers (the second line of `times`: the children's
 # user and system time), to tell what the build costs on another machine.
-CPU=$(times | sed -n 2p)
+# Not in a command substitution: that subshell has no children of its own.
+times >"$WORK/times"
+CPU=$(sed -n 2p "$WORK/times")
 printf 'Qt %s for %s, static, built %s in %s s with %s jobs (compilers: %s)\noptions: %s\n' "$QT_VERSION" \
   "$MINGW" "$(date -u +%FT%TZ)" "$((END - START))" "$JOBS" "$CPU" "$(echo $QT_OPTIONS)" >"$WORK/stage$PREFIX/$STAMP"
 rm -rf "$PREFIX"
