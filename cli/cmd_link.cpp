@@ -25,7 +25,6 @@
 namespace t16::cli {
 namespace {
 
-constexpr const char* kNoPorts = "На компьютере не обнаружено ни одного COM-порта...";
 constexpr const char* kCompileRefused = "Компиляция не выполнена. Запись не возможна.";
 constexpr int kExitCompileFailed = 3;
 constexpr int kExitBadCrc = LINK_CRC_ERROR;  // the image was saved, and its own CRC does not hold
@@ -187,7 +186,7 @@ int RunPorts(const CLI::App& sub) {
   if (!left.options.empty() || !left.others.empty()) return UsageError("ports takes no arguments");
   const auto ports = EnumerateComPorts();
   if (ports.empty()) {
-    std::fprintf(stderr, "%s\n", kNoPorts);
+    std::fprintf(stderr, "%s\n", kNoPortsMessage);
     return 1;
   }
   for (const auto& port : ports) std::printf("%s\n", port.c_str());

@@ -67,6 +67,9 @@ struct PortInfo {
 // running now.
 std::vector<PortInfo> ListPorts();
 
+// What the port dialog and `t16c ports` say when ListPorts finds none.
+inline constexpr const char* kNoPortsMessage = "На компьютере не обнаружено ни одного COM-порта...";
+
 // The names of ListPorts, in its order.
 std::vector<std::string> EnumerateComPorts();
 

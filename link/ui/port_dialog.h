@@ -18,8 +18,6 @@ class QPushButton;
 
 namespace t16 {
 
-inline constexpr const char* kNoPortsMessage = "На компьютере не обнаружено ни одного COM-порта...";
-
 // How a port shows in the list.
 QString PortLabel(const PortInfo& port);
 

@@ -286,11 +286,11 @@ class TransferDialogTest : public QObject {
     run.Go(QString::fromStdString(panel.path), image.bytes.data(), TransferMode::kWrite,
            [&](TransferDialog& dialog, Run&) {
              if (dialog.stageLine()->text() != QString::fromUtf8(kStageFindPanel)) return;
-             // The seconds of the search tick on the stage line, then the user gives up.
-             QTimer::singleShot(1400, &dialog, [&] {
-               searching = dialog.stageLine()->text();
-               dialog.cancelButton()->click();
-             });
+             // The seconds of the search tick on the stage line (the window's
+             // own tick, given here at once), then the user gives up.
+             dialog.searchTick();
+             searching = dialog.stageLine()->text();
+             dialog.cancelButton()->click();
            });
     const auto log = panel.Stop();
     QCOMPARE(searching, QStringLiteral("Установка связи с прибором (1 с)"));
