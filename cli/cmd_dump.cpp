@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "image/text_forms.h"
 #include "image/cp1251.h"
 #include "platform/file_read.h"
 #include "image/image.h"
@@ -252,7 +253,7 @@ void PrintCommandLists(const ConfigImage& image) {
 
 int RunDump(const CLI::App& sub, const std::vector<std::string>& files) {
   const Leftovers left = LeftoverArgs(sub);
-  if (!left.options.empty()) return UsageError("unknown option '" + left.options[0] + "'");
+  if (!left.options.empty()) return UsageError("unknown option " + QuotedInput(left.options[0]));
   if (files.empty()) return UsageError("no CODEFILE given");
   if (files.size() > 1 || !left.others.empty()) return UsageError("more than one CODEFILE");
   const std::string& path = files[0];
