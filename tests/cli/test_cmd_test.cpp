@@ -375,3 +375,55 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace t16::testing
+
+namespace t16::testing {
+namespace {
+
+// The report of a run with passing, failing and unreadable scenarios whose
+// names hold markup and Cyrillic, checked by libxml2 against the Ant and the
+// Jenkins schema, and its counts against what it holds.
+TEST_F(TestCommand, TheReportIsValidForAntAndJenkinsAndItsCountsAgree) {
+  if (!fs::exists("/usr/bin/xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+  const std::string pass = Path("пост & <охрана> \"1\".t16test");
+  fs::copy_file(dir.path() / "guarded_zone.t16test", PathFromUtf8(pass));
+  const std::string fail = dir.Write("тревога \"2\" & <b>.t16test",
+                                     "config guarded_zone.t16cfg\ncycles 2\nexpect 2:3:armed=FLAG_ON\n"
+                                     "expect 2:station_alarm=FLAG_ON\n").string();
+  const std::string broken = dir.Write("сломан <3>.t16test", "cycles три\n").string();
+  const std::string missing = Path("нет & нет.t16test");
+  const std::string junit = Path("report.xml");
+  const ToolResult r = RunTool(kT16c, {"test", "--junit", junit, Path("guarded_zone.t16"), pass, fail, broken, missing});
+  EXPECT_EQ(r.status, 64) << r.err;
+  // The runnable scenarios ran although others could not be read.
+  EXPECT_EQ(r.out, "ok " + pass + "\n" + fail + ":3: expected armed=FLAG_ON after cycle 2, found FLAG_OFF\n");
+  EXPECT_EQ(r.err, "t16c: " + broken + ":1: cycles wants a number, not 'три'\nt16c: cannot read '" + missing +
+                       "': No such file or directory\n");
+
+  for (const char* schema : {"ant-junit.xsd", "jenkins-junit.xsd"}) {
+    const ToolResult valid =
+        RunTool("/usr/bin/xmllint", {"--noout", "--schema", std::string(T16_SCHEMAS_DIR) + "/" + schema, junit});
+    EXPECT_EQ(valid.status, 0) << schema << "\n" << valid.err << ReadFile(junit);
+  }
+  const ToolResult xml = RunTool(
+      "/usr/bin/python3",
+      {"-c",
+       "import sys, xml.etree.ElementTree as E\n"
+       "suite = E.parse(sys.argv[1]).getroot().find('testsuite')\n"
+       "cases = suite.findall('testcase')\n"
+       "print(suite.get('tests'), len(cases), suite.get('failures'), len(suite.findall('testcase/failure')),\n"
+       "      suite.get('errors'), len(suite.findall('testcase/error')))\n"
+       "for case in cases:\n"
+       "    print(case.get('name').rsplit('/', 1)[-1], [(p.tag, p.get('message').rsplit('/', 1)[-1]) for p in case])\n",
+       junit});
+  ASSERT_EQ(xml.status, 0) << xml.err;
+  EXPECT_EQ(xml.out,
+            "4 4 1 1 2 2\n"
+            "пост & <охрана> \"1\".t16test []\n"
+            "тревога \"2\" & <b>.t16test [('failure', 'тревога \"2\" & <b>.t16test:3: expected armed=FLAG_ON after "
+            "cycle 2, found FLAG_OFF')]\n"
+            "сломан <3>.t16test [('error', \"сломан <3>.t16test:1: cycles wants a number, not 'три'\")]\n"
+            "нет & нет.t16test [('error', \"нет & нет.t16test': No such file or directory\")]\n");
+}
+
+}  // namespace
+}  // namespace t16::testing
