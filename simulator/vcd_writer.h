@@ -1,6 +1,10 @@
 // A simulation as a Value Change Dump, the waveform format that viewers such
 // as GTKWave open: one scope for the globals and one per registered ray, one
 // variable per parameter, flag and timer, simulated milliseconds as time.
+// Names are written as the format's identifiers: Cyrillic transliterated
+// (the table is in the README), each unique in its scope, the program's own
+// spelling in a $comment before it. The dump ends with a stamp at the end
+// of the last cycle sampled.
 //
 // The dump is handed on in pieces as the run goes, so that a run of millions
 // of cycles needs no more memory than a short one.
@@ -50,6 +54,7 @@ class VcdWriter {
   std::vector<int> last_;  // -1 before the first sample
   std::string pending_;    // not yet handed on
   std::uint64_t time_ = 0;
+  std::uint64_t stamped_ = 0;  // the last time stamp written
   bool sampled_ = false;
   bool failed_ = false;
 };
