@@ -157,9 +157,33 @@ bool VcdWriter::Sample(const SimModel& model) {
 
 bool VcdWriter::Finish() {
   // A reader takes the dump to end at its last stamp: without this one the
-  // cycles after the last change would be cut off.
+  // cycles after the last change would be cut off. Samples may follow.
   if (sampled_ && stamped_ != time_) pending_ += "#" + std::to_string(time_) + "\n";
+  stamped_ = time_;
   return !failed_ && Flush();
+}
+
+void VcdRecording::Start(const SimModel& model) {
+  held_.clear();
+  cut_ = false;
+  writer_.emplace(model, [this](std::string_view piece) {
+    if (held_.size() + piece.size() > limit_) {
+      cut_ = true;
+      return false;
+    }
+    held_.append(piece);
+    return true;
+  });
+  writer_->Sample(model);
+}
+
+void VcdRecording::Sample(const SimModel& model) {
+  if (writer_) writer_->Sample(model);
+}
+
+const std::string& VcdRecording::Text() {
+  if (writer_) writer_->Finish();
+  return held_;
 }
 
 bool VcdWriter::Flush() {

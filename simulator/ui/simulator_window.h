@@ -15,6 +15,7 @@
 #include "simulator/scenario.h"
 #include "simulator/ui/simulator_session.h"
 #include "simulator/trace.h"
+#include "simulator/vcd_writer.h"
 
 class QAction;
 class QComboBox;
@@ -51,6 +52,10 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   void ConfigureCommand();
   void ClearCommand();
   void SaveEventsCommand();
+  // "Сохранить временную диаграмму (VCD)...": the run since its Init, every
+  // registered ray's signals, as t16c simulate --vcd writes them.
+  void SaveVcdCommand();
+  const sim::VcdRecording& vcdRecording() const { return vcd_; }
   void ExitCommand();
   // "?": the language reference at its chapter on the simulator.
   void HelpCommand();
@@ -132,6 +137,7 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   QTimer cycleTimer_;    // cycles
   QTimer displayTimer_;  // list refresh, when cycles run faster than the display period
   sim::RayTimelines timelines_{kTimelineCycles};
+  sim::VcdRecording vcd_;
   sim::EventLog eventLog_;
   std::optional<sim::ScenarioRecorder> recorder_;  // kept for saving after the recording stops
   bool recording_ = false;
