@@ -596,23 +596,33 @@ void SimulatorWindow::ClearCommand() {
   ShowNewEvents();
 }
 
-void SimulatorWindow::SaveVcdCommand() {
+bool SimulatorWindow::SaveThroughDialog(const QString& caption, const QString& fileName, const QString& filter,
+                                        const std::function<WriteResult(const std::string& path)>& write) {
   FileDialogRequest request;
-  request.caption = QStringLiteral("Сохранить временную диаграмму");
+  request.caption = caption;
   request.directory = session_.workingDirectory;
-  request.fileName = QStringLiteral("Диаграмма.vcd");
-  request.filter = QStringLiteral("Временные диаграммы VCD (*.vcd);;Все файлы (*)");
-  request.defaultSuffix = QStringLiteral("vcd");
+  request.fileName = fileName;
+  request.filter = filter + QStringLiteral(";;Все файлы (*)");
+  request.defaultSuffix = QFileInfo(fileName).suffix();
   const QString path = session_.dialogs.SaveFileName(this, request);
-  if (path.isEmpty()) return;
-  const std::string& text = vcd_.Text();
-  const WriteResult written = WriteFileReplacing(path.toStdString(), text.data(), text.size());
+  if (path.isEmpty()) return false;
+  const WriteResult written = write(path.toStdString());
   if (!written.ok) {
     session_.dialogs.Message(this, QStringLiteral("Ошибка"),
                              QStringLiteral("Не удалось сохранить файл %1.\n%2")
                                  .arg(QDir::toNativeSeparators(path), QString::fromStdString(written.error)),
                              BoxIcon::Warning, BoxButtons::Ok);
-  } else if (vcd_.cut()) {
+  }
+  return written.ok;
+}
+
+void SimulatorWindow::SaveVcdCommand() {
+  const bool saved = SaveThroughDialog(QStringLiteral("Сохранить временную диаграмму"), QStringLiteral("Диаграмма.vcd"),
+                                       QStringLiteral("Временные диаграммы VCD (*.vcd)"), [this](const std::string& path) {
+                                         const std::string& text = vcd_.Text();
+                                         return WriteFileReplacing(path, text.data(), text.size());
+                                       });
+  if (saved && vcd_.cut()) {
     session_.dialogs.Message(this, QStringLiteral("Внимание"),
                              QStringLiteral("Диаграмма сохранена не полностью: записано только начало прогона, "
                                             "не более %1 МБ.")
@@ -622,22 +632,10 @@ void SimulatorWindow::SaveVcdCommand() {
 }
 
 void SimulatorWindow::SaveEventsCommand() {
-  FileDialogRequest request;
-  request.caption = QStringLiteral("Сохранить события");
-  request.directory = session_.workingDirectory;
-  request.fileName = QStringLiteral("События.txt");
-  request.filter = QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)");
-  request.defaultSuffix = QStringLiteral("txt");
-  const QString path = session_.dialogs.SaveFileName(this, request);
-  if (path.isEmpty()) return;
   // The file reads in the order the lines came, the list the newest first.
-  const WriteResult written = sim::WriteEventLog(path.toStdString(), eventLog_);
-  if (!written.ok) {
-    session_.dialogs.Message(this, QStringLiteral("Ошибка"),
-                             QStringLiteral("Не удалось сохранить файл %1.\n%2")
-                                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(written.error)),
-                             BoxIcon::Warning, BoxButtons::Ok);
-  }
+  SaveThroughDialog(QStringLiteral("Сохранить события"), QStringLiteral("События.txt"),
+                    QStringLiteral("Текстовые файлы (*.txt)"),
+                    [this](const std::string& path) { return sim::WriteEventLog(path, eventLog_); });
 }
 
 void SimulatorWindow::ExitCommand() {

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <string>
 #include <optional>
 
 #include <QDialog>
 #include <QTimer>
 
+#include "platform/safe_write.h"
 #include "simulator/event_log.h"
 #include "simulator/interpreter.h"
 #include "simulator/scenario.h"
@@ -96,6 +99,10 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
 
  private:
   void AddLine(std::string_view line) override;
+  // Asks for a file to save to and writes it with `write`; a failure is said
+  // in a box. False when cancelled or failed.
+  bool SaveThroughDialog(const QString& caption, const QString& fileName, const QString& filter,
+                         const std::function<WriteResult(const std::string& path)>& write);
   void FillRayList();
   // The ray of the selected row of the ray list, or -1.
   int SelectedRay() const;
