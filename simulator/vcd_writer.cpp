@@ -3,6 +3,7 @@
 #include "image/cp1251.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <set>
 #include <utility>
@@ -87,6 +88,33 @@ std::string ValueText(int width, std::uint8_t value, const std::string& id) {
 // run, little enough memory held.
 constexpr std::size_t kPieceSize = 64 * 1024;
 
+// A name as a quoted string of ASCII, whatever it holds: GTKWave's loader
+// stops at the first byte past 0x7F anywhere in a dump, a comment too, so
+// the program's own spelling goes in as JSON writes it ("\u0437\u043e...").
+std::string AsciiQuoted(std::string_view name) {
+  std::string out = "\"";
+  char unit[8];
+  auto escape = [&](unsigned code) {
+    std::snprintf(unit, sizeof unit, "\\u%04x", code);
+    out += unit;
+  };
+  for (std::size_t i = 0; i < name.size();) {
+    const char32_t cp = DecodeUtf8(name, i).value_or(0xFFFD);
+    if (cp == '"' || cp == '\\') {
+      out += '\\';
+      out += static_cast<char>(cp);
+    } else if (cp >= 0x20 && cp < 0x7F) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x10000) {
+      escape(static_cast<unsigned>(cp));
+    } else {
+      escape(0xD800 + ((cp - 0x10000) >> 10));
+      escape(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+  }
+  return out + "\"";
+}
+
 // The names declared in one scope, each unique: a spelling taken already
 // gets "_2", "_3"... A name spelled otherwise than written has its own
 // spelling in a comment before its declaration, for the reader to find.
@@ -97,7 +125,7 @@ class ScopeNames {
     const std::string base = IdentifierSpelling(name);
     std::string id = base;
     for (int n = 2; !taken_.insert(id).second; ++n) id = base + "_" + std::to_string(n);
-    if (id != name) out += "$comment " + id + ": " + name + " $end\n";
+    if (id != name) out += "$comment " + id + ": " + AsciiQuoted(name) + " $end\n";
     return id;
   }
 

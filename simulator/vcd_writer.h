@@ -3,7 +3,8 @@
 // variable per parameter, flag and timer, simulated milliseconds as time.
 // Names are written as the format's identifiers: Cyrillic transliterated
 // (the table is in the README), each unique in its scope, the program's own
-// spelling in a $comment before it. The dump ends with a stamp at the end
+// spelling in a $comment before it, in ASCII with \u escapes: the whole dump
+// is ASCII, as the readers need. The dump ends with a stamp at the end
 // of the last cycle sampled.
 //
 // The dump is handed on in pieces as the run goes, so that a run of millions

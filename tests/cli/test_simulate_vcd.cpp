@@ -197,6 +197,20 @@ std::vector<std::string> DeclaredNames(const std::string& text) {
   return names;
 }
 
+// The comments beside the declarations, as "identifier: the program's
+// spelling" a line each, their quoted strings read by Python's JSON reader.
+std::string CommentedNames(const std::string& text) {
+  TempDir dir;
+  const ToolResult names =
+      RunTool("/usr/bin/python3", {"-c",
+                                   "import json, re, sys\n"
+                                   "for m in re.finditer(r'\\$comment (\\S+): (\".*?[^\\\\]\") \\$end', open(sys.argv[1]).read()):\n"
+                                   "    print(m.group(1) + ': ' + json.loads(m.group(2)))\n",
+                                   dir.Write("dump.vcd", text).string()});
+  EXPECT_EQ(names.status, 0) << names.err;
+  return names.out;
+}
+
 bool IsVcdIdentifier(const std::string& name) {
   static const std::regex kIdentifier("[A-Za-z_][A-Za-z0-9_$]*");
   return std::regex_match(name, kIdentifier);
@@ -228,11 +242,14 @@ TEST(SimulateVcd, TheRussianExampleIsReadByGtkwaveWithLatinIdentifiers) {
   EXPECT_EQ(DeclaredNames(back.out), names);
   EXPECT_EQ(names.size(), 14u);
   for (const std::string& name : names) EXPECT_TRUE(IsVcdIdentifier(name)) << name;
-  for (const char* declared : {"$comment ray3_OkhrannayaZona: ray3_ОхраннаяЗона $end\n$scope module ray3_OkhrannayaZona $end\n",
-                               "$comment klyuch_okhrany: ключ_охраны $end\n$var wire 3 $ klyuch_okhrany $end\n",
-                               "$comment trevoga_na_ptsn: тревога_на_пцн $end\n$var wire 1 \" trevoga_na_ptsn $end\n"}) {
-    EXPECT_NE(text.find(declared), std::string::npos) << declared;
-  }
+  // GTKWave's own loader gives up at any byte past ASCII ("No symbols in VCD file").
+  EXPECT_TRUE(IsAscii(text));
+  EXPECT_NE(text.find("$var wire 3 $ klyuch_okhrany $end\n"), std::string::npos);
+  EXPECT_EQ(CommentedNames(text),
+            "est_trevoga: есть_тревога\ntrevoga_na_ptsn: тревога_на_пцн\nray3_OkhrannayaZona: ray3_ОхраннаяЗона\n"
+            "zona: зона\nklyuch_okhrany: ключ_охраны\nvykhod_trevogi: выход_тревоги\nsirena: сирена\n"
+            "trevoga: тревога\nneispravnost: неисправность\nsirena_zvuchit: сирена_звучит\n"
+            "na_okhrane: на_охране\ntaymer_sireny: таймер_сирены\n");
   EXPECT_EQ(text.substr(text.size() - 8), "\n#30000\n");
   EXPECT_NE(back.out.find("#30000"), std::string::npos);
 }
@@ -251,10 +268,9 @@ TEST(SimulateVcd, TransliteratedNamesAreUniqueInTheirScope) {
   const std::string text = ReadFile(vcd);
   EXPECT_EQ(DeclaredNames(text),
             (std::vector<std::string>{"panel", "globals", "shum", "shum_2", "Shum", "Shchuka", "yozh_1", "obyom"}));
-  EXPECT_NE(text.find("$comment shum: шум $end\n$var wire 1 ! shum $end\n$comment shum_2: shum $end\n"
-                      "$var wire 1 \" shum_2 $end\n$comment Shum: Шум $end\n"),
-            std::string::npos)
-      << text;
+  EXPECT_EQ(CommentedNames(text),
+            "shum: шум\nshum_2: shum\nShum: Шум\nShchuka: Щука\nyozh_1: ёж_1\nobyom: объём\n");
+  EXPECT_NE(text.find("$comment shum_2: \"shum\" $end\n$var wire 1 \" shum_2 $end\n"), std::string::npos) << text;
 }
 
 class LongVcdRun : public ::testing::Test {
