@@ -379,9 +379,9 @@ INSTANTIATE_TEST_SUITE_P(
 namespace t16::testing {
 namespace {
 
-// The report of a run with passing, failing and unreadable scenarios whose
-// names hold markup and Cyrillic, checked by libxml2 against the Ant and the
-// Jenkins schema, and its counts against what it holds.
+// The report of a run with passing, failing, unreadable and unrunnable
+// scenarios whose names hold markup and Cyrillic, checked by libxml2 against
+// the Ant and the Jenkins schema, and its counts against what it holds.
 TEST_F(TestCommand, TheReportIsValidForAntAndJenkinsAndItsCountsAgree) {
   if (!fs::exists("/usr/bin/xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
   const std::string pass = Path("пост & <охрана> \"1\".t16test");
@@ -391,13 +391,15 @@ TEST_F(TestCommand, TheReportIsValidForAntAndJenkinsAndItsCountsAgree) {
                                      "expect 2:station_alarm=FLAG_ON\n").string();
   const std::string broken = dir.Write("сломан <3>.t16test", "cycles три\n").string();
   const std::string missing = Path("нет & нет.t16test");
+  const std::string norun = dir.Write("без функции.t16test", "register 3=Nothing\n").string();
   const std::string junit = Path("report.xml");
-  const ToolResult r = RunTool(kT16c, {"test", "--junit", junit, Path("guarded_zone.t16"), pass, fail, broken, missing});
+  const ToolResult r =
+      RunTool(kT16c, {"test", "--junit", junit, Path("guarded_zone.t16"), pass, fail, broken, missing, norun});
   EXPECT_EQ(r.status, 64) << r.err;
   // The runnable scenarios ran although others could not be read.
   EXPECT_EQ(r.out, "ok " + pass + "\n" + fail + ":3: expected armed=FLAG_ON after cycle 2, found FLAG_OFF\n");
   EXPECT_EQ(r.err, "t16c: " + broken + ":1: cycles wants a number, not 'три'\nt16c: cannot read '" + missing +
-                       "': No such file or directory\n");
+                       "': No such file or directory\nt16c: " + norun + ":1: unknown function 'Nothing'\n");
 
   for (const char* schema : {"ant-junit.xsd", "jenkins-junit.xsd"}) {
     const ToolResult valid =
@@ -417,12 +419,13 @@ TEST_F(TestCommand, TheReportIsValidForAntAndJenkinsAndItsCountsAgree) {
        junit});
   ASSERT_EQ(xml.status, 0) << xml.err;
   EXPECT_EQ(xml.out,
-            "4 4 1 1 2 2\n"
+            "5 5 1 1 3 3\n"
             "пост & <охрана> \"1\".t16test []\n"
             "тревога \"2\" & <b>.t16test [('failure', 'тревога \"2\" & <b>.t16test:3: expected armed=FLAG_ON after "
             "cycle 2, found FLAG_OFF')]\n"
             "сломан <3>.t16test [('error', \"сломан <3>.t16test:1: cycles wants a number, not 'три'\")]\n"
-            "нет & нет.t16test [('error', \"нет & нет.t16test': No such file or directory\")]\n");
+            "нет & нет.t16test [('error', \"нет & нет.t16test': No such file or directory\")]\n"
+            "без функции.t16test [('error', \"без функции.t16test:1: unknown function 'Nothing'\")]\n");
 }
 
 }  // namespace
