@@ -14,7 +14,7 @@
 #include "image/text_forms.h"
 #include "platform/console.h"
 #include "platform/safe_write.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "platform/file_read.h"
 #include "link/frames.h"
 #include "image/image.h"

@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/utf8_path.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 
 namespace t16::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "cli/commands.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "image/text_forms.h"
 #include "platform/file_read.h"
 #include "image/image.h"

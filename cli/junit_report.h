@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 
 namespace t16::cli {
 

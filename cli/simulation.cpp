@@ -4,7 +4,7 @@
 
 #include "cli/commands.h"
 #include "image/text_forms.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "simulator/sim_loader.h"
 #include "platform/utf8_path.h"
 

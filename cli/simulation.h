@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compiler/frontend/compiler_state.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "simulator/sim_model.h"
 
 namespace t16::cli {

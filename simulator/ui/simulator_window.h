@@ -15,7 +15,7 @@
 #include "platform/safe_write.h"
 #include "simulator/event_log.h"
 #include "simulator/interpreter.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "simulator/ui/simulator_session.h"
 #include "simulator/trace.h"
 #include "simulator/vcd_writer.h"

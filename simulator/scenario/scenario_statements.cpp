@@ -6,7 +6,7 @@
 
 #include "image/text_forms.h"
 #include "platform/file_read.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "simulator/system_config.h"
 #include "platform/utf8_path.h"
 
