@@ -70,6 +70,8 @@ struct Escape {
   std::string text, escaped;
 };
 
+void PrintTo(const Escape& c, std::ostream* os) { *os << c.name; }
+
 class XmlEscapedTable : public ::testing::TestWithParam<Escape> {};
 
 TEST_P(XmlEscapedTable, GivesTextXmlCarries) { EXPECT_EQ(XmlEscaped(GetParam().text), GetParam().escaped); }

@@ -15,6 +15,8 @@ struct Decoding {
   std::string utf8;
 };
 
+void PrintTo(const Decoding& c, std::ostream* os) { *os << c.name; }
+
 class TextFileToUtf8Table : public ::testing::TestWithParam<Decoding> {};
 
 TEST_P(TextFileToUtf8Table, DecodesTheFileAsItsEditorSavedIt) {
@@ -44,6 +46,8 @@ struct Quoting {
   std::string input;
   std::string quoted;
 };
+
+void PrintTo(const Quoting& c, std::ostream* os) { *os << c.name; }
 
 class QuotedInputTable : public ::testing::TestWithParam<Quoting> {};
 
