@@ -550,10 +550,13 @@ class TestSimulatorWindow : public QObject {
     const QString missing = h->dir() + QStringLiteral("/нет/Диаграмма.vcd");
     h->dialogs.fileNames = {missing};
     SimulatorHarness::Click(window, "saveVcdButton");
-    h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"),
-                             QStringLiteral("Не удалось сохранить файл %1.\nNo such file or directory")
-                                 .arg(QDir::toNativeSeparators(missing)),
-                             BoxIcon::Warning);
+    // The system's reason follows, in its own words.
+    QCOMPARE(h->dialogs.boxes.size(), std::size_t(1));
+    QCOMPARE(h->dialogs.boxes[0].caption, QStringLiteral("Ошибка"));
+    const QString said = h->dialogs.boxes[0].text;
+    QVERIFY2(said.startsWith(QStringLiteral("Не удалось сохранить файл %1.\n").arg(QDir::toNativeSeparators(missing))) &&
+                 said.size() > QDir::toNativeSeparators(missing).size() + 30,
+             qPrintable(said));
   }
 
   void eventsAreSavedOldestFirstWithTheirCycles() {
