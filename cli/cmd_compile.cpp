@@ -71,7 +71,9 @@ int RunCompile(const CLI::App& sub, const CompileOptions& options) {
 
 void PrintMessageList(const MessageList& messages, std::FILE* out) {
   for (std::size_t slot = 1; slot < messages.FirstUnusedSlot(); ++slot) {
-    std::fwrite(messages[slot].data(), 1, messages[slot].size(), out);
+    // A file name on Linux may be any bytes; the list stays text.
+    const std::string line = PrintableText(messages[slot]);
+    std::fwrite(line.data(), 1, line.size(), out);
     std::fputc('\n', out);
   }
 }

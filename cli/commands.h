@@ -81,7 +81,8 @@ int InputError(const std::string& path, const ReadResult& read);
 int LoadCodeFile(const std::string& path, const ReadResult& read, ConfigImage& image);
 
 // The compiler's message list from slot 1 up to the first unused slot, one
-// line each, exactly as stored (UTF-8, trailing blanks kept).
+// line each, as stored (UTF-8, trailing blanks kept) but for control
+// characters and bytes that are not UTF-8, escaped as refusals escape them.
 void PrintMessageList(const MessageList& messages, std::FILE* out);
 
 }  // namespace t16::cli

@@ -357,6 +357,22 @@ TEST_P(OddInputRefused, QuotesAtMostSixtyEscapedCharacters) {
   EXPECT_LT(r.err.size(), 2000u);
 }
 
+// A source whose name is not UTF-8 (any bytes make a Linux file name): the
+// compiler's list names it escaped.
+TEST_F(TestCommand, AFileNameThatIsNotUtf8IsEscapedInTheMessageList) {
+  const fs::path odd = dir.path() / "\xFF\x01.t16";
+  fs::copy_file(dir.path() / "guarded_zone.t16", odd);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"compile", odd.string()}, {"test", odd.string(), Path("guarded_zone.t16test")}}) {
+    const ToolResult r = RunTool(kT16c, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(IsCleanUtf8(r.out)) << r.out;
+    if (args[0] == "compile") {
+      EXPECT_NE(r.out.find(dir.path().string() + "/\\xFF\\x01.t16"), std::string::npos) << r.out;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, OddInputRefused,
     ::testing::Values(
