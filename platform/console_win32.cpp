@@ -45,6 +45,30 @@ void PrepareConsoleOutput() {
   ::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
+bool WriteConsoleText(void* handle, std::string_view utf8) {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(handle, &mode)) return false;
+  const std::wstring wide = Utf8ToWide(std::string(utf8));
+  const wchar_t* rest = wide.data();
+  DWORD left = static_cast<DWORD>(wide.size());
+  while (left > 0) {
+    DWORD written = 0;
+    if (!::WriteConsoleW(handle, rest, left, &written, nullptr) || written == 0) return false;
+    rest += written;
+    left -= written;
+  }
+  return true;
+}
+
+void WriteText(std::FILE* stream, std::string_view utf8) {
+  if (utf8.empty()) return;
+  // What stdio holds goes first, so that the lines keep their order.
+  std::fflush(stream);
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+  if (handle != INVALID_HANDLE_VALUE && WriteConsoleText(handle, utf8)) return;
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
+
 InterruptRequest::InterruptRequest(std::atomic<bool>& flag) {
   gInterruptFlag.store(&flag);
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);

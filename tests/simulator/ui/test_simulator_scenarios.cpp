@@ -300,11 +300,16 @@ class TestSimulatorScenarios : public QObject {
   }
 
   // A scenario that cannot run says why in the core's words and runs nothing.
+  // The files it names are spelled as the system spells them (the test's
+  // folder stands as %D, with forward slashes).
   void aScenarioThatCannotRunSaysWhy_data() {
     QTest::addColumn<QByteArray>("scenario");
-    QTest::addColumn<QString>("problem");  // after the scenario's path
-    QTest::newRow("a wrong statement") << QByteArray("\n\ncycles five\n") << ":3: cycles wants a number, not 'five'";
-    QTest::newRow("an unknown function") << QByteArray("register 3=Nobody\n") << ":1: unknown function 'Nobody'";
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("a wrong statement") << QByteArray("\n\ncycles five\n")
+                                       << "%D/bad.t16test:3: cycles wants a number, not 'five'";
+    QTest::newRow("an unknown function") << QByteArray("register 3=Nobody\n") << "%D/bad.t16test:1: unknown function 'Nobody'";
+    QTest::newRow("a missing configuration, with a slash of its own")
+        << QByteArray("config sub/missing.t16cfg\n") << "%D/bad.t16test:1: %D/sub/missing.t16cfg: Не могу открыть файл";
   }
   void aScenarioThatCannotRunSaysWhy() {
     QFETCH(QByteArray, scenario);
@@ -312,8 +317,11 @@ class TestSimulatorScenarios : public QObject {
     WriteScenario(QStringLiteral("bad.t16test"), scenario.constData());
     SimulatorWindow window(h->session);
     RunInWindow(window, InDir("bad.t16test"));
-    h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"), "Сценарий не выполнен:\n" + InDir("bad.t16test") + problem,
-                             BoxIcon::Warning);
+    QString shown = problem.replace(QStringLiteral("%D"), h->dir());
+#ifdef Q_OS_WIN
+    shown.replace(u'/', u'\\');
+#endif
+    h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"), "Сценарий не выполнен:\n" + shown, BoxIcon::Warning);
     QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("0"));
     QVERIFY(window.scenarioOutcomes().empty());
   }
