@@ -299,6 +299,24 @@ class TestSimulatorScenarios : public QObject {
     QVERIFY(view->marks().empty());
   }
 
+  // A result that names a long file still shows whole in the window as it
+  // opens, and is the information line's tooltip too.
+  void aScenarioResultShowsWhole() {
+    const QString name = QStringLiteral("проверка охраны периметра склада, второй корпус, вечерняя смена.t16test");
+    WriteScenario(name, "register 3=GuardedZone\ncycles 2\nexpect 2:3:armed=FLAG_OFF\n");
+    SimulatorWindow window(h->session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RunInWindow(window, InDir(name));
+    const auto* info = window.findChild<QLineEdit*>(QStringLiteral("infoLine"));
+    const QString result = "Сценарий " + name + ": выполнено ожиданий 1 из 1";
+    QCOMPARE(info->text(), result);
+    QCOMPARE(info->toolTip(), result);
+    // QLineEdit's own margins and frame take about 8 pixels.
+    QVERIFY2(info->fontMetrics().horizontalAdvance(result) + 8 <= info->contentsRect().width(),
+             qPrintable(QString::number(info->contentsRect().width())));
+  }
+
   // A scenario that cannot run says why in the core's words and runs nothing.
   // The files it names are spelled as the system spells them (the test's
   // folder stands as %D, with forward slashes).
