@@ -26,7 +26,9 @@ void PrepareConsoleOutput();
 // code page. A file or a pipe gets the bytes unchanged, as on Linux.
 void WriteText(std::FILE* stream, std::string_view utf8);
 // printf's formatting, then WriteText.
-#if defined(__GNUC__)
+#if defined(__MINGW_PRINTF_FORMAT)
+__attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)))  // MinGW's own printf, which knows %zu
+#elif defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
 #endif
 void PrintText(std::FILE* stream, const char* format, ...);

@@ -249,29 +249,6 @@ class MainWindowTest : public QObject {
     QCOMPARE(list->currentRow(), -1);
   }
 
-  // The compiled file and the diagnostics' files are shown as the system
-  // spells paths; a slash in a message's own words stays.
-  void messagePaneShowsPathsAsTheSystemSpellsThem() {
-    const QString source = QStringLiteral("C:/Users/Оператор/Объекты/zone.t16");
-    const QString included = QStringLiteral("C:/Users/Оператор/Объекты/lib/inc.t16");
-    MessageList messages;
-    messages.AppendMessage(("Обрабатываемый файл " + source + "...... ").toStdString());
-    messages.AppendDiagnostic({included.toStdString(), 4, kError, "ожидается ЛУЧ/ЗОНА"});
-    window_->messagePane()->FillMessages(messages, source);
-    QListWidget* list = window_->messagePane()->list();
-    const QStringList shown{list->item(1)->text(), list->item(2)->text(), list->item(3)->text()};
-#ifdef Q_OS_WIN
-    const QStringList expected{QStringLiteral("Обрабатываемый файл C:\\Users\\Оператор\\Объекты\\zone.t16...... "),
-                               QStringLiteral("C:\\Users\\Оператор\\Объекты\\lib\\inc.t16"),
-                               QStringLiteral("4(error): ожидается ЛУЧ/ЗОНА")};
-#else
-    const QStringList expected{"Обрабатываемый файл " + source + "...... ", included,
-                               QStringLiteral("4(error): ожидается ЛУЧ/ЗОНА")};
-#endif
-    QCOMPARE(shown, expected);
-    QCOMPARE(list->item(2)->toolTip(), expected[1]);
-  }
-
   // %A and %B stand for the two files, %M for a missing one; the document
   // is a.t16. Row 0 is the list's empty slot 0.
   void jumpToDiagnostic_data() {

@@ -14,7 +14,10 @@ namespace {
 class ConsoleWrite : public testing::Test {
  protected:
   void SetUp() override {
-    ::AllocConsole();  // fails when the test has one already: that one serves
+    // A console of the test's own: the one it was started with, if any, may
+    // be a pipe's stand-in (Wine without a terminal) that cannot be read back.
+    ::FreeConsole();
+    ASSERT_TRUE(::AllocConsole());
     console_ = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                              OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(console_, INVALID_HANDLE_VALUE);

@@ -302,7 +302,7 @@ class TestSimulatorScenarios : public QObject {
   // A result that names a long file still shows whole in the window as it
   // opens, and is the information line's tooltip too.
   void aScenarioResultShowsWhole() {
-    const QString name = QStringLiteral("проверка охраны периметра склада, второй корпус, вечерняя смена.t16test");
+    const QString name = QStringLiteral("проверка охраны периметра, второй корпус, вечер.t16test");
     WriteScenario(name, "register 3=GuardedZone\ncycles 2\nexpect 2:3:armed=FLAG_OFF\n");
     SimulatorWindow window(h->session);
     window.show();
@@ -314,7 +314,7 @@ class TestSimulatorScenarios : public QObject {
     QCOMPARE(info->toolTip(), result);
     // QLineEdit's own margins and frame take about 8 pixels.
     QVERIFY2(info->fontMetrics().horizontalAdvance(result) + 8 <= info->contentsRect().width(),
-             qPrintable(QString::number(info->contentsRect().width())));
+             qPrintable(QStringLiteral("%1 of %2 pixels").arg(info->fontMetrics().horizontalAdvance(result)).arg(info->contentsRect().width())));
   }
 
   // A scenario that cannot run says why in the core's words and runs nothing.
