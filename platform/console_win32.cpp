@@ -46,14 +46,19 @@ void PrepareConsoleOutput() {
 }
 
 bool WriteConsoleText(void* handle, std::string_view utf8) {
-  DWORD mode = 0;
-  if (!::GetConsoleMode(handle, &mode)) return false;
+  // Not GetConsoleMode: it wants read access, and a console opened for
+  // writing only (freopen("CONOUT$", "w", ...)) is a console all the same.
+  // A console is a character device that takes WriteConsoleW; NUL, the
+  // other one a program meets, refuses it before writing anything.
+  if (::GetFileType(handle) != FILE_TYPE_CHAR) return false;
   const std::wstring wide = Utf8ToWide(std::string(utf8));
   const wchar_t* rest = wide.data();
   DWORD left = static_cast<DWORD>(wide.size());
+  bool first = true;
   while (left > 0) {
     DWORD written = 0;
-    if (!::WriteConsoleW(handle, rest, left, &written, nullptr) || written == 0) return false;
+    if (!::WriteConsoleW(handle, rest, left, &written, nullptr) || written == 0) return !first;
+    first = false;
     rest += written;
     left -= written;
   }

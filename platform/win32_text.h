@@ -15,7 +15,8 @@ std::string WideToUtf8(const std::wstring& wide);
 std::string SystemErrorText(unsigned long code);
 
 // Writes the text to the handle through the console's UTF-16 call; false,
-// and nothing written, when the handle is not a console (a file, a pipe).
+// and nothing written, when the handle is not a console (a file, a pipe,
+// NUL). A console that fails midway keeps what it showed: true.
 bool WriteConsoleText(void* handle, std::string_view utf8);
 
 }  // namespace t16

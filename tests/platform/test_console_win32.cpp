@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/win32_text.h"
 
 namespace t16 {
@@ -65,7 +66,22 @@ TEST_F(ConsoleWrite, CyrillicReachesTheScreenAsLetters) {
   }
 }
 
-TEST(ConsoleWriteToFile, AFileIsLeftToTheBytePath) {
+// WriteText's choice on a stream: standard error opened on the console goes
+// through the console's call, and what stdio held before comes first.
+TEST_F(ConsoleWrite, AStreamOnTheConsoleIsWrittenInUtf16) {
+  std::FILE* stream = std::freopen("CONOUT$", "w", stderr);  // the test's report stays on stdout
+  ASSERT_NE(stream, nullptr);
+  ASSERT_TRUE(WriteConsoleText(console_, "\n"));
+  const COORD from = Cursor();
+  std::fputs("held ", stream);
+  WriteText(stream, "\xD0\x92\xD0\xB5\xD1\x80\xD1\x81\xD0\xB8\xD1\x8F");
+  std::fflush(stream);
+  const std::wstring expected = L"held Версия";
+  EXPECT_EQ(ReadBack(from, static_cast<DWORD>(expected.size())), expected);
+}
+
+// A file and NUL, a character device too, are left to the byte path.
+TEST(ConsoleWriteToFile, AFileOrNulIsLeftToTheBytePath) {
   wchar_t folder[MAX_PATH];
   ASSERT_GT(::GetTempPathW(MAX_PATH, folder), 0u);
   const std::wstring path = std::wstring(folder) + L"t16-console-test.txt";
@@ -77,6 +93,25 @@ TEST(ConsoleWriteToFile, AFileIsLeftToTheBytePath) {
   ::GetFileSizeEx(file, &size);
   EXPECT_EQ(size.QuadPart, 0);
   ::CloseHandle(file);
+
+  const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                   nullptr);
+  ASSERT_NE(nul, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(WriteConsoleText(nul, "\xD0\x97\xD0\xBE\xD0\xBD\xD0\xB0"));
+  ::CloseHandle(nul);
+}
+
+// A stream on a file gets the UTF-8 bytes as they are, as on Linux.
+TEST(ConsoleWriteToFile, AStreamOnAFileGetsTheBytes) {
+  std::FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  const std::string text = "t16c: \xD0\x97\xD0\xBE\xD0\xBD\xD0\xB0\n";
+  WriteText(stream, text);
+  std::rewind(stream);
+  std::string read(64, '\0');
+  read.resize(std::fread(read.data(), 1, read.size(), stream));
+  EXPECT_EQ(read, text);
+  std::fclose(stream);
 }
 
 }  // namespace
