@@ -247,9 +247,9 @@ TEST_F(WineSetup, InstallsRunsAndUninstallsSilently) {
     const char* name;
     bool opened;
   };
-  for (const FileType& t : {FileType{".t16", "T16.Configuration", "Конфигурация прибора ТОРНАЛ-16", true},
-                            FileType{".t16test", "T16.Scenario", "Сценарий проверки конфигурации ТОРНАЛ-16", false},
-                            FileType{".t16cfg", "T16.SystemConfiguration", "Системная конфигурация симулятора ТОРНАЛ-16", false}}) {
+  for (const FileType& t : {FileType{".t16", "T16.Configuration", "Конфигурация ТОРНАЛ-16", true},
+                            FileType{".t16test", "T16.Scenario", "Сценарий проверки ТОРНАЛ-16", false},
+                            FileType{".t16cfg", "T16.SystemConfiguration", "Системная конфигурация ТОРНАЛ-16", false}}) {
     SCOPED_TRACE(t.extension);
     std::optional<RegistryValues> extension = Key(std::string("HKCR\\") + t.extension);
     ASSERT_TRUE(extension);
