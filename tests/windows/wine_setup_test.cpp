@@ -256,7 +256,7 @@ TEST_F(WineSetup, InstallsRunsAndUninstallsSilently) {
     EXPECT_EQ((*extension)[""], t.type);
     const std::string classKey = std::string("HKLM\\Software\\Classes\\") + t.type;
     EXPECT_EQ(Key(classKey).value_or(RegistryValues{})[""], t.name);
-    EXPECT_EQ(Key(classKey + "\\DefaultIcon").value_or(RegistryValues{})[""], program + ",0");
+    EXPECT_EQ(Key(classKey + "\\DefaultIcon").value_or(RegistryValues{})[""], program + ",1");
     std::optional<RegistryValues> open = Key(classKey + "\\shell\\open\\command");
     EXPECT_EQ(open.has_value(), t.opened);
     if (open) {
@@ -330,30 +330,35 @@ TEST_F(WineSetup, InstallsOverAnEarlierInstallInItsFolder) {
   EXPECT_EQ(left, std::vector<std::string>{"заметки.txt"});
 }
 
-// The version block Explorer shows, read from the programs by pefile.
-TEST(WindowsPrograms, CarryTheProjectVersion) {
+// The version block and the icons Explorer shows, read from the programs by pefile.
+TEST(WindowsPrograms, CarryTheProjectVersionAndTheirIcons) {
   const std::string script =
       "import sys, pefile\n"
       "pe = pefile.PE(sys.argv[1])\n"
       "f = pe.VS_FIXEDFILEINFO[0]\n"
       "print('fixed=%d.%d.%d' % (f.FileVersionMS >> 16, f.FileVersionMS & 0xFFFF, f.FileVersionLS >> 16))\n"
+      "groups = [e for e in pe.DIRECTORY_ENTRY_RESOURCE.entries if e.id == pefile.RESOURCE_TYPE['RT_GROUP_ICON']]\n"
+      "print('icons=%d' % sum(len(e.directory.entries) for e in groups))\n"
       "for info in pe.FileInfo[0]:\n"
       "  for table in getattr(info, 'StringTable', []):\n"
       "    for key, value in sorted(table.entries.items()):\n"
       "      print('%s %s=%s' % (table.LangID.decode(), key.decode(), value.decode()))\n";
+  // The configurator holds its own icon and its documents' (index 1).
   struct Program {
     const char* path;
     const char* name;
     const char* description;
+    int icons;
   };
-  for (const Program& p : {Program{T16C_EXE, "t16c", "Компилятор конфигураций прибора ТОРНАЛ-16 (командная строка)"},
-                           Program{T16_CONFIGURATOR_EXE, "t16-configurator", "Конфигуратор прибора ТОРНАЛ-16"}}) {
+  for (const Program& p : {Program{T16C_EXE, "t16c", "Компилятор конфигураций прибора ТОРНАЛ-16 (командная строка)", 0},
+                           Program{T16_CONFIGURATOR_EXE, "t16-configurator", "Конфигуратор прибора ТОРНАЛ-16", 2}}) {
     SCOPED_TRACE(p.name);
     const ToolResult read = RunTool(T16_PYTHON, {"-c", script, p.path});
     ASSERT_EQ(read.status, 0) << read.err;
     const std::string v = T16_VERSION;
     const std::string name = p.name;
     EXPECT_EQ(read.out, "fixed=" + v + "\n"
+                        "icons=" + std::to_string(p.icons) + "\n"
                         "041904B0 CompanyName=Virel\n"
                         "041904B0 FileDescription=" + p.description + "\n"
                         "041904B0 FileVersion=" + v + "\n"
