@@ -20,9 +20,9 @@ set(CPACK_PACKAGE_VENDOR "${T16_PUBLISHER}")
 set(CPACK_SYSTEM_NAME windows-x64)
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
 set(CPACK_STRIP_FILES ON)
-# The ZIP unpacks into a folder of its own; the setup's files go straight
-# into the folder it installs to (cmake/cpack-options.cmake).
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-options.cmake)
+# CPACK_INCLUDE_TOPLEVEL_DIRECTORY is left to each generator: the ZIP unpacks
+# into a folder of its own, the setup's files go straight into the folder it
+# installs to.
 
 # The setup program. The folder's Cyrillic name is fine for NSIS's Unicode
 # build and for Windows; the registry keys are ASCII.

@@ -306,28 +306,37 @@ TEST_F(WineSetup, InstallsRunsAndUninstallsSilently) {
 }
 
 // An install over an earlier one goes where that one is, whatever folder it
-// was given, and leaves one entry in "Programs and Features".
+// was given, and leaves one entry in "Programs and Features"; told another
+// folder (/D=), it moves there and takes the earlier one away.
 TEST_F(WineSetup, InstallsOverAnEarlierInstallInItsFolder) {
-  // NSIS takes /D= unquoted, so the folder has no space.
+  // NSIS takes /D= unquoted, so the folders have no space.
   const std::string chosen = "C:\\Программы\\Т16-прежняя";
+  const std::string moved = "C:\\Программы\\Т16-новая";
+  const auto filesIn = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(OnDriveC(folder))) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
   ASSERT_NO_FATAL_FAILURE(Install({"/D=" + chosen}));
   ASSERT_TRUE(fs::is_regular_file(OnDriveC(chosen + "\\t16-configurator.exe")));
-  // A file of the user's own beside the programs stays through both.
+  // A file of the user's own beside the programs stays through all of it.
   std::ofstream(OnDriveC(chosen + "\\заметки.txt")) << "мои заметки\n";
+  const std::vector<std::string> installed = filesIn(chosen);
 
   ASSERT_NO_FATAL_FAILURE(Install({}));
-  EXPECT_TRUE(fs::is_regular_file(OnDriveC(chosen + "\\t16-configurator.exe")));
-  EXPECT_TRUE(fs::is_regular_file(OnDriveC(chosen + "\\Uninstall.exe")));
+  EXPECT_EQ(filesIn(chosen), installed);
   EXPECT_FALSE(fs::exists(OnDriveC(kDefaultFolder)));
   EXPECT_EQ(Key(kUninstallKey).value_or(RegistryValues{})["InstallLocation"], chosen);
 
-  ASSERT_NO_FATAL_FAILURE(Uninstall(chosen));
+  ASSERT_NO_FATAL_FAILURE(Install({"/D=" + moved}));
+  EXPECT_EQ(filesIn(chosen), std::vector<std::string>{"заметки.txt"});
+  EXPECT_TRUE(fs::is_regular_file(OnDriveC(moved + "\\t16-configurator.exe")));
+  EXPECT_EQ(Key(kUninstallKey).value_or(RegistryValues{})["InstallLocation"], moved);
+
+  ASSERT_NO_FATAL_FAILURE(Uninstall(moved));
   EXPECT_EQ(MachineKeysNamingT16(), std::vector<std::string>{});
-  std::vector<std::string> left;
-  for (const auto& entry : fs::recursive_directory_iterator(OnDriveC(chosen))) {
-    left.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(left, std::vector<std::string>{"заметки.txt"});
+  EXPECT_FALSE(fs::exists(OnDriveC(moved)));
 }
 
 // The version block and the icons Explorer shows, read from the programs by pefile.
