@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "compiler/frontend/driver.h"
 
@@ -13,6 +14,17 @@ inline constexpr std::size_t kMaxDefines = 100;
 inline constexpr std::size_t kMaxDefineName = 90;
 inline constexpr std::size_t kMaxDefineValue = 254;
 inline constexpr std::size_t kMaxIncludeName = 254;
+
+// The first comment at or after from: a line comment up to its newline (not
+// included), a block comment through its "*/". begin is npos when there is
+// none; an unclosed block comment runs to the end and is not closed.
+struct CommentSpan {
+  std::size_t begin = std::string_view::npos;
+  std::size_t end = std::string_view::npos;
+  bool block = false;
+  bool closed = true;
+};
+CommentSpan NextComment(std::string_view text, std::size_t from);
 
 // sourcePath is UTF-8, as the file system names it. opened is false only when
 // the source itself could not be read or stripped of its comments, so that
