@@ -229,7 +229,9 @@ std::string HoverAt(const Analysis& analysis, std::size_t file, int line, int co
   if (!token || token->inQuotes) return {};
   if (token->declaration != kNoDeclaration) {
     const Declaration& declaration = analysis.declarations[static_cast<std::size_t>(token->declaration)];
-    std::string text = Cp1251ToUtf8(KindKeyword(declaration, language) + " " + declaration.name);
+    // The kind as the program spells it; the rest in the interface's language.
+    const Language written = DocumentLanguage(analysis, declaration.at.file);
+    std::string text = Cp1251ToUtf8(KindKeyword(declaration, written) + " " + declaration.name);
     if (declaration.isParameter) {
       if (const Declaration* function = FunctionNumbered(analysis, declaration.functionNumber)) {
         text += " (параметр функции " + Cp1251ToUtf8(function->name) + ")";

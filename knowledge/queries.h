@@ -56,7 +56,8 @@ std::string KindKeyword(const Declaration& declaration, Language language);
 
 // The text shown on hovering a position, UTF-8; empty for none. A keyword
 // or constant shows its line of the language reference in the given
-// language; a name shows its declaration: its kind, its line, where it is.
+// language; a name shows its declaration: its kind (in the vocabulary of
+// its file), its line, where it is.
 std::string HoverAt(const Analysis& analysis, std::size_t file, int line, int column, Language language);
 
 // One replacement in a file.
