@@ -17,10 +17,7 @@
 namespace t16::knowledge {
 namespace {
 
-using test::DocumentsWith;
-using test::kMain;
-using test::kProgram;
-using test::Replaced;
+using namespace test;
 
 TEST(AnalysisTest, TheProgramCompilesWithoutADiagnostic) {
   const Analysis analysis = Analyze(DocumentsWith(kProgram), kMain);

@@ -14,10 +14,7 @@
 namespace t16::knowledge {
 namespace {
 
-using test::DocumentsWith;
-using test::kMain;
-using test::kProgram;
-using test::Replaced;
+using namespace test;
 
 std::vector<std::string> Labels(const std::vector<Completion>& completions) {
   std::vector<std::string> labels;
