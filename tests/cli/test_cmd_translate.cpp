@@ -7,11 +7,7 @@
 namespace t16 {
 namespace {
 
-using testing::ReadFile;
-using testing::RunTool;
-using testing::Source;
-using testing::TempDir;
-using testing::ToolResult;
+using namespace t16::testing;
 
 const std::string kT16c = T16C_PATH;
 
