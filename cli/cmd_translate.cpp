@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "cli/commands.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "knowledge/translate.h"
 #include "platform/file_read.h"
 #include "platform/safe_write.h"

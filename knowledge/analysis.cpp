@@ -8,8 +8,9 @@
 #include <utility>
 
 #include "compiler/frontend/compiler_state.h"
-#include "compiler/frontend/driver.h"
-#include "compiler/frontend/lexer.h"
+#include "compiler/parser/driver.h"
+#include "compiler/parser/keywords.h"
+#include "compiler/parser/lexer.h"
 #include "platform/utf8_path.h"
 
 namespace t16::knowledge {
@@ -133,11 +134,11 @@ class Recorder {
     token.offset = seen.offset;
     token.length = seen.text.size();
     token.at = {FileOf(state.currentFileName), seen.line, -1, static_cast<int>(seen.text.size())};
-    token.constant = seen.code == TOK_CONSTANT ? seen.value.constant : nullptr;
+    token.constant = seen.code == TOK_CONSTANT ? seen.constant : nullptr;
     token.functionNumber = state.symbols.context.currentFunctionNumber;
     token.inQuotes = seen.code == TOK_STRING && state.lexer.stringState == 1;
-    if (seen.value.element && (seen.code == TOK_VARIABLE || seen.code == TOK_PARAMETER)) {
-      const auto found = declarationOf_.find(seen.value.element);
+    if (seen.element && (seen.code == TOK_VARIABLE || seen.code == TOK_PARAMETER)) {
+      const auto found = declarationOf_.find(seen.element);
       if (found != declarationOf_.end()) token.declaration = found->second;
     }
     analysis_.tokens.push_back(token);

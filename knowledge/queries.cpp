@@ -4,7 +4,8 @@
 #include <set>
 
 #include "compiler/codegen/conditions.h"
-#include "compiler/frontend/lexer.h"
+#include "compiler/parser/keywords.h"
+#include "compiler/parser/lexer.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/vocabulary.h"
 #include "image/cp1251.h"
@@ -145,8 +146,7 @@ Language DocumentLanguage(const Analysis& analysis, std::size_t file) {
   for (const Token& token : analysis.tokens) {
     if (token.at.file != file || token.inQuotes) continue;
     const std::string_view text = analysis.TextOf(token);
-    const Spelling spelling = FindSpelling(text);
-    if (!spelling.keyword && !spelling.constant) continue;
+    if (!FindKeyword(text) && !FindNamedConstant(text)) continue;
     const SpellingLanguage language = LanguageOf(text);
     russian += language == SpellingLanguage::kRussian;
     english += language == SpellingLanguage::kEnglish;
@@ -255,11 +255,10 @@ RenameResult Rename(const Analysis& analysis, std::size_t file, int line, int co
     return result;
   }
   const std::string shown = Cp1251ToUtf8(newName);
-  const Spelling spelling = FindSpelling(newName);
   if (newName.empty() || !StartsName(static_cast<unsigned char>(newName.front())) ||
       TokenEnd(newName, 0) != newName.size() ||
       !std::all_of(newName.begin(), newName.end(), [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); }) ||
-      spelling.keyword || spelling.constant) {
+      FindKeyword(newName) || FindNamedConstant(newName)) {
     result.error = "«" + shown + "» не может быть именем";
     return result;
   }

@@ -2,8 +2,10 @@
 
 #include <set>
 
-#include "compiler/frontend/lexer.h"
+#include "compiler/parser/keywords.h"
+#include "compiler/parser/lexer.h"
 #include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/source_text.h"
 #include "compiler/frontend/vocabulary.h"
 
 namespace t16::knowledge {
@@ -41,20 +43,18 @@ std::string_view DefinedName(std::string_view text, std::size_t position) {
 std::string_view OtherSpelling(std::string_view word, SpellingLanguage to) {
   const SpellingLanguage from = LanguageOf(word);
   if (from == SpellingLanguage::kNone || from == to) return {};
-  const Spelling spelling = FindSpelling(word);
-  if (spelling.keyword) {
+  // A keyword first, as the lexer reads a word.
+  if (const VocabularyEntry* keyword = FindKeyword(word)) {
     for (const VocabularyEntry& row : Rows(KeywordTable())) {
-      if (row.value != spelling.keyword->value || LanguageOf(row.code) != to) continue;
+      if (row.value != keyword->value || LanguageOf(row.code) != to) continue;
       const VocabularyEntry* back = FindKeyword(row.code);
-      return back && back->value == spelling.keyword->value ? std::string_view(row.code) : std::string_view();
+      return back && back->value == keyword->value ? std::string_view(row.code) : std::string_view();
     }
-  } else if (spelling.constant) {
+  } else if (const VocabularyEntry* constant = FindNamedConstant(word)) {
     for (const VocabularyEntry& row : Rows(NamedConstantTable())) {
-      if (row.group != spelling.constant->group || row.value != spelling.constant->value || LanguageOf(row.code) != to)
-        continue;
-      const Spelling back = FindSpelling(row.code);
-      const bool same = !back.keyword && back.constant && back.constant->group == row.group &&
-                        back.constant->value == row.value;
+      if (row.group != constant->group || row.value != constant->value || LanguageOf(row.code) != to) continue;
+      const VocabularyEntry* back = FindKeyword(row.code) ? nullptr : FindNamedConstant(row.code);
+      const bool same = back && back->group == row.group && back->value == row.value;
       return same ? std::string_view(row.code) : std::string_view();
     }
   }

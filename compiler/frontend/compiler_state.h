@@ -15,7 +15,6 @@
 #include "compiler/frontend/lexer_state.h"
 #include "compiler/frontend/parser_state.h"
 #include "compiler/frontend/symbol_table.h"
-#include "compiler/frontend/token_value.h"
 #include "platform/file_read.h"
 
 namespace t16 {
@@ -33,10 +32,13 @@ struct EncoderState {
   bool conditionTooDeep = false;
 };
 
-// A token as the lexer handed it to the parser.
+// A token as the lexer handed it to the parser: its code is the grammar's
+// (compiler/parser/grammar.h); a named constant or a declared element has
+// its row or element.
 struct SeenToken {
   int code = 0;
-  TokenValue value{};
+  const VocabularyEntry* constant = nullptr;
+  const DeclaredElement* element = nullptr;
   std::string_view text;  // its bytes; a string's content without the quotes
   // Of its first byte in the lexer's input; npos where its bytes are not one
   // piece of the input (a token joined after a malformed #line marker).

@@ -8,7 +8,7 @@
 
 #include "compiler/frontend/compiler_state.h"
 #include "compiler/frontend/diagnostics.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "compiler/frontend/symbol_table.h"
 #include "platform/utf8_path.h"
 #include "tests/knowledge/program_fixture.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "compiler/frontend/compiler_state.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "image/cp1251.h"
 #include "knowledge/analysis.h"
 #include "knowledge/translate.h"

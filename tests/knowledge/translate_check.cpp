@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compiler/frontend/compiler_state.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "knowledge/analysis.h"
 #include "knowledge/translate.h"
 #include "platform/file_read.h"
