@@ -2,7 +2,22 @@
 
 #include <utility>
 
+#include "image/cp1251.h"
+
 namespace t16 {
+
+std::string CheckedBytes(const QString& text) {
+  std::string bytes(static_cast<std::size_t>(text.size()), '?');
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i].unicode();
+    if (unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator) {
+      bytes[static_cast<std::size_t>(i)] = '\n';
+    } else if (const std::optional<unsigned char> byte = EncodeCp1251(unit)) {
+      bytes[static_cast<std::size_t>(i)] = static_cast<char>(*byte);
+    }
+  }
+  return bytes;
+}
 
 LiveCheck::LiveCheck(std::function<Snapshot()> snapshot, QObject* parent)
     : QObject(parent), snapshot_(std::move(snapshot)) {

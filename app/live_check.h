@@ -18,6 +18,11 @@
 
 namespace t16 {
 
+// The editor's text as a check compiles it: one byte of Windows-1251 for each
+// of its UTF-16 units, so that a column of the check is a column of the
+// editor; what the code page cannot hold becomes '?'.
+std::string CheckedBytes(const QString& text);
+
 class LiveCheck : public QObject {
   Q_OBJECT
 

@@ -806,7 +806,7 @@ void MainWindow::CreateLiveCheck() {
       [this] {
         LiveCheck::Snapshot snapshot;
         snapshot.path = MainPath();
-        snapshot.bytes = Utf8ToCp1251(editor_->SourceText().toStdString());
+        snapshot.bytes = CheckedBytes(editor_->document()->toRawText());
         return snapshot;
       },
       this);
@@ -864,7 +864,7 @@ std::string MainWindow::MainPath() const {
 knowledge::Documents MainWindow::OpenDocuments(std::string& mainPath) const {
   mainPath = MainPath();
   knowledge::Documents documents;
-  documents.Set(mainPath, Utf8ToCp1251(editor_->SourceText().toStdString()));
+  documents.Set(mainPath, CheckedBytes(editor_->document()->toRawText()));
   return documents;
 }
 

@@ -10,6 +10,7 @@
 #include "compiler/frontend/compiler_state.h"
 #include "compiler/parser/driver.h"
 #include "compiler/parser/keywords.h"
+#include "knowledge/queries.h"
 #include "compiler/parser/lexer.h"
 #include "platform/utf8_path.h"
 
@@ -89,12 +90,35 @@ class Recorder {
   void Finish(CompilerState& state) {
     analysis_.input = std::move(state.lexer.input);
     for (const std::string& text : analysis_.texts) analysis_.lineStarts.push_back(LineStarts(text));
+    CountVocabulary();
     for (std::size_t i = 0; i < analysis_.tokens.size(); ++i) PlaceToken(analysis_.tokens[i], columns_[i]);
     for (Declaration& declaration : analysis_.declarations) declaration.at = analysis_.tokens[declaration.token].at;
     for (std::size_t i = 0; i < reports_.size(); ++i) PlaceDiagnostic(analysis_.diagnostics[i], reports_[i]);
   }
 
  private:
+  // Which vocabulary each file's words are written in, counted once here
+  // rather than at every question.
+  void CountVocabulary() {
+    analysis_.russianWords.assign(analysis_.files.size(), 0);
+    analysis_.englishWords.assign(analysis_.files.size(), 0);
+    for (const Token& token : analysis_.tokens) {
+      if (token.inQuotes) continue;
+      const std::string_view text = analysis_.TextOf(token);
+      if (token.code != TOK_CONSTANT && !FindKeyword(text)) continue;
+      switch (LanguageOf(text)) {
+        case SpellingLanguage::kRussian:
+          ++analysis_.russianWords[token.at.file];
+          break;
+        case SpellingLanguage::kEnglish:
+          ++analysis_.englishWords[token.at.file];
+          break;
+        case SpellingLanguage::kNone:
+          break;
+      }
+    }
+  }
+
   struct Report {
     Token token;
     int column = 0;

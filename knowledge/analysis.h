@@ -81,6 +81,9 @@ struct Analysis {
   std::vector<Token> tokens;
   std::string input;  // the preprocessed text the lexer read
   std::vector<std::vector<std::size_t>> lineStarts;  // of each file's text, line 1 first
+  // Of each file: its keywords and constants spelled in Russian, in English.
+  std::vector<int> russianWords;
+  std::vector<int> englishWords;
 
   std::string_view TextOf(const Token& token) const { return std::string_view(input).substr(token.offset, token.length); }
   // The index of a file, or npos.

@@ -141,17 +141,8 @@ SpellingLanguage LanguageOf(std::string_view spelling) {
 }
 
 Language DocumentLanguage(const Analysis& analysis, std::size_t file) {
-  int russian = 0;
-  int english = 0;
-  for (const Token& token : analysis.tokens) {
-    if (token.at.file != file || token.inQuotes) continue;
-    const std::string_view text = analysis.TextOf(token);
-    if (!FindKeyword(text) && !FindNamedConstant(text)) continue;
-    const SpellingLanguage language = LanguageOf(text);
-    russian += language == SpellingLanguage::kRussian;
-    english += language == SpellingLanguage::kEnglish;
-  }
-  return english > russian ? Language::kEnglish : Language::kRussian;
+  if (file >= analysis.russianWords.size()) return Language::kRussian;
+  return analysis.englishWords[file] > analysis.russianWords[file] ? Language::kEnglish : Language::kRussian;
 }
 
 const Token* TokenAt(const Analysis& analysis, std::size_t file, int line, int column) {
