@@ -17,7 +17,7 @@
 #include "app/live_check.h"
 #include "app/main_window.h"
 #include "bench/largest_program.h"
-#include "dialogs/dialogs.h"
+#include "bench/no_dialogs.h"
 #include "image/cp1251.h"
 #include "knowledge/analysis.h"
 #include "knowledge/queries.h"
@@ -27,14 +27,6 @@ namespace t16 {
 namespace {
 
 using namespace t16::bench;
-
-class NoDialogs : public Dialogs {
- public:
-  BoxAnswer Message(QWidget*, const QString&, const QString&, BoxIcon, BoxButtons) override { return BoxAnswer::Ok; }
-  QString OpenFileName(QWidget*, const FileDialogRequest&) override { return {}; }
-  QString SaveFileName(QWidget*, const FileDialogRequest&) override { return {}; }
-  std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return std::nullopt; }
-};
 
 // The largest program, then one file of just under 4 MB: its main text with
 // the first ray function's statements repeated.
