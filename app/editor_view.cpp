@@ -112,6 +112,7 @@ EditorView::EditorView(QWidget* parent) : QPlainTextEdit(parent) {
   completer_->setCompletionMode(QCompleter::PopupCompletion);
   completer_->setCaseSensitivity(Qt::CaseSensitive);
   completer_->setModelSorting(QCompleter::UnsortedModel);
+  completer_->setMaxVisibleItems(12);
   completer_->popup()->setObjectName(QStringLiteral("completionPopup"));
   connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, &EditorView::InsertCompletion);
 }
@@ -228,7 +229,11 @@ void EditorView::ShowCompletions(const QStringList& words) {
   completer_->setCompletionPrefix(WordBeforeCaret());
   QRect place = cursorRect();
   place.translate(viewportMargins().left(), 0);
-  place.setWidth(completer_->popup()->sizeHintForColumn(0) + completer_->popup()->verticalScrollBar()->sizeHint().width());
+  // As wide as the longest word, so that none is cut.
+  QAbstractItemView* popup = completer_->popup();
+  int widest = 0;
+  for (const QString& word : words) widest = std::max(widest, popup->fontMetrics().horizontalAdvance(word));
+  place.setWidth(widest + popup->verticalScrollBar()->sizeHint().width() + 2 * popup->frameWidth() + 24);
   completer_->complete(place);
   completer_->popup()->setCurrentIndex(completer_->completionModel()->index(0, 0));
 }

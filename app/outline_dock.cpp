@@ -1,6 +1,7 @@
 #include "app/outline_dock.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "image/cp1251.h"
@@ -41,13 +42,17 @@ OutlineDock::OutlineDock(QWidget* parent) : QDockWidget(QStringLiteral("Стру
 void OutlineDock::Show(const std::shared_ptr<const knowledge::Analysis>& analysis) {
   if (!analysis) return;
   tree_->clear();
-  const knowledge::Language language = knowledge::DocumentLanguage(*analysis, 0);
+  // The kinds in the interface's language, whichever vocabulary the program uses.
+  const knowledge::Language language = knowledge::Language::kRussian;
   for (const knowledge::OutlineItem& entry : knowledge::Outline(*analysis)) {
     QTreeWidgetItem* item = ItemOf(*analysis, *entry.declaration, language);
     for (const knowledge::Declaration* child : entry.children) item->addChild(ItemOf(*analysis, *child, language));
     tree_->addTopLevelItem(item);
   }
   tree_->expandAll();
+  // Every column whole: the dock grows to the tree's widest rows.
+  tree_->setMinimumWidth(tree_->header()->length() + 2 * tree_->frameWidth() +
+                         tree_->verticalScrollBar()->sizeHint().width());
 }
 
 void OutlineDock::Activate(QTreeWidgetItem* item) {

@@ -141,7 +141,7 @@ class LiveEditingTest : public QObject {
     QCOMPARE(top, (QStringList{"msg_alarm", "msg_fault", "msg_armed", "msg_disarmed", "msg_refused", "ev_alarm",
                                "ev_fault", "any_alarm", "station_alarm", "GuardedZone"}));
     QTreeWidgetItem* function = tree->topLevelItem(9);
-    QCOMPARE(function->text(1), QStringLiteral("function"));
+    QCOMPARE(function->text(1), QStringLiteral("функция"));
     QStringList parameters;
     for (int i = 0; i < function->childCount(); ++i) parameters << function->child(i)->text(0);
     QCOMPARE(parameters, (QStringList{"zone", "arm_key", "alarm_out", "siren", "siren_time"}));
