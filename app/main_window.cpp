@@ -40,6 +40,7 @@
 #include "app/message_pane.h"
 #include "app/options_dialog.h"
 #include "app/outline_dock.h"
+#include "app/rename_preview.h"
 #include "image/cp1251.h"
 #include "knowledge/translate.h"
 #include "simulator/ui/simulator_session.h"
@@ -243,6 +244,7 @@ void MainWindow::CreateActions() {
       {C::FindNext, "actionFindNext", "Найти с&ледующий\tF3", "Повторить последний поиск\nНайти следующий", {}, {}, [this] { FindNextCommand(); }, M::kEdit},
       {C::Replace, "actionReplace", "&Заменить\tCtrl+H", "Заменить заданный текст другим\nЗаменить", {}, {}, [this] { ShowFindDialog(true); }, M::kEdit},
       {C::GoToDeclaration, "actionGoToDeclaration", "Перейти к объявлению\tF12", "Перейти к объявлению имени под курсором\nПерейти к объявлению", {}, {}, [this] { GoToDeclarationCommand(); }, M::kEdit, kSep},
+      {C::Rename, "actionRename", "Переименовать...\tF2", "Переименовать имя под курсором во всех местах, где оно стоит\nПереименовать", {}, {}, [this] { RenameCommand(); }, M::kEdit},
       {C::FindUses, "actionFindUses", "Найти использования\tShift+F12", "Перечислить в окне сообщений все места, где стоит имя под курсором\nНайти использования", {}, {}, [this] { FindUsesCommand(); }, M::kEdit},
       {C::ToolBar, "actionToolBar", "&Панель инструментов", "Показать/скрыть панель инструментов\nПанель инструментов", {}, {}, {}, M::kView, {}, 0, true},
       {C::StatusBar, "actionStatusBar", "&Строка состояния", "Показать/скрыть строку состояния\nСтрока состояния", {}, {}, {}, M::kView, {}, 0, true},
@@ -909,6 +911,51 @@ void MainWindow::FindUsesCommand() {
                           .arg(QString::fromStdString(Cp1251ToUtf8(analysis.Line(use.file, use.line))).trimmed()));
   }
   ShowMessagePane();
+}
+
+void MainWindow::RenameCommand() {
+  knowledge::Analysis analysis;
+  const knowledge::Declaration* declaration = DeclarationAtCaret(analysis);
+  if (!declaration) return;
+  const QString oldName = QString::fromStdString(Cp1251ToUtf8(declaration->name));
+  const std::optional<QString> newName =
+      dialogs_.AskText(this, QStringLiteral("Переименование"), QStringLiteral("Новое имя для «%1»:").arg(oldName), oldName);
+  if (!newName || *newName == oldName) return;
+  const QTextCursor caret = editor_->textCursor();
+  const knowledge::RenameResult rename = knowledge::Rename(
+      analysis, 0, caret.blockNumber() + 1, caret.positionInBlock(),
+      FindUnencodable(*newName) ? std::string("?") : Utf8ToCp1251(newName->toStdString()));
+  QString refusal = QString::fromStdString(rename.error);
+  // The editor holds one file: a name that stands in another one is renamed there by hand.
+  for (const knowledge::Edit& edit : rename.edits) {
+    if (edit.at.file != 0 && refusal.isEmpty()) {
+      refusal = QStringLiteral("Имя «%1» стоит и в файле %2: переименуйте его там вручную")
+                    .arg(oldName, QFileInfo(QString::fromStdString(analysis.files[edit.at.file])).fileName());
+    }
+  }
+  if (!refusal.isEmpty()) {
+    dialogs_.Message(this, QStringLiteral("Переименование"), refusal, BoxIcon::Warning, BoxButtons::Ok);
+    return;
+  }
+  QStringList changes;
+  for (const knowledge::Edit& edit : rename.edits) {
+    const QString line = editor_->document()->findBlockByNumber(edit.at.line - 1).text();
+    QString after = line;
+    after.replace(edit.at.column, edit.at.length, *newName);
+    changes << QStringLiteral("%1: %2 → %3").arg(edit.at.line).arg(line.trimmed(), after.trimmed());
+  }
+  RenamePreview preview(oldName, *newName, changes, this);
+  if (preview.exec() != QDialog::Accepted) return;
+  QTextCursor edit(editor_->document());
+  edit.beginEditBlock();
+  // From the last, so that the columns before each stay where they were.
+  for (auto it = rename.edits.rbegin(); it != rename.edits.rend(); ++it) {
+    const QTextBlock block = editor_->document()->findBlockByNumber(it->at.line - 1);
+    edit.setPosition(block.position() + it->at.column);
+    edit.setPosition(block.position() + it->at.column + it->at.length, QTextCursor::KeepAnchor);
+    edit.insertText(*newName);
+  }
+  edit.endEditBlock();
 }
 
 // Each changed line replaced in place, all in one undo step: the lines keep

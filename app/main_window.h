@@ -53,7 +53,7 @@ enum class Command {
   New, Open, Save, SaveAs, Compile, WriteToDevice, ReadFromDevice, CompareWithDevice, SaveCodeFile,
   Print, PrintPreview, PageSetup, Exit, Undo, Cut, Copy, Paste, SelectAll, Find, FindNext, Replace,
   ToolBar, StatusBar, Messages, Simulate, Options, Help, About, ContextHelp,
-  GoToDeclaration, FindUses, TranslateToRussian, TranslateToEnglish,
+  GoToDeclaration, FindUses, Rename, TranslateToRussian, TranslateToEnglish,
   kCount
 };
 
@@ -141,6 +141,8 @@ class MainWindow : public QMainWindow {
   void HelpCommand();
   void GoToDeclarationCommand();
   void FindUsesCommand();
+  // F2: the new name asked, the changes shown, then made in one undo step.
+  void RenameCommand();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

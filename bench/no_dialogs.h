@@ -12,6 +12,9 @@ class NoDialogs : public Dialogs {
   QString OpenFileName(QWidget*, const FileDialogRequest&) override { return {}; }
   QString SaveFileName(QWidget*, const FileDialogRequest&) override { return {}; }
   std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return std::nullopt; }
+  std::optional<QString> AskText(QWidget*, const QString&, const QString&, const QString&) override {
+    return std::nullopt;
+  }
 };
 
 }  // namespace t16

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QLabel>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
@@ -14,6 +15,7 @@
 #include "app/live_check.h"
 #include "app/main_window.h"
 #include "app/outline_dock.h"
+#include "app/rename_preview.h"
 #include "knowledge/translate.h"
 #include "tests/app/app_test_support.h"
 
@@ -158,6 +160,38 @@ class LiveEditingTest : public QObject {
     const QTextCursor caret = editor()->textCursor();
     QCOMPARE(caret.block().text().trimmed(), QStringLiteral("TIMER siren_timer;"));
     QCOMPARE(caret.positionInBlock(), caret.block().text().indexOf(QStringLiteral("siren_timer")));
+  }
+
+  void f2RenamesAfterShowingTheChangesInOneUndoStep() {
+    const QString before = editor()->toPlainText();
+    PutCaretAfter(editor(), QStringLiteral("SetTimerParam(siren_t"));
+    dialogs_->texts.push_back(QStringLiteral("таймер_сирены"));
+    QStringList shown;
+    QTimer::singleShot(0, this, [&shown] {
+      auto* preview = qobject_cast<RenamePreview*>(QApplication::activeModalWidget());
+      QVERIFY(preview);
+      for (int i = 0; i < preview->list()->count(); ++i) shown << preview->list()->item(i)->text();
+      preview->accept();
+    });
+    QTest::keyClick(editor(), Qt::Key_F2);
+    QCOMPARE(dialogs_->textRequests.back().initial, QStringLiteral("siren_timer"));
+    QCOMPARE(shown.size(), 4);  // the declaration and three uses
+    QCOMPARE(shown.front(), QStringLiteral("39: TIMER siren_timer; → TIMER таймер_сирены;"));
+    QVERIFY(!editor()->toPlainText().contains(QStringLiteral("siren_timer")));
+    QCOMPARE(editor()->toPlainText().count(QStringLiteral("таймер_сирены")), 4);
+    editor()->undo();
+    QCOMPARE(editor()->toPlainText(), before);
+
+    // Cancelled at the preview, or refused: nothing changes.
+    PutCaretAfter(editor(), QStringLiteral("SetTimerParam(siren_t"));
+    dialogs_->texts.push_back(QStringLiteral("other"));
+    QTimer::singleShot(0, this, [] { QApplication::activeModalWidget()->close(); });
+    window_->RenameCommand();
+    dialogs_->texts.push_back(QStringLiteral("alarm"));
+    window_->RenameCommand();
+    QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
+    QCOMPARE(dialogs_->boxes.back().text, QStringLiteral("Имя «alarm» уже объявлено"));
+    QCOMPARE(editor()->toPlainText(), before);
   }
 
   void translationIsOneUndoStep() {

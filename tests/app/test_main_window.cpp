@@ -136,7 +136,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(MenuItems(menus[1]->menu()),
              (QStringList{"&Отменить\tCtrl+Z", "-", "В&ырезать\tCtrl+X", "&Копировать\tCtrl+C", "Вст&авить\tCtrl+V",
                           "В&ыделить все\tCtrl+A", "-", "&Найти...\tCtrl+F", "Найти с&ледующий\tF3",
-                          "&Заменить\tCtrl+H", "-", "Перейти к объявлению\tF12", "Найти использования\tShift+F12"}));
+                          "&Заменить\tCtrl+H", "-", "Перейти к объявлению\tF12", "Переименовать...\tF2", "Найти использования\tShift+F12"}));
     QCOMPARE(MenuItems(menus[2]->menu()), (QStringList{"&Панель инструментов", "&Строка состояния", "&Окно сообщений"}));
     QCOMPARE(MenuItems(menus[3]->menu()), (QStringList{"&Симулятор\tF5", "-", "Перевести на русский словарь",
                                                        "Перевести на английский словарь", "-", "&Параметры ..."}));
