@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "compiler/parser/driver.h"
+#include "image/text_forms.h"
 #include "knowledge/translate.h"
 #include "platform/file_read.h"
 #include "platform/safe_write.h"
@@ -24,7 +25,7 @@ struct TranslateOptions {
 int CheckTranslateOptions(const CLI::App& sub, const TranslateOptions& options) {
   if (options.to.empty()) return UsageError("--to ru or --to en is needed");
   if (options.to.size() > 1) return UsageError("--to given twice");
-  if (options.to[0] != "ru" && options.to[0] != "en") return UsageError("--to takes ru or en, not '" + options.to[0] + "'");
+  if (options.to[0] != "ru" && options.to[0] != "en") return UsageError("--to takes ru or en, not " + QuotedInput(options.to[0]));
   return CheckOutputAndSource(sub, options.outputs, options.sources);
 }
 
@@ -32,8 +33,8 @@ int RunTranslate(const CLI::App& sub, const TranslateOptions& options) {
   if (const int status = CheckTranslateOptions(sub, options)) return status;
   const std::string& source = options.sources[0];
   // Translated in place, a mistake would leave no original to go back to.
-  if (!options.outputs.empty() && ProjectFileNamedBy({source}, options.outputs[0])) {
-    return UsageError("-o names the source file '" + source + "'");
+  if (!options.outputs.empty()) {
+    if (const int refused = RefuseOutputOverInput("-o", options.outputs[0], {{"source file", source}})) return refused;
   }
   const ReadResult read = ReadFileWhole(source, kMaxSourceFileBytes);
   if (read.status == ReadStatus::kTooLarge) {
