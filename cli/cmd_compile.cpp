@@ -9,7 +9,7 @@
 
 #include "cli/commands.h"
 #include "platform/safe_write.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "platform/utf8_path.h"
 
 namespace t16::cli {

@@ -13,7 +13,7 @@
 #include "cli/commands.h"
 #include "platform/console.h"
 #include "platform/safe_write.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "platform/file_read.h"
 #include "link/frames.h"
 #include "image/image.h"

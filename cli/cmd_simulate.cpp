@@ -11,7 +11,7 @@
 
 #include "cli/commands.h"
 #include "platform/safe_write.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "cli/simulation.h"
 #include "simulator/vcd_writer.h"
 

@@ -8,7 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/junit_report.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "cli/simulation.h"
 #include "platform/utf8_path.h"
 

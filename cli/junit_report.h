@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 
 namespace t16::cli {
 

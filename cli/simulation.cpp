@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "simulator/sim_loader.h"
 #include "platform/utf8_path.h"
 

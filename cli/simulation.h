@@ -7,7 +7,7 @@
 #include <string>
 
 #include "compiler/frontend/compiler_state.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "simulator/sim_model.h"
 
 namespace t16::cli {

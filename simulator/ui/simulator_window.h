@@ -12,7 +12,7 @@
 
 #include "simulator/event_log.h"
 #include "simulator/interpreter.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "simulator/ui/simulator_session.h"
 #include "simulator/trace.h"
 

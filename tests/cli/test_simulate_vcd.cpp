@@ -10,7 +10,7 @@
 #include <memory>
 #include <sstream>
 
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "simulator/interpreter.h"
 #include "tests/cli/run_tool.h"
 #include "simulator/sim_loader.h"

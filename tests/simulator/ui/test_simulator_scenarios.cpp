@@ -18,7 +18,7 @@
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "simulator/system_config.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "simulator/ui/sim_list_models.h"
 #include "tests/simulator/ui/simulator_ui_harness.h"
 #include "simulator/ui/simulator_window.h"

@@ -6,8 +6,8 @@
 #include "image/cp1251.h"
 #include "platform/file_read.h"
 #include "simulator/interpreter.h"
-#include "simulator/scenario.h"
-#include "simulator/scenario_values.h"
+#include "simulator/scenario/scenario.h"
+#include "simulator/scenario/scenario_values.h"
 #include "simulator/system_config.h"
 
 namespace t16::sim {

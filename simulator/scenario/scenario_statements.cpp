@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/file_read.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "simulator/system_config.h"
 #include "platform/utf8_path.h"
 
