@@ -1,5 +1,5 @@
 // Whole transfers through a pseudo-terminal against t16-panel, with the
-// system's serial port: twenty blocks of a write at the line's own pace, the
+// system's serial port: the first blocks of a write at the line's own pace, the
 // rest with the panel and the computer's side sped up alike.
 #include <gtest/gtest.h>
 
