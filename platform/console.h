@@ -33,6 +33,9 @@ __attribute__((format(printf, 2, 3)))
 #endif
 void PrintText(std::FILE* stream, const char* format, ...);
 
+// Standard input as bytes, with CR LF left as it comes (a protocol counts them).
+void PrepareBinaryInput();
+
 // While the object lives, the first Ctrl-C (or the console's break) sets
 // the flag instead of ending the program, so that work in progress stops
 // at a safe point; a second one ends the program at once.

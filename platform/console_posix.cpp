@@ -22,6 +22,8 @@ void PrepareConsoleOutput() { ::signal(SIGPIPE, SIG_IGN); }
 
 void WriteText(std::FILE* stream, std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stream); }
 
+void PrepareBinaryInput() {}
+
 InterruptRequest::InterruptRequest(std::atomic<bool>& flag) {
   gInterruptFlag.store(&flag);
   struct sigaction action {};

@@ -74,6 +74,8 @@ void WriteText(std::FILE* stream, std::string_view utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stream);
 }
 
+void PrepareBinaryInput() { ::_setmode(::_fileno(stdin), _O_BINARY); }
+
 InterruptRequest::InterruptRequest(std::atomic<bool>& flag) {
   gInterruptFlag.store(&flag);
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
