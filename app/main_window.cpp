@@ -590,7 +590,7 @@ int MainWindow::CompileDocument(bool forSimulation) {
 int MainWindow::CompileAndShowMessages(bool forSimulation) {
   const int code = CompileDocument(forSimulation);
   if (code == -1) return code;
-  pane_->FillMessages(compiler_->messages);
+  pane_->FillMessages(compiler_->messages, document_.path());
   ShowMessagePane();
   return code;
 }

@@ -44,11 +44,11 @@ constexpr Subcommand kSubcommands[] = {
 constexpr std::string_view kVersion = "t16c 0.1.0";
 
 void PrintUsage(std::FILE* out) {
-  std::fprintf(out, "usage: t16c COMMAND [OPTIONS]\n       t16c --help | --version\n\ncommands:\n");
+  PrintText(out, "usage: t16c COMMAND [OPTIONS]\n       t16c --help | --version\n\ncommands:\n");
   for (const auto& sub : kSubcommands) {
     std::string usage(sub.usage);
     if (const auto fold = usage.find(kFold); fold != std::string::npos) usage.replace(fold, kFold.size(), " ");
-    std::fprintf(out, "  t16c %s\n", usage.c_str());
+    PrintText(out, "  t16c %s\n", usage.c_str());
   }
 }
 
@@ -75,7 +75,7 @@ int RunReportingMemory(const Command& run) {
   try {
     return run();
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "t16c: out of memory\n");
+    PrintText(stderr, "t16c: out of memory\n");
     return kExitOsError;
   }
 }
@@ -96,7 +96,7 @@ void FlushStandardOutput() {
 
 int UsageError(const std::string& problem) {
   // The parser's own messages name arguments as typed.
-  std::fprintf(stderr, "t16c: %s\n", PrintableText(problem).c_str());
+  PrintText(stderr, "t16c: %s\n", PrintableText(problem).c_str());
   PrintUsage(stderr);
   return kExitUsage;
 }
@@ -128,7 +128,7 @@ int FinishStandardOutput(int status) {
   const bool closed = std::fclose(stdout) == 0;
   if (gOutputFailure == 0 && !closed) gOutputFailure = errno != 0 ? errno : EIO;
   if (gOutputFailure == 0) return status;
-  std::fprintf(stderr, "t16c: standard output was not written: %s\n", std::strerror(gOutputFailure));
+  PrintText(stderr, "t16c: standard output was not written: %s\n", std::strerror(gOutputFailure));
   return kExitIoError;
 }
 
@@ -160,7 +160,7 @@ int Run(const std::vector<std::string>& arguments) {
     if (app.get_subcommands().empty()) {
       PrintUsage(stdout);
     } else {
-      std::cout << app.help();
+      WriteText(stdout, app.help());
     }
     return 0;
   } catch (const CLI::ParseError& e) {
@@ -170,7 +170,7 @@ int Run(const std::vector<std::string>& arguments) {
     if (sub->parsed()) return RunReportingMemory(run);
   }
   if (version) {
-    std::printf("%.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
+    PrintText(stdout, "%.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
     return 0;
   }
   const std::vector<std::string> left = app.remaining();

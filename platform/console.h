@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace t16 {
@@ -17,6 +19,19 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // whose reader has gone fails (EPIPE) instead of ending the program, so that
 // the tool can say that its output was lost.
 void PrepareConsoleOutput();
+
+// Writes UTF-8 text to standard output or error in one piece. A console
+// window on Windows is given it in UTF-16 through the console's own call:
+// the byte path shows every Cyrillic letter as a box there, whatever the
+// code page. A file or a pipe gets the bytes unchanged, as on Linux.
+void WriteText(std::FILE* stream, std::string_view utf8);
+// printf's formatting, then WriteText.
+#if defined(__MINGW_PRINTF_FORMAT)
+__attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)))  // MinGW's own printf, which knows %zu
+#elif defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void PrintText(std::FILE* stream, const char* format, ...);
 
 // Standard input as bytes, with CR LF left as it comes (a protocol counts them).
 void PrepareBinaryInput();

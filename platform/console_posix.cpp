@@ -20,6 +20,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 void PrepareConsoleOutput() { ::signal(SIGPIPE, SIG_IGN); }
 
+void WriteText(std::FILE* stream, std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stream); }
+
 void PrepareBinaryInput() {}
 
 InterruptRequest::InterruptRequest(std::atomic<bool>& flag) {

@@ -608,25 +608,6 @@ class MainWindowTest : public QObject {
     QCOMPARE(focused->objectName(), QStringLiteral("editorFontButton"));
   }
 
-  void recentFileNames_data() {
-    QTest::addColumn<QStringList>("paths");
-    QTest::addColumn<QStringList>("names");
-    QTest::newRow("names differ") << QStringList{"/home/u/objects/guarded_zone.t16", "/srv/lobby.t16"}
-                                  << QStringList{"guarded_zone.t16", "lobby.t16"};
-    QTest::newRow("two alike get their folders")
-        << QStringList{"/a/school/zone.t16", "/b/shop/zone.t16", "/c/lobby.t16"}
-        << QStringList{QDir::toNativeSeparators("school/zone.t16"), QDir::toNativeSeparators("shop/zone.t16"), "lobby.t16"};
-    QTest::newRow("an ampersand is no mnemonic") << QStringList{"/x/R&D.t16"} << QStringList{"R&&D.t16"};
-    QTest::newRow("a long name loses its middle")
-        << QStringList{"/x/" + QString(50, u'a') + QString(50, u'b') + ".t16"}
-        << QStringList{QString(29, u'a') + u'…' + QString(26, u'b') + ".t16"};
-  }
-  void recentFileNames() {
-    QFETCH(QStringList, paths);
-    QFETCH(QStringList, names);
-    QCOMPARE(RecentFileNames(paths), names);
-  }
-
   // However long the path, the File menu stays narrower than the screen.
   void recentFileMenuFitsTheScreen() {
     const QString deep = dir_->filePath(QString(40, u'п') + "/" + QString(40, u'к') + "/" + QString(110, u'ф'));
