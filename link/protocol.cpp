@@ -193,23 +193,30 @@ LinkResult WaitOperationDone(LinkState& link) {
   return LINK_FAILED;
 }
 
-LinkResult SendDataFrame(LinkState& link, const std::uint8_t* data, std::size_t count, int replyDelayMs) {
+LinkResult SendDataFrame(LinkState& link, const std::uint8_t* data, std::size_t count, int replyDelayMs,
+                         bool* declined) {
+  bool declinedEveryTime = true;
+  const auto finish = [&](LinkResult result) {
+    if (declined) *declined = result != LINK_OK && declinedEveryTime;
+    return result;
+  };
   Bytes frame;
   try {
     frame = DataFrame(link.panelAddress, data, count);
   } catch (const std::bad_alloc&) {
-    return LINK_IO_ERROR;
+    return finish(LINK_IO_ERROR);
   }
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (WritePort(link, frame) < frame.size()) return LINK_IO_ERROR;
+    if (WritePort(link, frame) < frame.size()) return finish(LINK_IO_ERROR);
     std::uint8_t answer[kStatusReadSize];
     const std::size_t received = ReadPort(link, answer, sizeof answer, replyDelayMs);
-    if (!EchoesHeader(answer, received, frame)) continue;
-    const std::uint8_t status = answer[5];
-    if (status == ACCEPT_OK) return LINK_OK;
-    if (status == ACCEPT_REFUSED || status == ACCEPT_REFUSED_2) return LINK_REFUSED;
+    const bool valid = EchoesHeader(answer, received, frame);
+    const std::uint8_t status = valid ? answer[5] : kNoStatus;
+    if (status == ACCEPT_OK) return finish(LINK_OK);
+    if (status == ACCEPT_REFUSED || status == ACCEPT_REFUSED_2) return finish(LINK_REFUSED);
+    if (status != ACCEPT_NOT_YET) declinedEveryTime = false;
   }
-  return LINK_FAILED;
+  return finish(LINK_FAILED);
 }
 
 LinkResult FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* out, std::size_t& received) {
@@ -231,10 +238,9 @@ LinkResult FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* o
   return result;
 }
 
-LinkResult EraseConfiguration(LinkState& link, bool* accepted) {
+LinkResult EraseConfiguration(LinkState& link, bool* declined) {
   const std::uint8_t erase = OP_ERASE;
-  const LinkResult sent = SendDataFrame(link, &erase, 1, kEraseReplyDelayMs);
-  if (accepted) *accepted = sent == LINK_OK;
+  const LinkResult sent = SendDataFrame(link, &erase, 1, kEraseReplyDelayMs, declined);
   if (sent != LINK_OK) return sent;
   if (const LinkResult r = WaitOperationDone(link); r != LINK_OK) return r;
   return FetchOperationResult(link);

@@ -108,10 +108,11 @@ LinkResult TransferWorker::Transfer() {
     return result;
   }
   Stage(TransferStage::kErase);
-  bool eraseAccepted = false;
-  if (const LinkResult result = EraseConfiguration(link_, &eraseAccepted); result != LINK_OK) {
-    // An erase frame the panel did not accept left its memory as it was.
-    incomplete_ = eraseAccepted;
+  bool eraseDeclined = false;
+  if (const LinkResult result = EraseConfiguration(link_, &eraseDeclined); result != LINK_OK) {
+    // Only an erase frame the panel said it did not take left its memory as
+    // it was; after anything else it may well be erased.
+    incomplete_ = !eraseDeclined;
     Message(kMessageEraseFailed);
     return result;
   }

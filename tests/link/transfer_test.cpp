@@ -192,6 +192,45 @@ TEST(TransferWorker, PanelFaults) {
   }
 }
 
+// The panel took the erase, but what came back was no valid answer: it may
+// be erased, and the installer hears so.
+TEST(TransferWorker, EraseWithoutAValidAnswerMayHaveErased) {
+  struct Case {
+    const char* name;
+    std::function<Bytes(const Bytes& acceptance)> answer;  // what comes back instead of the acceptance
+  };
+  const Case cases[] = {
+      {"silence", [](const Bytes&) { return Bytes{}; }},
+      {"garbage", [](const Bytes&) { return Bytes{0x13, 0x37, 0x00, 0xFF}; }},
+      {"a frame cut short", [](const Bytes& a) { return Bytes(a.begin(), a.begin() + 4); }},
+      {"another address", [](const Bytes& a) {
+         Bytes b = a;
+         b[1] ^= 0x01;
+         return b;
+       }},
+      {"a status no panel gives", [](const Bytes& a) {
+         Bytes b = a;
+         b[5] = 0x07;
+         return b;
+       }},
+  };
+  const std::uint8_t erase = OP_ERASE;
+  const Bytes eraseFrame = DataFrame(0x012345, &erase, 1);
+  for (const auto& c : cases) {
+    Transfer run({});
+    run.port.SetResponder([&, panelEnd = PanelEnd(run.panel)](const Bytes& frame, std::int64_t nowUs) {
+      std::vector<Bytes> answers = panelEnd(frame, nowUs);
+      if (frame != eraseFrame) return answers;
+      for (Bytes& answer : answers) answer = c.answer(answer);
+      return answers;
+    });
+    EXPECT_EQ(run.Go(), LINK_FAILED) << c.name;
+    EXPECT_EQ(run.messages, (std::vector<std::string>{kMessageEraseFailed, kMessagePartlyWritten})) << c.name;
+    EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "erase"), 2) << c.name;  // both attempts carried out
+    EXPECT_EQ(run.events.back(), "working mode") << c.name;
+  }
+}
+
 TEST(TransferWorker, FailedBlockWriteStopsTheTransfer) {
   Transfer run({});
   run.onProgress = [&](int position) {
