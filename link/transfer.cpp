@@ -45,6 +45,8 @@ const char* PortOpenErrorText(PortOpenError error) {
       return "Это не последовательный порт";
     case PortOpenError::kSettingsRefused:
       return "Порт не принимает настройки линии";
+    case PortOpenError::kTerminal:
+      return "Это терминал пользователя, а не порт прибора";
     case PortOpenError::kOther:
       break;
   }
