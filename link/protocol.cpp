@@ -111,15 +111,31 @@ std::size_t WritePort(LinkState& link, const Bytes& frame) {
   return written;
 }
 
-std::size_t ReadPort(LinkState& link, std::uint8_t* buffer, std::size_t maximum, int delayMs) {
+namespace {
+
+// ReadPort that also tells whether the bytes, as they came, began with the
+// frame sent: the line gave it back.
+std::size_t ReadAnswer(LinkState& link, std::uint8_t* buffer, std::size_t maximum, int delayMs, const Bytes* sent,
+                       bool* echoed) {
   if (delayMs > 0) link.clock.SleepMs(delayMs);
+  Bytes head;
   std::size_t got = 0;
   while (got < maximum) {
     const std::size_t n = link.port.Read(buffer + got, std::min(maximum - got, kReadChunk));
     if (n == 0) break;
+    if (sent && head.size() < sent->size()) {
+      head.insert(head.end(), buffer + got, buffer + got + std::min(n, sent->size() - head.size()));
+    }
     got = DropAnswersToEarlierRequests(buffer, got + n);
   }
+  if (echoed) *echoed = sent && head == *sent;
   return got;
+}
+
+}  // namespace
+
+std::size_t ReadPort(LinkState& link, std::uint8_t* buffer, std::size_t maximum, int delayMs) {
+  return ReadAnswer(link, buffer, maximum, delayMs, nullptr, nullptr);
 }
 
 LinkResult OpenPort(LinkState& link, int portNumber) {
@@ -133,12 +149,15 @@ LinkResult OpenPort(LinkState& link, const std::string& portName) {
 
 void ClosePort(LinkState& link) { link.port.Close(); }
 
-std::uint32_t IdentifyPanel(LinkState& link) {
-  WritePort(link, IdentifyRequest());
+std::uint32_t IdentifyPanel(LinkState& link, bool* echoed) {
+  const Bytes request = IdentifyRequest();
+  WritePort(link, request);
   std::uint8_t answer[8];
-  const std::size_t received = ReadPort(link, answer, sizeof answer, 0);
+  bool echo = false;
+  const std::size_t received = ReadAnswer(link, answer, sizeof answer, 0, &request, &echo);
+  if (echoed) *echoed = echo;
   std::uint32_t address = 0;
-  if (received == kIdentifyFrameSize && answer[0] == kFrameStart && answer[1] < 0x80 && answer[2] < 0x80 &&
+  if (!echo && received == kIdentifyFrameSize && answer[0] == kFrameStart && answer[1] < 0x80 && answer[2] < 0x80 &&
       answer[3] < 0x80 && answer[4] < 8) {
     address = FieldAddress(answer + 1);
   }

@@ -47,7 +47,10 @@ inline constexpr std::uint8_t kNoStatus = 0xFF;
 LinkResult OpenPort(LinkState& link, int portNumber);
 LinkResult OpenPort(LinkState& link, const std::string& portName);
 void ClosePort(LinkState& link);
-std::uint32_t IdentifyPanel(LinkState& link);
+// echoed, when given, tells that the line gave the request back before any
+// answer (a two-wire adapter without echo suppression): no panel request
+// and answer can be told apart on such a line, so no address is taken from it.
+std::uint32_t IdentifyPanel(LinkState& link, bool* echoed = nullptr);
 LinkResult EnterConfigMode(LinkState& link);
 LinkResult LeaveConfigMode(LinkState& link);
 // declined, when given, tells after a failure whether the panel answered the

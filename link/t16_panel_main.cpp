@@ -42,6 +42,8 @@ constexpr const char* kUsage =
     "  --speed-up N        answer N times sooner than the line allows (for a computer whose\n"
     "                      waits are shortened as much, as in the tests)\n"
     "faults:\n"
+    "  --echo              the line gives every byte back ahead of the answer (a two-wire\n"
+    "                      adapter without echo suppression)\n"
     "  --silent            never answer\n"
     "  --refuse-config     refuse configuration mode\n"
     "  --wrong-address     answer with another address\n"
@@ -63,6 +65,7 @@ struct Options {
   std::string imagePath;
   bool overwrite = false;
   bool lineSpeed = false;
+  bool echo = false;
   int speedUp = 1;
 };
 
@@ -87,6 +90,7 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
   PanelFaults& faults = options.settings.faults;
   const std::pair<std::string_view, bool*> flags[] = {
       {"--overwrite", &options.overwrite},      {"--line-speed", &options.lineSpeed},
+      {"--echo", &options.echo},
       {"--silent", &faults.silent},
       {"--refuse-config", &faults.refuseConfig}, {"--wrong-address", &faults.wrongAddress},
       {"--busy-forever", &faults.busyForever},   {"--refuse-data", &faults.refuseData},
@@ -230,7 +234,9 @@ std::size_t BytesDue(const Pending& answer, std::int64_t nowUs, bool lineSpeed) 
   return std::min(answer.bytes.size(), static_cast<std::size_t>((nowUs - answer.dueUs) / kLineByteUs + 1));
 }
 
-int Serve(const Line& line, PanelEmulator& panel, bool lineSpeed, int speedUp, const std::atomic<bool>& stop) {
+int Serve(const Line& line, PanelEmulator& panel, const Options& options, const std::atomic<bool>& stop) {
+  const bool lineSpeed = options.lineSpeed;
+  const int speedUp = options.speedUp;
   SteadyClock clock;
   std::deque<Pending> pending;
   std::uint8_t buffer[4096];
@@ -247,6 +253,9 @@ int Serve(const Line& line, PanelEmulator& panel, bool lineSpeed, int speedUp, c
     if (ready > 0 && (pfd.revents & POLLIN)) {
       const ssize_t n = ::read(line.fd, buffer, sizeof buffer);
       if (n > 0) {
+        // The echo comes back as soon as the computer can see it, ahead of
+        // any answer to the frame it completes.
+        if (options.echo) pending.push_back({clock.NowUs() + kSoonestAnswerUs, Bytes(buffer, buffer + n)});
         for (auto& answer : panel.Receive(buffer, static_cast<std::size_t>(n), clock.NowUs())) {
           const std::int64_t lineUs = static_cast<std::int64_t>(answer.frameSize) * kLineByteUs;
           const std::int64_t due =
@@ -339,7 +348,7 @@ int Main(int argc, char** argv) {
   const auto announcement = options.device.empty() ? PanelAnnouncement::Publish(line->path) : nullptr;
   std::printf("%s\n", line->path.c_str());
   std::fflush(stdout);
-  const int status = Serve(*line, panel, options.lineSpeed, options.speedUp, stop);
+  const int status = Serve(*line, panel, options, stop);
   saveChanges();
   if (line->slaveFd >= 0) ::close(line->slaveFd);
   ::close(line->fd);

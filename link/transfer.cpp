@@ -97,7 +97,14 @@ LinkResult TransferWorker::FindPanel() {
       Message(kMessageNoPanel);
       return LINK_NO_ANSWER;
     }
-    if (IdentifyPanel(link_) != 0) return LINK_OK;
+    bool echoed = false;
+    if (IdentifyPanel(link_, &echoed) != 0) return LINK_OK;
+    // Every frame would come back ahead of its answer: the long frames of the
+    // blocks would fail only after the erase.
+    if (echoed) {
+      Message(kMessageLineEchoes);
+      return LINK_FAILED;
+    }
   }
 }
 

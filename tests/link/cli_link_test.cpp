@@ -225,6 +225,28 @@ TEST(CliLink, PanelRefusesWhatIsNotAnImage) {
   }
 }
 
+// A line that gives every frame back (t16-panel --echo): t16c names it and
+// stops before the panel is asked anything but its address.
+TEST(CliLink, ALineThatEchoesStopsBeforeTheErase) {
+  TempDir dir;
+  const auto code = dir.Write("code.dat", AsString(RandomImage(27)));
+  const ConfigImage held = RandomImage(28);
+  const auto file = dir.Write("panel.dat", AsString(held));
+  PanelProcess panel({"--echo", "--image", file.string(), "--overwrite"});
+  ASSERT_FALSE(panel.path.empty());
+  const auto write = RunTool(T16C_PATH, {"write", "--port", panel.path, code.string()});
+  const auto read = RunTool(T16C_PATH, {"read", "--port", panel.path, "-o", (dir.path() / "out.dat").string()});
+  const auto log = panel.Stop();
+  const std::string said = std::string(kStageOpenPort) + "\n" + kStageFindPanel + "\n" + kMessageLineEchoes + "\n";
+  EXPECT_EQ(write.status, LINK_FAILED);
+  EXPECT_EQ(write.err, said);
+  EXPECT_EQ(read.status, LINK_FAILED);
+  EXPECT_EQ(read.err, said);
+  EXPECT_EQ(log, (std::vector<std::string>{"identify", "identify"}));
+  EXPECT_TRUE(ReadFile(file) == AsString(held));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.dat"));
+}
+
 // `--port /dev/tty`, or the name of the terminal t16c runs in: refused, with
 // nothing sent to the screen and the terminal left as it was.
 TEST(CliLink, TheUsersTerminalIsNoPort) {

@@ -128,6 +128,31 @@ TEST(IdentifyPanel, AnswersAndAddresses) {
   }
 }
 
+// A line that gives the request back is seen whatever follows the echo: a
+// panel's answer, nothing, or a panel with the address 0x30C.
+TEST(IdentifyPanel, ALineThatEchoesIsNamedAndGivesNoAddress) {
+  struct Case {
+    const char* name;
+    bool echo;
+    Bytes answer;
+    std::uint32_t address;
+  };
+  const Case cases[] = {
+      {"echo, then the panel", true, {0x80, 0x34, 0x12, 0x00, 0x00}, 0},
+      {"echo alone", true, {}, 0},
+      {"echo, then a panel without an address", true, {0x80, 0x0C, 0x03, 0x00, 0x00}, 0},
+      {"no echo", false, {0x80, 0x34, 0x12, 0x00, 0x00}, 0x1234},
+      {"no echo, no panel", false, {}, 0},
+  };
+  for (const auto& c : cases) {
+    ScriptedLink s({c.answer});
+    s.port.echo = c.echo;
+    bool echoed = !c.echo;
+    EXPECT_EQ(IdentifyPanel(s.link, &echoed), c.address) << c.name;
+    EXPECT_EQ(echoed, c.echo) << c.name;
+  }
+}
+
 TEST(WritePort, WaitsTwelveTenthsOfAMillisecondPerByte) {
   const std::pair<std::size_t, std::int64_t> cases[] = {{5, 6}, {6, 7}, {13, 15}, {1043, 1251}};
   for (const auto& [size, ms] : cases) {

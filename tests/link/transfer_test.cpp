@@ -192,6 +192,34 @@ TEST(TransferWorker, PanelFaults) {
   }
 }
 
+// A line that gives every frame back is found while looking for the panel,
+// and named; the panel is never asked into configuration mode, let alone
+// erased.
+TEST(TransferWorker, ALineThatEchoesStopsBeforeThePanelIsTouched) {
+  struct Case {
+    const char* name;
+    TransferMode mode;
+    PanelFaults faults;
+  };
+  const Case cases[] = {
+      {"write", TransferMode::kWrite, {}},
+      {"read", TransferMode::kRead, {}},
+      {"write, no panel behind the adapter", TransferMode::kWrite, {.silent = true}},
+  };
+  for (const auto& c : cases) {
+    Transfer run({.faults = c.faults}, c.mode);
+    run.port.echo = true;
+    const auto held = run.panel.memory();
+    EXPECT_EQ(run.Go(), LINK_FAILED) << c.name;
+    EXPECT_EQ(run.stages, (std::vector<std::string>{kStageOpenPort, kStageFindPanel})) << c.name;
+    EXPECT_EQ(run.messages, std::vector<std::string>{kMessageLineEchoes}) << c.name;
+    EXPECT_EQ(run.finished, std::vector<int>{LINK_FAILED}) << c.name;
+    EXPECT_EQ(run.port.written, std::vector<Bytes>{IdentifyRequest()}) << c.name;
+    EXPECT_EQ(run.panel.memory(), held) << c.name;
+    EXPECT_EQ(run.port.closeCount, 1) << c.name;
+  }
+}
+
 // The panel took the erase, but what came back was no valid answer: it may
 // be erased, and the installer hears so.
 TEST(TransferWorker, EraseWithoutAValidAnswerMayHaveErased) {
