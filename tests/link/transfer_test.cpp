@@ -280,6 +280,7 @@ TEST(TransferWorker, PortThatDoesNotOpenSaysWhy) {
 #endif
       {PortOpenError::kNotSerial, "Это не последовательный порт"},
       {PortOpenError::kSettingsRefused, "Порт не принимает настройки линии"},
+      {PortOpenError::kTerminal, "Это терминал пользователя, а не порт прибора"},
       {PortOpenError::kOther, "Ошибка работы с портом"},
   };
   for (const auto& [error, reason] : cases) {
