@@ -193,7 +193,7 @@ int Run(const std::vector<std::string>& arguments) {
     // What follows "--" once a subcommand has no place left for a file goes
     // back to the top level; it is still that subcommand's argument.
     for (const std::string& arg : app.remaining(false)) {
-      if (arg != "--") return UsageError("unexpected argument '" + arg + "'");
+      if (arg != "--") return UsageError("unexpected argument " + QuotedInput(arg));
     }
     return RunReportingMemory(run);
   }
