@@ -60,6 +60,8 @@ void PrepareConsoleOutput() {
   ::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
+void PrepareBinaryInput() { ::_setmode(::_fileno(stdin), _O_BINARY); }
+
 InterruptRequest::InterruptRequest(std::atomic<bool>& flag) {
   gInterrupted.store(false);
   gInterruptFlag.store(&flag);

@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
              "Открытие порта\nНе могу открыть порт\nТакого порта нет\n"},
         Case{"read_takes_no_file", {"read", "--port", "no-such-port", "-o", "out.dat", "--", "-code.dat"}, 64,
              "t16c: unexpected argument '-code.dat'\n"},
-        Case{"ports_take_no_file", {"ports", "--", "-code.dat"}, 64, "t16c: unexpected argument '-code.dat'\n"}),
+        Case{"ports_take_no_file", {"ports", "--", "-code.dat"}, 64, "t16c: unexpected argument '-code.dat'\n"},
+        Case{"translate", {"translate", "--to", "ru", "-o", "out.t16", "--", "-g.t16"}, 0, ""},
+        Case{"lsp_takes_no_file", {"lsp", "--", "-g.t16"}, 64, "t16c: unexpected argument '-g.t16'\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
