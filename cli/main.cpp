@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -132,6 +133,25 @@ int FinishStandardOutput(int status) {
   return kExitIoError;
 }
 
+// CLI11 takes a "--" right after an option's value, or after an option
+// whose value is missing, as the end of that option's values and drops it:
+// the file after it is then read as an option. The first "--" ends the
+// options wherever it stands; where CLI11 would drop it, a second one follows.
+std::vector<std::string> KeepEndOfOptions(const CLI::App& sub, std::vector<std::string> arguments) {
+  const auto mark = std::find(arguments.begin() + 1, arguments.end(), "--");
+  if (mark == arguments.end()) return arguments;
+  const auto takesValue = [&](const std::string& arg) {
+    return !sub.get_options([&](const CLI::Option* o) {
+                 return o->nonpositional() && o->get_expected_max() > 0 && o->check_name(arg);
+               }).empty();
+  };
+  const std::string& before = *(mark - 1);
+  const bool afterValue = mark - arguments.begin() >= 3 && takesValue(*(mark - 2)) &&
+                          (before.size() < 2 || before[0] != '-');
+  if (takesValue(before) || afterValue) arguments.insert(mark, "--");
+  return arguments;
+}
+
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return UsageError("no command given");
 
@@ -153,8 +173,12 @@ int Run(const std::vector<std::string>& arguments) {
     commands.emplace_back(sub, row.add(*sub));
   }
 
+  const auto named = std::find_if(commands.begin(), commands.end(),
+                                  [&](const auto& command) { return command.first->get_name() == arguments.front(); });
+  const std::vector<std::string> given =
+      named == commands.end() ? arguments : KeepEndOfOptions(*named->first, arguments);
   try {
-    std::vector<std::string> lastFirst(arguments.rbegin(), arguments.rend());
+    std::vector<std::string> lastFirst(given.rbegin(), given.rend());
     app.parse(lastFirst);
   } catch (const CLI::CallForHelp&) {
     if (app.get_subcommands().empty()) {
@@ -167,7 +191,13 @@ int Run(const std::vector<std::string>& arguments) {
     return UsageError(e.what());
   }
   for (const auto& [sub, run] : commands) {
-    if (sub->parsed()) return RunReportingMemory(run);
+    if (!sub->parsed()) continue;
+    // What follows "--" once a subcommand has no place left for a file goes
+    // back to the top level; it is still that subcommand's argument.
+    for (const std::string& arg : app.remaining(false)) {
+      if (arg != "--") return UsageError("unexpected argument " + QuotedInput(arg));
+    }
+    return RunReportingMemory(run);
   }
   if (version) {
     PrintText(stdout, "%.*s\n", static_cast<int>(kVersion.size()), kVersion.data());

@@ -36,9 +36,14 @@ void PrintText(std::FILE* stream, const char* format, ...);
 // Standard input as bytes, with CR LF left as it comes (a protocol counts them).
 void PrepareBinaryInput();
 
-// While the object lives, the first Ctrl-C (or the console's break) sets
-// the flag instead of ending the program, so that work in progress stops
-// at a safe point; a second one ends the program at once.
+// While the object lives, the first request to stop sets the flag instead of
+// ending the program, so that work in progress stops at a safe point (a
+// panel left erased is said, and returned to working mode); a second one ends
+// the program at once. The requests: Ctrl-C, SIGTERM (a shutdown, `timeout`,
+// a cancelled job) and SIGHUP (a closed terminal or ssh session); on Windows
+// Ctrl-C, Ctrl-Break, and the console's close, logoff and shutdown, after
+// which the system ends the process once its own time limit has passed.
+// A signal the program was started with ignored (nohup) stays ignored.
 class InterruptRequest {
  public:
   explicit InterruptRequest(std::atomic<bool>& flag);

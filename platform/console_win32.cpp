@@ -12,16 +12,31 @@ namespace t16 {
 namespace {
 
 std::atomic<std::atomic<bool>*> gInterruptFlag{nullptr};
+std::atomic<bool> gInterrupted{false};
 
 // Runs on a thread of its own that the console starts. Returning FALSE
 // hands the event to the next handler, the default one, which ends the
-// process: that is what a second Ctrl-C gets.
+// process: that is what a second Ctrl-C gets. After a close, logoff or
+// shutdown the process ends as soon as the handler returns, so it does not:
+// the program stops its work and exits on its own, unless the system's time
+// limit (5 s for a closed console) comes first.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  std::atomic<bool>* flag = gInterruptFlag.exchange(nullptr);
+  std::atomic<bool>* flag = gInterruptFlag.load();
   if (!flag) return FALSE;
+  const bool first = !gInterrupted.exchange(true);
   flag->store(true);
-  return TRUE;
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      return first ? TRUE : FALSE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      ::Sleep(INFINITE);
+      return TRUE;
+    default:
+      return FALSE;
+  }
 }
 
 }  // namespace
@@ -77,6 +92,7 @@ void WriteText(std::FILE* stream, std::string_view utf8) {
 void PrepareBinaryInput() { ::_setmode(::_fileno(stdin), _O_BINARY); }
 
 InterruptRequest::InterruptRequest(std::atomic<bool>& flag) {
+  gInterrupted.store(false);
   gInterruptFlag.store(&flag);
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
