@@ -18,20 +18,11 @@
 #include <memory>
 
 #include "bench/bench_models.h"
-#include "ui/dialogs.h"
+#include "bench/bench_windows.h"
 #include "simulator/ui/simulator_window.h"
 
 namespace t16::sim {
 namespace {
-
-// Nothing asks the user during a run; a question would be a fault here.
-class NoDialogs : public Dialogs {
- public:
-  BoxAnswer Message(QWidget*, const QString&, const QString&, BoxIcon, BoxButtons) override { return BoxAnswer::Ok; }
-  QString OpenFileName(QWidget*, const FileDialogRequest&) override { return {}; }
-  QString SaveFileName(QWidget*, const FileDialogRequest&) override { return {}; }
-  std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return std::nullopt; }
-};
 
 // multi_ray's functions, one after the other over the 128 rays, everything
 // bound; the window reopened on it as after an unchanged recompilation.
@@ -168,11 +159,4 @@ BENCHMARK(BM_FastestRunOneLinePerCycle)->Unit(benchmark::kMillisecond)->MinTime(
 }  // namespace
 }  // namespace t16::sim
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return t16::RunWindowBenchmarks(argc, argv); }
