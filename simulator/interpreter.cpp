@@ -149,8 +149,13 @@ bool ShowMessageLine(const SimModel& model, const RayFunctionTemplate& fn, const
 
 #if defined(__GNUC__)
 #define T16_ALWAYS_INLINE [[gnu::always_inline]] inline
+#define T16_ASSUME(condition) \
+  do {                        \
+    if (!(condition)) __builtin_unreachable(); \
+  } while (false)
 #else
 #define T16_ALWAYS_INLINE inline
+#define T16_ASSUME(condition) ((void)0)
 #endif
 
 // Threaded dispatch (GCC's labels as values, which the Linux and the MinGW
@@ -174,18 +179,29 @@ bool ShowMessageLine(const SimModel& model, const RayFunctionTemplate& fn, const
 
 // The sequences the code generator writes most, each run as one step:
 //   X(name, its single steps in order)
-// A comparison is a constant, the value compared with it, and the comparison;
-// the conditions of an IF are joined by And and tested by SkipIfFalse.
-#define T16_FUSED_STEPS(X)                                                       \
-  X(ConstStateEqual, Step::PushConst, Step::PushState, Step::Equal)              \
-  X(ConstStateNotEqual, Step::PushConst, Step::PushState, Step::NotEqual)        \
-  X(ConstPreviousEqual, Step::PushConst, Step::PushPrevious, Step::Equal)        \
-  X(ConstPreviousNotEqual, Step::PushConst, Step::PushPrevious, Step::NotEqual)  \
-  X(ConstLocalFlagEqual, Step::PushConst, Step::PushLocalFlag, Step::Equal)      \
-  X(ConstGlobalFlagEqual, Step::PushConst, Step::PushGlobalFlag, Step::Equal)    \
-  X(ConstLocalTimerEqual, Step::PushConst, Step::PushLocalTimer, Step::Equal)    \
-  X(ConstGlobalTimerEqual, Step::PushConst, Step::PushGlobalTimer, Step::Equal)  \
-  X(AndSkipIfFalse, Step::And, Step::SkipIfFalse)
+// A comparison is a constant, the value compared with it and the comparison;
+// the comparisons of an IF are joined by And, and SkipIfFalse tests the
+// result. Of the rows of one comparison the longer come first, so that the
+// decoder takes the longest that matches.
+#define T16_FUSED_TAILS(X, load, compare)                                                       \
+  X(Const##load##compare##AndSkip, Step::PushConst, Step::load, Step::compare, Step::And,       \
+    Step::SkipIfFalse)                                                                          \
+  X(Const##load##compare##Skip, Step::PushConst, Step::load, Step::compare, Step::SkipIfFalse) \
+  X(Const##load##compare##And, Step::PushConst, Step::load, Step::compare, Step::And)          \
+  X(Const##load##compare, Step::PushConst, Step::load, Step::compare)
+#define T16_FUSED_COMPARISONS(X, load) T16_FUSED_TAILS(X, load, Equal) T16_FUSED_TAILS(X, load, NotEqual)
+#define T16_FUSED_STEPS(X)                           \
+  T16_FUSED_COMPARISONS(X, PushState)                \
+  T16_FUSED_COMPARISONS(X, PushPrevious)             \
+  T16_FUSED_COMPARISONS(X, PushLocalFlag)            \
+  T16_FUSED_COMPARISONS(X, PushGlobalFlag)           \
+  T16_FUSED_COMPARISONS(X, PushLocalTimer)           \
+  T16_FUSED_COMPARISONS(X, PushGlobalTimer)          \
+  T16_FUSED_COMPARISONS(X, PushCurrentRayFlag)       \
+  T16_FUSED_COMPARISONS(X, PushKind)                 \
+  T16_FUSED_COMPARISONS(X, PushSound)                \
+  X(AndSkipIfFalse, Step::And, Step::SkipIfFalse)    \
+  X(OrSkipIfFalse, Step::Or, Step::SkipIfFalse)
 
 enum class Step : std::uint8_t {
   End,
@@ -258,7 +274,7 @@ Step StepOf(std::uint32_t opcode) {
 
 struct FusedSequence {
   Step fused;
-  std::array<Step, 3> steps;
+  std::array<Step, 5> steps;
   std::size_t length;
 };
 
@@ -284,26 +300,35 @@ struct Machine {
   std::array<std::uint8_t, kEvaluationStackCapacity> stack;  // only below depth is ever read
 
   T16_ALWAYS_INLINE SimParameter* Param(std::size_t k) { return k < kParameterCount ? &fn.parameters[k] : nullptr; }
+  // `checked` false: the caller has made sure that the stack neither
+  // overflows nor runs empty (see RunSequence).
+  template <bool checked>
   T16_ALWAYS_INLINE bool Push(std::uint8_t value) {
-    if (depth == kEvaluationStackCapacity) return false;
+    if (checked && depth == kEvaluationStackCapacity) return false;
+    T16_ASSUME(depth < kEvaluationStackCapacity);
     stack[depth++] = value;
     return true;
   }
+  template <bool checked>
   T16_ALWAYS_INLINE bool Pop(std::uint8_t& value) {
-    if (depth == 0) return false;
+    if (checked && depth == 0) return false;
+    T16_ASSUME(depth > 0 && depth <= kEvaluationStackCapacity);
     value = stack[--depth];
     return true;
   }
+  template <bool checked>
   T16_ALWAYS_INLINE bool PushParam(std::size_t k, std::uint8_t SimParameter::*field) {
     const SimParameter* p = Param(k);
-    return p && Push(p->*field);
+    return p && Push<checked>(p->*field);
   }
-  T16_ALWAYS_INLINE bool PushValue(const SimVariable* v) { return v && Push(v->value); }
-  T16_ALWAYS_INLINE bool PushFlag(const RayStateFlag* f) { return f && Push(f->value); }
-  template <typename Combine>
+  template <bool checked>
+  T16_ALWAYS_INLINE bool PushValue(const SimVariable* v) { return v && Push<checked>(v->value); }
+  template <bool checked>
+  T16_ALWAYS_INLINE bool PushFlag(const RayStateFlag* f) { return f && Push<checked>(f->value); }
+  template <bool checked, typename Combine>
   T16_ALWAYS_INLINE bool Binary(Combine combine) {
     std::uint8_t b = 0, a = 0;
-    return Pop(b) && Pop(a) && Push(combine(a, b) ? 1 : 0);
+    return Pop<checked>(b) && Pop<checked>(a) && Push<checked>(combine(a, b) ? 1 : 0);
   }
   T16_ALWAYS_INLINE static bool SetValue(SimVariable* v, std::uint8_t value) { return v && (v->value = value, true); }
   T16_ALWAYS_INLINE static bool SetFlag(RayStateFlag* f, std::uint8_t value) { return f && (f->value = value, true); }
@@ -329,7 +354,7 @@ struct Machine {
 
 // Each command's meaning, written once: false ends the block. A skip sets
 // `next`, which otherwise stays the command after this one.
-template <Step step>
+template <Step step, bool checked = true>
 T16_ALWAYS_INLINE bool RunStep(Machine& m, const DecodedCommand& c, std::uint16_t& next) {
   if constexpr (step == Step::Nothing) {
     return true;
@@ -338,31 +363,31 @@ T16_ALWAYS_INLINE bool RunStep(Machine& m, const DecodedCommand& c, std::uint16_
     return true;
   } else if constexpr (step == Step::SkipIfTrue || step == Step::SkipIfFalse) {
     std::uint8_t value = 0;
-    if (!m.Pop(value)) return false;
+    if (!m.Pop<checked>(value)) return false;
     if (value == (step == Step::SkipIfTrue ? 1 : 0)) next = c.target;
     return true;
   } else if constexpr (step == Step::PushState) {
-    return m.PushParam(c.a, &SimParameter::state);
+    return m.PushParam<checked>(c.a, &SimParameter::state);
   } else if constexpr (step == Step::PushSound) {
-    return m.PushParam(c.a, &SimParameter::sound);
+    return m.PushParam<checked>(c.a, &SimParameter::sound);
   } else if constexpr (step == Step::PushPrevious) {
-    return m.PushParam(c.a, &SimParameter::previousState);
+    return m.PushParam<checked>(c.a, &SimParameter::previousState);
   } else if constexpr (step == Step::PushSelected) {
-    return m.PushParam(c.a, &SimParameter::selectedThisCycle);
+    return m.PushParam<checked>(c.a, &SimParameter::selectedThisCycle);
   } else if constexpr (step == Step::PushKind) {
-    return m.PushParam(c.a, &SimParameter::deviceKind);
+    return m.PushParam<checked>(c.a, &SimParameter::deviceKind);
   } else if constexpr (step == Step::PushLocalFlag) {
-    return m.PushValue(At(m.fn.localFlags, c.w1));
+    return m.PushValue<checked>(At(m.fn.localFlags, c.w1));
   } else if constexpr (step == Step::PushGlobalFlag) {
-    return m.PushValue(At(m.model.globalFlags, c.w1));
+    return m.PushValue<checked>(At(m.model.globalFlags, c.w1));
   } else if constexpr (step == Step::PushSavedFlag) {
-    return m.PushValue(At(m.fn.localSavedFlags, c.w1));
+    return m.PushValue<checked>(At(m.fn.localSavedFlags, c.w1));
   } else if constexpr (step == Step::PushLocalTimer) {
-    return m.PushValue(At(m.fn.localTimers, c.w1));
+    return m.PushValue<checked>(At(m.fn.localTimers, c.w1));
   } else if constexpr (step == Step::PushGlobalTimer) {
-    return m.PushValue(At(m.model.globalTimers, c.w1));
+    return m.PushValue<checked>(At(m.model.globalTimers, c.w1));
   } else if constexpr (step == Step::PushConst) {
-    return m.Push(c.a);
+    return m.Push<checked>(c.a);
   } else if constexpr (step == Step::SelectOutput) {
     SimParameter* p = m.Param(c.a);
     return p && (p->selected = p->selectedThisCycle = c.b, true);
@@ -395,35 +420,93 @@ T16_ALWAYS_INLINE bool RunStep(Machine& m, const DecodedCommand& c, std::uint16_
   } else if constexpr (step == Step::SetCurrentRayFlag) {
     return Machine::SetFlag(RayFlagOf(m.model, m.ray, c.w1), c.c);
   } else if constexpr (step == Step::PushCurrentRayFlag) {
-    return m.PushFlag(RayFlagOf(m.model, m.ray, c.w1));
+    return m.PushFlag<checked>(RayFlagOf(m.model, m.ray, c.w1));
   } else if constexpr (step == Step::SetDirectRayFlag) {
     return Machine::SetFlag(RayFlagOf(m.model, c.d, c.w1), c.c);
   } else if constexpr (step == Step::PushDirectRayFlag) {
-    return m.PushFlag(RayFlagOf(m.model, c.d, c.w1));
+    return m.PushFlag<checked>(RayFlagOf(m.model, c.d, c.w1));
   } else if constexpr (step == Step::Equal) {
-    return m.Binary([](std::uint8_t a, std::uint8_t b) { return a == b; });
+    return m.Binary<checked>([](std::uint8_t a, std::uint8_t b) { return a == b; });
   } else if constexpr (step == Step::NotEqual) {
-    return m.Binary([](std::uint8_t a, std::uint8_t b) { return a != b; });
+    return m.Binary<checked>([](std::uint8_t a, std::uint8_t b) { return a != b; });
   } else if constexpr (step == Step::Or) {
-    return m.Binary([](std::uint8_t a, std::uint8_t b) { return a != 0 || b != 0; });
+    return m.Binary<checked>([](std::uint8_t a, std::uint8_t b) { return a != 0 || b != 0; });
   } else if constexpr (step == Step::And) {
-    return m.Binary([](std::uint8_t a, std::uint8_t b) { return a != 0 && b != 0; });
+    return m.Binary<checked>([](std::uint8_t a, std::uint8_t b) { return a != 0 && b != 0; });
   } else {
     static_assert(step == Step::Not);
     std::uint8_t v = 0;
-    return m.Pop(v) && m.Push(v != 1 ? 1 : 0);
+    return m.Pop<checked>(v) && m.Push<checked>(v != 1 ? 1 : 0);
   }
 }
 
+// What a step takes from the evaluation stack and leaves on it.
+struct StackEffect {
+  int pops;
+  int pushes;
+};
+constexpr StackEffect EffectOf(Step step) {
+  switch (step) {
+    case Step::SkipIfTrue:
+    case Step::SkipIfFalse: return {1, 0};
+    case Step::PushState:
+    case Step::PushSound:
+    case Step::PushPrevious:
+    case Step::PushSelected:
+    case Step::PushKind:
+    case Step::PushLocalFlag:
+    case Step::PushGlobalFlag:
+    case Step::PushSavedFlag:
+    case Step::PushLocalTimer:
+    case Step::PushGlobalTimer:
+    case Step::PushConst:
+    case Step::PushCurrentRayFlag:
+    case Step::PushDirectRayFlag: return {0, 1};
+    case Step::Equal:
+    case Step::NotEqual:
+    case Step::Or:
+    case Step::And: return {2, 1};
+    case Step::Not: return {1, 1};
+    default: return {0, 0};
+  }
+}
+
+// How deep the stack must be for a sequence never to find it empty
+// (`below`), and how far the sequence raises it at most (`above`).
+struct StackNeed {
+  int below = 0;
+  int above = 0;
+};
+template <Step... steps>
+constexpr StackNeed NeedOf() {
+  StackNeed need;
+  int level = 0;
+  for (const Step step : {steps...}) {
+    level -= EffectOf(step).pops;
+    need.below = std::max(need.below, -level);
+    level += EffectOf(step).pushes;
+    need.above = std::max(need.above, level);
+  }
+  return need;
+}
+
 // A fused step: its single steps one after another, each on its own record.
-template <Step... steps, std::size_t... k>
+// When the stack has the depth and the room the whole sequence needs, no
+// single step's check could fail, and the steps run without them.
+template <bool checked, Step... steps, std::size_t... k>
 T16_ALWAYS_INLINE bool RunSteps(Machine& m, const DecodedCommand* c, std::uint16_t& next,
                                 std::index_sequence<k...>) {
-  return (RunStep<steps>(m, c[k], next) && ...);
+  return (RunStep<steps, checked>(m, c[k], next) && ...);
 }
 template <Step... steps>
 T16_ALWAYS_INLINE bool RunSequence(Machine& m, const DecodedCommand* c, std::uint16_t& next) {
-  return RunSteps<steps...>(m, c, next, std::make_index_sequence<sizeof...(steps)>());
+  constexpr StackNeed need = NeedOf<steps...>();
+  constexpr auto sequence = std::make_index_sequence<sizeof...(steps)>();
+  if (m.depth >= static_cast<std::size_t>(need.below) &&
+      m.depth + static_cast<std::size_t>(need.above) <= kEvaluationStackCapacity) {
+    return RunSteps<false, steps...>(m, c, next, sequence);
+  }
+  return RunSteps<true, steps...>(m, c, next, sequence);
 }
 
 // One execution of one block over the decoded commands.
@@ -512,6 +595,21 @@ void ForEachActiveParameter(SimModel& model, Visit visit) {
 
 }  // namespace
 
+// A command that does nothing here (a device query or action, an unknown
+// opcode) is passed over where control comes to it: the command before it and
+// every skip onto it go on to the next one that does something.
+void PassOverNothing(DecodedCommands& commands) {
+  std::array<std::uint16_t, kDecodedEnd + 1> onward;
+  onward[kDecodedEnd] = static_cast<std::uint16_t>(kDecodedEnd);
+  for (std::size_t n = kDecodedEnd; n-- > 0;) {
+    onward[n] = static_cast<Step>(commands[n].step) == Step::Nothing ? onward[n + 1] : static_cast<std::uint16_t>(n);
+  }
+  for (DecodedCommand& c : commands) {
+    c.next = onward[c.next];
+    c.target = onward[c.target];
+  }
+}
+
 void DecodeCommands(SimModel& model) {
   DecodedCommands& commands = model.commands;
   commands[kDecodedEnd] = DecodedCommand{};
@@ -529,6 +627,7 @@ void DecodeCommands(SimModel& model) {
     c.target = static_cast<std::uint16_t>(std::min<std::size_t>(n + 1 + record.W1(), kDecodedEnd));
   }
   FuseSequences(commands);
+  PassOverNothing(commands);
 }
 
 void Interpret(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink& sink) {

@@ -104,8 +104,9 @@ struct RaySlot {
 // One command record as the interpreter runs it, decoded once when the image
 // is loaded: the step it takes (a single command's, or a fused sequence's that
 // starts here), its data bytes, and where control goes on, resolved. The
-// image stays the truth; this is rebuilt from it by DecodeCommands.
-struct DecodedCommand {
+// image stays the truth; this is rebuilt from it by DecodeCommands. Sixteen
+// bytes, so that finding an entry by its number is a shift.
+struct alignas(16) DecodedCommand {
   std::uint8_t step = 0;  // 0: the end of the list
   std::uint8_t a = 0, b = 0, c = 0, d = 0;
   std::uint16_t w1 = 0, w2 = 0;
