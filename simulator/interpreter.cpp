@@ -4,12 +4,27 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "simulator/binding_rules.h"
 #include "image/cp1251.h"
 #include "image/opcodes.h"
+
+#if defined(__GNUC__)
+#define T16_ALWAYS_INLINE [[gnu::always_inline]] inline
+// The lines: kept out of the command loop, whose registers they would take.
+#define T16_COLD [[gnu::noinline, gnu::cold]]
+#define T16_ASSUME(condition) \
+  do {                        \
+    if (!(condition)) __builtin_unreachable(); \
+  } while (false)
+#else
+#define T16_ALWAYS_INLINE inline
+#define T16_COLD
+#define T16_ASSUME(condition) ((void)0)
+#endif
 
 namespace t16::sim {
 namespace {
@@ -101,12 +116,12 @@ RayStateFlag* RayFlagOf(SimModel& model, std::size_t ray, std::size_t flag) {
 // The lines are the cold path, kept out of the command loop. Each returns
 // false for a number outside the model.
 
-void ReportChange(EventSink& sink, const SimParameter& p, std::string_view prefix, std::string_view suffix) {
+T16_COLD void ReportChange(EventSink& sink, const SimParameter& p, std::string_view prefix, std::string_view suffix) {
   LineBuilder line;
   sink.AddLine(line.Text(prefix).Quoted(p.name.view()).Text(suffix).view());
 }
 
-bool ShowEventLine(const SimModel& model, const DecodedCommand& cmd, std::uint8_t ray, EventSink& sink) {
+T16_COLD bool ShowEventLine(const SimModel& model, const DecodedCommand& cmd, std::uint8_t ray, EventSink& sink) {
   if (cmd.a >= kEventCount) return false;
   const std::string_view text = model.eventTexts[cmd.a].view();
   LineBuilder line;
@@ -123,7 +138,7 @@ bool ShowEventLine(const SimModel& model, const DecodedCommand& cmd, std::uint8_
   return true;
 }
 
-bool ShowMessageLine(const SimModel& model, const RayFunctionTemplate& fn, const DecodedCommand& cmd, std::uint8_t ray,
+T16_COLD bool ShowMessageLine(const SimModel& model, const RayFunctionTemplate& fn, const DecodedCommand& cmd, std::uint8_t ray,
                      EventSink& sink) {
   if (cmd.a >= kMessageCount) return false;
   LineBuilder line;
@@ -147,16 +162,6 @@ bool ShowMessageLine(const SimModel& model, const RayFunctionTemplate& fn, const
   return true;
 }
 
-#if defined(__GNUC__)
-#define T16_ALWAYS_INLINE [[gnu::always_inline]] inline
-#define T16_ASSUME(condition) \
-  do {                        \
-    if (!(condition)) __builtin_unreachable(); \
-  } while (false)
-#else
-#define T16_ALWAYS_INLINE inline
-#define T16_ASSUME(condition) ((void)0)
-#endif
 
 // Threaded dispatch (GCC's labels as values, which the Linux and the MinGW
 // builds have) unless the compiler lacks it or the build asks for the plain
@@ -284,51 +289,60 @@ constexpr FusedSequence kFusedSequences[] = {
 #undef T16_FUSED
 };
 
-// The state of one block's run. The evaluation stack and its depth live in a
-// local Machine whose address never escapes the inlined steps, so the
-// compiler keeps the depth in a register while the commands write bytes of
-// the model (which may alias anything else).
-struct Machine {
-  Machine(SimModel& model_, RayFunctionTemplate& fn_, std::uint8_t ray_, EventSink& sink_)
-      : model(model_), fn(fn_), ray(ray_), sink(sink_) {}
-
-  SimModel& model;
-  RayFunctionTemplate& fn;
+// What only the lines need: kept apart, in memory, so that it takes none of
+// the registers the command loop lives in.
+struct LineTarget {
   std::uint8_t ray;
   EventSink& sink;
-  std::size_t depth = 0;
-  std::array<std::uint8_t, kEvaluationStackCapacity> stack;  // only below depth is ever read
+};
+
+// The state of one block's run. The depth of the evaluation stack is a local
+// of RunBlock handed to every step, not a member: a scalar whose address
+// never escapes the inlined steps stays in a register while the commands
+// write bytes of the model (which may alias anything else).
+struct Machine {
+  Machine(SimModel& model_, RaySlot& slot_, const LineTarget& lines_)
+      : model(model_), slot(slot_), fn(slot_.function), lines(lines_) {}
+
+  SimModel& model;
+  RaySlot& slot;
+  RayFunctionTemplate& fn;  // the slot's own
+  const LineTarget& lines;
+  std::array<std::uint8_t, kEvaluationStackCapacity> stack;  // only below the depth is ever read
 
   T16_ALWAYS_INLINE SimParameter* Param(std::size_t k) { return k < kParameterCount ? &fn.parameters[k] : nullptr; }
+  T16_ALWAYS_INLINE RayStateFlag* CurrentRayFlag(std::size_t flag) {
+    return flag < kRayFlagCount ? &slot.rayFlags[flag] : nullptr;
+  }
   // `checked` false: the caller has made sure that the stack neither
   // overflows nor runs empty (see RunSequence).
   template <bool checked>
-  T16_ALWAYS_INLINE bool Push(std::uint8_t value) {
+  T16_ALWAYS_INLINE bool Push(std::size_t& depth, std::uint8_t value) {
     if (checked && depth == kEvaluationStackCapacity) return false;
     T16_ASSUME(depth < kEvaluationStackCapacity);
     stack[depth++] = value;
     return true;
   }
   template <bool checked>
-  T16_ALWAYS_INLINE bool Pop(std::uint8_t& value) {
+  T16_ALWAYS_INLINE bool Pop(std::size_t& depth, std::uint8_t& value) {
     if (checked && depth == 0) return false;
     T16_ASSUME(depth > 0 && depth <= kEvaluationStackCapacity);
     value = stack[--depth];
     return true;
   }
   template <bool checked>
-  T16_ALWAYS_INLINE bool PushParam(std::size_t k, std::uint8_t SimParameter::*field) {
+  T16_ALWAYS_INLINE bool PushParam(std::size_t& depth, std::size_t k, std::uint8_t SimParameter::*field) {
     const SimParameter* p = Param(k);
-    return p && Push<checked>(p->*field);
+    return p && Push<checked>(depth, p->*field);
   }
   template <bool checked>
-  T16_ALWAYS_INLINE bool PushValue(const SimVariable* v) { return v && Push<checked>(v->value); }
+  T16_ALWAYS_INLINE bool PushValue(std::size_t& depth, const SimVariable* v) { return v && Push<checked>(depth, v->value); }
   template <bool checked>
-  T16_ALWAYS_INLINE bool PushFlag(const RayStateFlag* f) { return f && Push<checked>(f->value); }
+  T16_ALWAYS_INLINE bool PushFlag(std::size_t& depth, const RayStateFlag* f) { return f && Push<checked>(depth, f->value); }
   template <bool checked, typename Combine>
-  T16_ALWAYS_INLINE bool Binary(Combine combine) {
+  T16_ALWAYS_INLINE bool Binary(std::size_t& depth, Combine combine) {
     std::uint8_t b = 0, a = 0;
-    return Pop<checked>(b) && Pop<checked>(a) && Push<checked>(combine(a, b) ? 1 : 0);
+    return Pop<checked>(depth, b) && Pop<checked>(depth, a) && Push<checked>(depth, combine(a, b) ? 1 : 0);
   }
   T16_ALWAYS_INLINE static bool SetValue(SimVariable* v, std::uint8_t value) { return v && (v->value = value, true); }
   T16_ALWAYS_INLINE static bool SetFlag(RayStateFlag* f, std::uint8_t value) { return f && (f->value = value, true); }
@@ -344,50 +358,51 @@ struct Machine {
     if (!p) return false;
     if (p->state == p->previousState) return true;
     if (loop) {
-      ReportChange(sink, *p, "Событие: Шлейф ", " изменил свое состояние");
+      ReportChange(lines.sink, *p, "Событие: Шлейф ", " изменил свое состояние");
     } else if (p->deviceKind == kKeyShlKm2 || p->deviceKind == kKeyShlKm6) {
-      ReportChange(sink, *p, "Событие: Кнопка ", " изменила свое состояние");
+      ReportChange(lines.sink, *p, "Событие: Кнопка ", " изменила свое состояние");
     }
     return true;
   }
 };
 
 // Each command's meaning, written once: false ends the block. A skip sets
-// `next`, which otherwise stays the command after this one.
+// `next`, which otherwise stays the command after this one; both count
+// entries from the step's first, `at` entries before this command.
 template <Step step, bool checked = true>
-T16_ALWAYS_INLINE bool RunStep(Machine& m, const DecodedCommand& c, std::uint16_t& next) {
+T16_ALWAYS_INLINE bool RunStep(Machine& m, std::size_t& depth, const DecodedCommand& c, int& next, int at = 0) {
   if constexpr (step == Step::Nothing) {
     return true;
   } else if constexpr (step == Step::Skip) {
-    next = c.target;
+    next = at + c.target;
     return true;
   } else if constexpr (step == Step::SkipIfTrue || step == Step::SkipIfFalse) {
     std::uint8_t value = 0;
-    if (!m.Pop<checked>(value)) return false;
-    if (value == (step == Step::SkipIfTrue ? 1 : 0)) next = c.target;
+    if (!m.Pop<checked>(depth, value)) return false;
+    if (value == (step == Step::SkipIfTrue ? 1 : 0)) next = at + c.target;
     return true;
   } else if constexpr (step == Step::PushState) {
-    return m.PushParam<checked>(c.a, &SimParameter::state);
+    return m.PushParam<checked>(depth, c.a, &SimParameter::state);
   } else if constexpr (step == Step::PushSound) {
-    return m.PushParam<checked>(c.a, &SimParameter::sound);
+    return m.PushParam<checked>(depth, c.a, &SimParameter::sound);
   } else if constexpr (step == Step::PushPrevious) {
-    return m.PushParam<checked>(c.a, &SimParameter::previousState);
+    return m.PushParam<checked>(depth, c.a, &SimParameter::previousState);
   } else if constexpr (step == Step::PushSelected) {
-    return m.PushParam<checked>(c.a, &SimParameter::selectedThisCycle);
+    return m.PushParam<checked>(depth, c.a, &SimParameter::selectedThisCycle);
   } else if constexpr (step == Step::PushKind) {
-    return m.PushParam<checked>(c.a, &SimParameter::deviceKind);
+    return m.PushParam<checked>(depth, c.a, &SimParameter::deviceKind);
   } else if constexpr (step == Step::PushLocalFlag) {
-    return m.PushValue<checked>(At(m.fn.localFlags, c.w1));
+    return m.PushValue<checked>(depth, At(m.fn.localFlags, c.w1));
   } else if constexpr (step == Step::PushGlobalFlag) {
-    return m.PushValue<checked>(At(m.model.globalFlags, c.w1));
+    return m.PushValue<checked>(depth, At(m.model.globalFlags, c.w1));
   } else if constexpr (step == Step::PushSavedFlag) {
-    return m.PushValue<checked>(At(m.fn.localSavedFlags, c.w1));
+    return m.PushValue<checked>(depth, At(m.fn.localSavedFlags, c.w1));
   } else if constexpr (step == Step::PushLocalTimer) {
-    return m.PushValue<checked>(At(m.fn.localTimers, c.w1));
+    return m.PushValue<checked>(depth, At(m.fn.localTimers, c.w1));
   } else if constexpr (step == Step::PushGlobalTimer) {
-    return m.PushValue<checked>(At(m.model.globalTimers, c.w1));
+    return m.PushValue<checked>(depth, At(m.model.globalTimers, c.w1));
   } else if constexpr (step == Step::PushConst) {
-    return m.Push<checked>(c.a);
+    return m.Push<checked>(depth, c.a);
   } else if constexpr (step == Step::SelectOutput) {
     SimParameter* p = m.Param(c.a);
     return p && (p->selected = p->selectedThisCycle = c.b, true);
@@ -414,29 +429,29 @@ T16_ALWAYS_INLINE bool RunStep(Machine& m, const DecodedCommand& c, std::uint16_
   } else if constexpr (step == Step::ReportKeyChange) {
     return m.ReportIfChanged(c.a, false);
   } else if constexpr (step == Step::ShowEvent) {
-    return ShowEventLine(m.model, c, m.ray, m.sink);
+    return ShowEventLine(m.model, c, m.lines.ray, m.lines.sink);
   } else if constexpr (step == Step::ShowMessage) {
-    return ShowMessageLine(m.model, m.fn, c, m.ray, m.sink);
+    return ShowMessageLine(m.model, m.fn, c, m.lines.ray, m.lines.sink);
   } else if constexpr (step == Step::SetCurrentRayFlag) {
-    return Machine::SetFlag(RayFlagOf(m.model, m.ray, c.w1), c.c);
+    return Machine::SetFlag(m.CurrentRayFlag(c.w1), c.c);
   } else if constexpr (step == Step::PushCurrentRayFlag) {
-    return m.PushFlag<checked>(RayFlagOf(m.model, m.ray, c.w1));
+    return m.PushFlag<checked>(depth, m.CurrentRayFlag(c.w1));
   } else if constexpr (step == Step::SetDirectRayFlag) {
     return Machine::SetFlag(RayFlagOf(m.model, c.d, c.w1), c.c);
   } else if constexpr (step == Step::PushDirectRayFlag) {
-    return m.PushFlag<checked>(RayFlagOf(m.model, c.d, c.w1));
+    return m.PushFlag<checked>(depth, RayFlagOf(m.model, c.d, c.w1));
   } else if constexpr (step == Step::Equal) {
-    return m.Binary<checked>([](std::uint8_t a, std::uint8_t b) { return a == b; });
+    return m.Binary<checked>(depth, [](std::uint8_t a, std::uint8_t b) { return a == b; });
   } else if constexpr (step == Step::NotEqual) {
-    return m.Binary<checked>([](std::uint8_t a, std::uint8_t b) { return a != b; });
+    return m.Binary<checked>(depth, [](std::uint8_t a, std::uint8_t b) { return a != b; });
   } else if constexpr (step == Step::Or) {
-    return m.Binary<checked>([](std::uint8_t a, std::uint8_t b) { return a != 0 || b != 0; });
+    return m.Binary<checked>(depth, [](std::uint8_t a, std::uint8_t b) { return a != 0 || b != 0; });
   } else if constexpr (step == Step::And) {
-    return m.Binary<checked>([](std::uint8_t a, std::uint8_t b) { return a != 0 && b != 0; });
+    return m.Binary<checked>(depth, [](std::uint8_t a, std::uint8_t b) { return a != 0 && b != 0; });
   } else {
     static_assert(step == Step::Not);
     std::uint8_t v = 0;
-    return m.Pop<checked>(v) && m.Push<checked>(v != 1 ? 1 : 0);
+    return m.Pop<checked>(depth, v) && m.Push<checked>(depth, v != 1 ? 1 : 0);
   }
 }
 
@@ -494,26 +509,28 @@ constexpr StackNeed NeedOf() {
 // When the stack has the depth and the room the whole sequence needs, no
 // single step's check could fail, and the steps run without them.
 template <bool checked, Step... steps, std::size_t... k>
-T16_ALWAYS_INLINE bool RunSteps(Machine& m, const DecodedCommand* c, std::uint16_t& next,
+T16_ALWAYS_INLINE bool RunSteps(Machine& m, std::size_t& depth, const DecodedCommand* c, int& next,
                                 std::index_sequence<k...>) {
-  return (RunStep<steps, checked>(m, c[k], next) && ...);
+  return (RunStep<steps, checked>(m, depth, c[k], next, static_cast<int>(k)) && ...);
 }
 template <Step... steps>
-T16_ALWAYS_INLINE bool RunSequence(Machine& m, const DecodedCommand* c, std::uint16_t& next) {
+T16_ALWAYS_INLINE bool RunSequence(Machine& m, std::size_t& depth, const DecodedCommand* c, int& next) {
   constexpr StackNeed need = NeedOf<steps...>();
   constexpr auto sequence = std::make_index_sequence<sizeof...(steps)>();
-  if (m.depth >= static_cast<std::size_t>(need.below) &&
-      m.depth + static_cast<std::size_t>(need.above) <= kEvaluationStackCapacity) {
-    return RunSteps<false, steps...>(m, c, next, sequence);
+  if (depth >= static_cast<std::size_t>(need.below) &&
+      depth + static_cast<std::size_t>(need.above) <= kEvaluationStackCapacity) {
+    return RunSteps<false, steps...>(m, depth, c, next, sequence);
   }
-  return RunSteps<true, steps...>(m, c, next, sequence);
+  return RunSteps<true, steps...>(m, depth, c, next, sequence);
 }
 
-// One execution of one block over the decoded commands.
+// One execution of one block over the decoded commands. Control moves by
+// the entries' offsets, so the loop needs no base but the entry it is at.
 void RunBlock(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink& sink) {
-  Machine m(model, model.rays[ray].function, ray, sink);
-  const DecodedCommand* const commands = model.commands.data();
-  std::size_t at = std::min<std::size_t>(start, kDecodedEnd);
+  const LineTarget lines{ray, sink};
+  Machine m(model, model.rays[ray], lines);
+  std::size_t depth = 0;
+  const DecodedCommand* at = model.commands.data() + std::min<std::size_t>(start, kDecodedEnd);
 #if T16_THREADED_DISPATCH
   static void* const kLabels[] = {
       &&step_End,
@@ -523,20 +540,20 @@ void RunBlock(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink&
 #undef T16_SINGLE
 #undef T16_FUSED
   };
-#define T16_DISPATCH() goto* kLabels[commands[at].step]
-#define T16_SINGLE(name)                                                        \
-  step_##name : {                                                               \
-    std::uint16_t next = commands[at].next;                                     \
-    if (!RunStep<Step::name>(m, commands[at], next)) return;                    \
-    at = next;                                                                  \
-    T16_DISPATCH();                                                             \
+#define T16_DISPATCH() goto* kLabels[at->step]
+#define T16_SINGLE(name)                                 \
+  step_##name : {                                        \
+    int next = at->next;                                 \
+    if (!RunStep<Step::name>(m, depth, *at, next)) return;      \
+    at += next;                                          \
+    T16_DISPATCH();                                      \
   }
-#define T16_FUSED(name, ...)                                                    \
-  step_##name : {                                                               \
-    std::uint16_t next = commands[at].next;                                     \
-    if (!RunSequence<__VA_ARGS__>(m, commands + at, next)) return;              \
-    at = next;                                                                  \
-    T16_DISPATCH();                                                             \
+#define T16_FUSED(name, ...)                                  \
+  step_##name : {                                             \
+    int next = at->next;                                      \
+    if (!RunSequence<__VA_ARGS__>(m, depth, at, next)) return;       \
+    at += next;                                               \
+    T16_DISPATCH();                                           \
   }
   T16_DISPATCH();
 step_End:
@@ -544,29 +561,34 @@ step_End:
   T16_SINGLE_STEPS(T16_SINGLE) T16_FUSED_STEPS(T16_FUSED)
 #else
   for (;;) {
-    const DecodedCommand& c = commands[at];
-    std::uint16_t next = c.next;
+    int next = at->next;
     bool ok = true;
-    switch (static_cast<Step>(c.step)) {
+    switch (static_cast<Step>(at->step)) {
       case Step::End: return;
 #define T16_SINGLE(name) \
-  case Step::name: ok = RunStep<Step::name>(m, c, next); break;
+  case Step::name: ok = RunStep<Step::name>(m, depth, *at, next); break;
 #define T16_FUSED(name, ...) \
-  case Step::name: ok = RunSequence<__VA_ARGS__>(m, &c, next); break;
+  case Step::name: ok = RunSequence<__VA_ARGS__>(m, depth, at, next); break;
       T16_SINGLE_STEPS(T16_SINGLE) T16_FUSED_STEPS(T16_FUSED)
     }
     if (!ok) return;
-    at = next;
+    at += next;
   }
 #endif
 #undef T16_SINGLE
 #undef T16_FUSED
 }
 
+// Where control goes from each entry, while decoding: entry numbers.
+struct Flow {
+  std::array<std::uint16_t, kDecodedEnd + 1> next;
+  std::array<std::uint16_t, kDecodedEnd + 1> target;
+};
+
 // A fused step replaces the first record's single step when the records from
 // there hold its sequence; the other records keep theirs, for a jump into the
 // middle. Ascending order sees every record's single step before it is fused.
-void FuseSequences(DecodedCommands& commands) {
+void FuseSequences(DecodedCommands& commands, Flow& flow) {
   for (std::size_t n = 0; n < kDecodedEnd; ++n) {
     for (const FusedSequence& fused : kFusedSequences) {
       if (n + fused.length > kDecodedEnd) continue;
@@ -576,9 +598,24 @@ void FuseSequences(DecodedCommands& commands) {
       }
       if (!match) continue;
       commands[n].step = static_cast<std::uint8_t>(fused.fused);
-      commands[n].next = static_cast<std::uint16_t>(n + fused.length);
+      flow.next[n] = static_cast<std::uint16_t>(n + fused.length);
       break;
     }
+  }
+}
+
+// A command that does nothing here (a device query or action, an unknown
+// opcode) is passed over where control comes to it: the command before it and
+// every skip onto it go on to the next one that does something.
+void PassOverNothing(const DecodedCommands& commands, Flow& flow) {
+  std::array<std::uint16_t, kDecodedEnd + 1> onward;
+  onward[kDecodedEnd] = static_cast<std::uint16_t>(kDecodedEnd);
+  for (std::size_t n = kDecodedEnd; n-- > 0;) {
+    onward[n] = static_cast<Step>(commands[n].step) == Step::Nothing ? onward[n + 1] : static_cast<std::uint16_t>(n);
+  }
+  for (std::size_t n = 0; n <= kDecodedEnd; ++n) {
+    flow.next[n] = onward[flow.next[n]];
+    flow.target[n] = onward[flow.target[n]];
   }
 }
 
@@ -595,24 +632,11 @@ void ForEachActiveParameter(SimModel& model, Visit visit) {
 
 }  // namespace
 
-// A command that does nothing here (a device query or action, an unknown
-// opcode) is passed over where control comes to it: the command before it and
-// every skip onto it go on to the next one that does something.
-void PassOverNothing(DecodedCommands& commands) {
-  std::array<std::uint16_t, kDecodedEnd + 1> onward;
-  onward[kDecodedEnd] = static_cast<std::uint16_t>(kDecodedEnd);
-  for (std::size_t n = kDecodedEnd; n-- > 0;) {
-    onward[n] = static_cast<Step>(commands[n].step) == Step::Nothing ? onward[n + 1] : static_cast<std::uint16_t>(n);
-  }
-  for (DecodedCommand& c : commands) {
-    c.next = onward[c.next];
-    c.target = onward[c.target];
-  }
-}
-
 void DecodeCommands(SimModel& model) {
   DecodedCommands& commands = model.commands;
+  auto flow = std::make_unique<Flow>();
   commands[kDecodedEnd] = DecodedCommand{};
+  flow->next[kDecodedEnd] = flow->target[kDecodedEnd] = static_cast<std::uint16_t>(kDecodedEnd);
   for (std::size_t n = 0; n < kDecodedEnd; ++n) {
     const CommandRecordView record = std::as_const(model.image).Command(n);
     DecodedCommand& c = commands[n];
@@ -623,11 +647,15 @@ void DecodeCommands(SimModel& model) {
     c.d = record.D();
     c.w1 = record.W1();
     c.w2 = record.W2();
-    c.next = static_cast<std::uint16_t>(n + 1);
-    c.target = static_cast<std::uint16_t>(std::min<std::size_t>(n + 1 + record.W1(), kDecodedEnd));
+    flow->next[n] = static_cast<std::uint16_t>(n + 1);
+    flow->target[n] = static_cast<std::uint16_t>(std::min<std::size_t>(n + 1 + record.W1(), kDecodedEnd));
   }
-  FuseSequences(commands);
-  PassOverNothing(commands);
+  FuseSequences(commands, *flow);
+  PassOverNothing(commands, *flow);
+  for (std::size_t n = 0; n <= kDecodedEnd; ++n) {
+    commands[n].next = static_cast<std::int16_t>(flow->next[n] - n);
+    commands[n].target = static_cast<std::int16_t>(flow->target[n] - n);
+  }
 }
 
 void Interpret(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink& sink) {

@@ -110,8 +110,10 @@ struct alignas(16) DecodedCommand {
   std::uint8_t step = 0;  // 0: the end of the list
   std::uint8_t a = 0, b = 0, c = 0, d = 0;
   std::uint16_t w1 = 0, w2 = 0;
-  std::uint16_t next = 0;    // the command after this one, or after the fused sequence
-  std::uint16_t target = 0;  // where a skip goes
+  // Entries on from this one: to the command after it (or after the fused
+  // sequence), and to where a skip goes.
+  std::int16_t next = 0;
+  std::int16_t target = 0;
 };
 
 // One entry per command record, and one more past the last: the end on which
