@@ -132,7 +132,7 @@ void Timeline::Clear() {
 // signal's kind.
 void Timeline::Record(const SimModel& model, std::uint64_t cycle) {
   if (ray_ < 0 || signals_.empty() || capacity_ == 0) return;
-  if (rows_ > 0 && cycle <= CycleAt(rows_ - 1)) Clear();  // Init went back to cycle 0
+  if (rows_ > 0 && cycle <= last_) Clear();  // Init went back to cycle 0
   const std::size_t n = probes_.size();
   std::size_t row;
   if (rows_ < capacity_) {
@@ -144,6 +144,7 @@ void Timeline::Record(const SimModel& model, std::uint64_t cycle) {
     if (++first_ == capacity_) first_ = 0;
   }
   cycles_[row] = cycle;
+  last_ = cycle;
   std::uint8_t* out = samples_.data() + row * n;
   for (std::size_t s = 0; s < n; ++s) out[s] = Sample(model, probes_[s]);
 }

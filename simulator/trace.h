@@ -98,6 +98,7 @@ class Timeline {
   std::vector<std::uint64_t> cycles_;
   std::size_t rows_ = 0;
   std::size_t first_ = 0;
+  std::uint64_t last_ = 0;  // the newest row's cycle, when there is a row: the ring's own is not in cache
 };
 
 // A timeline for every registered ray, all recorded every cycle, so that a
