@@ -524,13 +524,17 @@ T16_ALWAYS_INLINE bool RunSequence(Machine& m, std::size_t& depth, const Decoded
   return RunSteps<true, steps...>(m, depth, c, next, sequence);
 }
 
-// One execution of one block over the decoded commands. Control moves by
-// the entries' offsets, so the loop needs no base but the entry it is at.
-void RunBlock(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink& sink) {
-  const LineTarget lines{ray, sink};
-  Machine m(model, model.rays[ray], lines);
-  std::size_t depth = 0;
-  const DecodedCommand* at = model.commands.data() + std::min<std::size_t>(start, kDecodedEnd);
+// Where a block starts, and its current ray.
+struct BlockStart {
+  std::uint16_t start;
+  std::uint8_t ray;
+};
+
+// Executions of blocks, one after the other, over the decoded commands: a
+// cycle's blocks in one call, so that a ray costs no call of its own. Control
+// moves by the entries' offsets, so the loop needs no base but the entry it
+// is at.
+void RunBlocks(SimModel& model, const BlockStart* blocks, std::size_t count, EventSink& sink) {
 #if T16_THREADED_DISPATCH
   static void* const kLabels[] = {
       &&step_End,
@@ -540,41 +544,49 @@ void RunBlock(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink&
 #undef T16_SINGLE
 #undef T16_FUSED
   };
+#endif
+  for (const BlockStart* block = blocks; block != blocks + count; ++block) {
+    const LineTarget lines{block->ray, sink};
+    Machine m(model, model.rays[block->ray], lines);
+    std::size_t depth = 0;
+    const DecodedCommand* at = model.commands.data() + std::min<std::size_t>(block->start, kDecodedEnd);
+#if T16_THREADED_DISPATCH
 #define T16_DISPATCH() goto* kLabels[at->step]
-#define T16_SINGLE(name)                                 \
-  step_##name : {                                        \
-    int next = at->next;                                 \
-    if (!RunStep<Step::name>(m, depth, *at, next)) return;      \
-    at += next;                                          \
-    T16_DISPATCH();                                      \
+#define T16_SINGLE(name)                                                 \
+  step_##name : {                                                        \
+    int next = at->next;                                                 \
+    if (!RunStep<Step::name>(m, depth, *at, next)) goto block_done;      \
+    at += next;                                                          \
+    T16_DISPATCH();                                                      \
   }
-#define T16_FUSED(name, ...)                                  \
-  step_##name : {                                             \
-    int next = at->next;                                      \
-    if (!RunSequence<__VA_ARGS__>(m, depth, at, next)) return;       \
-    at += next;                                               \
-    T16_DISPATCH();                                           \
+#define T16_FUSED(name, ...)                                                  \
+  step_##name : {                                                             \
+    int next = at->next;                                                      \
+    if (!RunSequence<__VA_ARGS__>(m, depth, at, next)) goto block_done;       \
+    at += next;                                                               \
+    T16_DISPATCH();                                                           \
   }
-  T16_DISPATCH();
-step_End:
-  return;
-  T16_SINGLE_STEPS(T16_SINGLE) T16_FUSED_STEPS(T16_FUSED)
+    T16_DISPATCH();
+    T16_SINGLE_STEPS(T16_SINGLE) T16_FUSED_STEPS(T16_FUSED)
+  step_End:
 #else
-  for (;;) {
-    int next = at->next;
-    bool ok = true;
-    switch (static_cast<Step>(at->step)) {
-      case Step::End: return;
+    for (;;) {
+      int next = at->next;
+      bool ok = true;
+      switch (static_cast<Step>(at->step)) {
+        case Step::End: goto block_done;
 #define T16_SINGLE(name) \
   case Step::name: ok = RunStep<Step::name>(m, depth, *at, next); break;
 #define T16_FUSED(name, ...) \
   case Step::name: ok = RunSequence<__VA_ARGS__>(m, depth, at, next); break;
-      T16_SINGLE_STEPS(T16_SINGLE) T16_FUSED_STEPS(T16_FUSED)
+        T16_SINGLE_STEPS(T16_SINGLE) T16_FUSED_STEPS(T16_FUSED)
+      }
+      if (!ok) goto block_done;
+      at += next;
     }
-    if (!ok) return;
-    at += next;
-  }
 #endif
+  block_done:;
+  }
 #undef T16_SINGLE
 #undef T16_FUSED
 }
@@ -619,15 +631,21 @@ void PassOverNothing(const DecodedCommands& commands, Flow& flow) {
   }
 }
 
-// The parameters a cycle's passes visit: those of registered rays, up to the
-// last one their function declares. Nothing else can be read by the program.
+// The parameters a cycle's passes visit in a ray: up to the last one its
+// function declares. Nothing else can be read by the program.
 template <typename Visit>
-void ForEachActiveParameter(SimModel& model, Visit visit) {
-  for (const std::uint8_t ray : model.registered) {
-    RaySlot& slot = model.rays[ray];
-    const std::size_t limit = std::min<std::size_t>(slot.function.parameterLimit, kParameterCount);
-    for (std::size_t k = 0; k < limit; ++k) visit(slot.function.parameters[k]);
-  }
+void ForEachActiveParameter(RaySlot& slot, Visit visit) {
+  const std::size_t limit = std::min<std::size_t>(slot.function.parameterLimit, kParameterCount);
+  for (std::size_t k = 0; k < limit; ++k) visit(slot.function.parameters[k]);
+}
+
+void AdvanceLocalTimers(RayFunctionTemplate& function, std::uint32_t cycleTime) {
+  const std::size_t limit = std::min<std::size_t>(function.localTimerLimit, kVariableCount);
+  for (std::size_t k = 0; k < limit; ++k) AdvanceTimer(function.localTimers[k], cycleTime);
+}
+
+void AdvanceGlobalTimers(SimModel& model) {
+  for (SimVariable& timer : model.globalTimers) AdvanceTimer(timer, model.settings.cycleTime);
 }
 
 }  // namespace
@@ -659,26 +677,34 @@ void DecodeCommands(SimModel& model) {
 }
 
 void Interpret(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink& sink) {
-  if (ray < kRayCount) RunBlock(model, start, ray, sink);
+  const BlockStart block{start, ray};
+  if (ray < kRayCount) RunBlocks(model, &block, 1, sink);
 }
 
 void UpdateTimers(SimModel& model) {
-  const std::uint32_t cycleTime = model.settings.cycleTime;
-  for (SimVariable& timer : model.globalTimers) AdvanceTimer(timer, cycleTime);
-  for (const std::uint8_t ray : model.registered) {
-    RaySlot& slot = model.rays[ray];
-    const std::size_t limit = std::min<std::size_t>(slot.function.localTimerLimit, kVariableCount);
-    for (std::size_t k = 0; k < limit; ++k) AdvanceTimer(slot.function.localTimers[k], cycleTime);
-  }
+  AdvanceGlobalTimers(model);
+  for (const std::uint8_t ray : model.registered) AdvanceLocalTimers(model.rays[ray].function, model.settings.cycleTime);
 }
 
 void RunCycle(SimModel& model, EventSink& sink) {
-  UpdateTimers(model);
-  ForEachActiveParameter(model, [](SimParameter& p) { p.selectedThisCycle = OUT_SELECTED_NOTHING; });
-  Interpret(model, model.beforeStart, 0, sink);
-  for (const std::uint8_t ray : model.registered) Interpret(model, model.rays[ray].function.codeStart, ray, sink);
-  Interpret(model, model.afterStart, 0, sink);
-  ForEachActiveParameter(model, [](SimParameter& p) { p.previousState = p.state; });
+  // The timers, then what each output was told this cycle starts as nothing:
+  // one walk over the registered rays for both.
+  AdvanceGlobalTimers(model);
+  for (const std::uint8_t ray : model.registered) {
+    RaySlot& slot = model.rays[ray];
+    AdvanceLocalTimers(slot.function, model.settings.cycleTime);
+    ForEachActiveParameter(slot, [](SimParameter& p) { p.selectedThisCycle = OUT_SELECTED_NOTHING; });
+  }
+  // Before, every registered ray, After.
+  std::array<BlockStart, kRayCount + 2> blocks;
+  std::size_t count = 0;
+  blocks[count++] = {model.beforeStart, 0};
+  for (const std::uint8_t ray : model.registered) blocks[count++] = {model.rays[ray].function.codeStart, ray};
+  blocks[count++] = {model.afterStart, 0};
+  RunBlocks(model, blocks.data(), count, sink);
+  for (const std::uint8_t ray : model.registered) {
+    ForEachActiveParameter(model.rays[ray], [](SimParameter& p) { p.previousState = p.state; });
+  }
   model.settings.cycleCount += 1;
   model.settings.simulatedTime += model.settings.cycleTime;
 }
