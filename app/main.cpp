@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 #include "app/driven_run.h"
 #include "app/main_window.h"
 #include "simulator/sim_model.h"

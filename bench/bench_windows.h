@@ -7,7 +7,7 @@
 
 #include <QApplication>
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 
 namespace t16 {
 

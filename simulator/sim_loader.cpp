@@ -5,7 +5,7 @@
 
 #include "simulator/binding_rules.h"
 #include "simulator/interpreter.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 
 namespace t16::sim {
 namespace {
