@@ -577,6 +577,9 @@ bool MainWindow::SaveDocumentForCommand() {
                      BoxButtons::Ok);
     return false;
   }
+  // Unchanged, and the file still holds what this window read or wrote: the
+  // file is what the editor shows, and saving would only write it again.
+  if (!editor_->document()->isModified() && document_.MatchesDisk()) return true;
   return SaveTo(document_.path());  // a failure has been reported
 }
 

@@ -101,10 +101,43 @@ struct RaySlot {
   RayFunctionTemplate function;  // the private copy made at registration
 };
 
+// One command record as the interpreter runs it, decoded once when the image
+// is loaded: the step it takes (a single command's, or a fused sequence's that
+// starts here), its data bytes, and where control goes on, resolved. The
+// image stays the truth; this is rebuilt from it by DecodeCommands. Sixteen
+// bytes, so that finding an entry by its number is a shift.
+struct alignas(16) DecodedCommand {
+  std::uint8_t step = 0;  // 0: the end of the list
+  std::uint8_t a = 0, b = 0, c = 0, d = 0;
+  std::uint16_t w1 = 0, w2 = 0;
+  // Entries on from this one: to the command after it (or after the fused
+  // sequence), and to where a skip goes.
+  std::int16_t next = 0;
+  std::int16_t target = 0;
+};
+
+// One entry per command record, and one more past the last: the end on which
+// every jump beyond the command area lands.
+inline constexpr std::size_t kDecodedEnd = layout::COMMAND_RECORD_COUNT;
+using DecodedCommands = std::array<DecodedCommand, kDecodedEnd + 1>;
+
+// The registered rays in ascending order, beside each slot's own mark, so that
+// a cycle visits those rays and not all 128 slots. Changed only through
+// SetRegistered, which keeps the two in step.
+struct RayList {
+  std::array<std::uint8_t, kRayCount> rays{};
+  std::size_t count = 0;
+
+  const std::uint8_t* begin() const { return rays.data(); }
+  const std::uint8_t* end() const { return rays.data() + count; }
+};
+
 struct SimModel {
   SimSettings settings;
   bool loadedOnce = false;
-  ConfigImage image;  // the commands the interpreter runs: a copy of the last loaded image
+  ConfigImage image;  // a copy of the last loaded image
+  DecodedCommands commands{};  // the image's command area as the interpreter runs it
+  RayList registered;
   std::uint16_t beforeStart = 0;
   std::uint16_t afterStart = 0;
   std::array<FixedName<kMessageTextSize>, kMessageCount> messageTexts{};
@@ -114,5 +147,22 @@ struct SimModel {
   std::array<RayFunctionTemplate, kFunctionCount> templates{};
   std::array<RaySlot, kRayCount> rays{};
 };
+
+// Registers or unregisters the slot's ray in both the slot and the list.
+inline void SetRegistered(SimModel& model, std::size_t ray, bool registered) {
+  if (ray >= kRayCount || (model.rays[ray].registered != 0) == registered) return;
+  model.rays[ray].registered = registered ? 1 : 0;
+  RayList& list = model.registered;
+  std::size_t at = 0;
+  while (at < list.count && list.rays[at] < ray) ++at;
+  if (registered) {
+    for (std::size_t k = list.count; k > at; --k) list.rays[k] = list.rays[k - 1];
+    list.rays[at] = static_cast<std::uint8_t>(ray);
+    ++list.count;
+  } else {
+    for (std::size_t k = at; k + 1 < list.count; ++k) list.rays[k] = list.rays[k + 1];
+    --list.count;
+  }
+}
 
 }  // namespace t16::sim

@@ -45,6 +45,7 @@ class VcdWriter {
     std::size_t ray;  // kRayCount for a global
     TraceSignal signal;
     std::string id;
+    SignalProbe probe;  // where its value lies, found once: the window samples every cycle
   };
   const std::vector<Variable>& variables() const { return variables_; }
 

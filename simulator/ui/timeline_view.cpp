@@ -55,20 +55,30 @@ TimelineView::TimelineView(const sim::Timeline* timeline, QWidget* parent) : QWi
   setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  MeasureLabels();
 }
 
 int TimelineView::RowHeight() const { return fontMetrics().height() + 6; }
 
-int TimelineView::LabelWidth() const {
+void TimelineView::MeasureLabels() {
   int width = fontMetrics().horizontalAdvance(QStringLiteral("цикл"));
   for (const sim::TraceSignal& signal : timeline_->tracks()) {
     width = std::max(width, fontMetrics().horizontalAdvance(QString::fromStdString(signal.name)));
   }
-  return width + 12;
+  labelWidth_ = width + 12;
+}
+
+void TimelineView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    MeasureLabels();
+    updateGeometry();
+  }
+  QWidget::changeEvent(event);
 }
 
 void TimelineView::Show(const sim::Timeline* timeline) {
   timeline_ = timeline;
+  MeasureLabels();
   updateGeometry();
   setFixedHeight(sizeHint().height());
   update();

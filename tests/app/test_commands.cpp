@@ -169,6 +169,38 @@ class CommandsTest : public QObject {
     QCOMPARE(QString::fromStdString(window_->compilerState().messages[5]), kErrorAtLine2);
   }
 
+  // An unchanged document whose file holds what the window read is compiled
+  // as it is on disk: a read-only file is not offered for replacing, and its
+  // bytes stay. A file another program changed since is still saved first,
+  // after the question, so that the compiled text is the one on the screen.
+  void unchangedDocumentIsCompiledWithoutSaving_data() {
+    QTest::addColumn<bool>("changedOnDisk");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("read-only, as read") << false << int(kCompiledOk) << "";
+    QTest::newRow("read-only, changed by another program")
+        << true << -1 << "Файл изменен другой программой. Заменить его?";
+  }
+  void unchangedDocumentIsCompiledWithoutSaving() {
+    QFETCH(bool, changedOnDisk);
+    QFETCH(int, code);
+    QFETCH(QString, question);
+    QVERIFY(window_->LoadDocument(good_));
+    const QByteArray onDisk = changedOnDisk ? Program("\r\nERROR\r\n") : Program("\r\n");
+    if (changedOnDisk) WriteBytes(good_, onDisk);
+    QVERIFY(QFile::setPermissions(good_, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const int result = window_->CompileDocument(false);
+    QFile::setPermissions(good_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(result, code);
+    if (question.isEmpty()) {
+      QVERIFY(dialogs_->boxes.empty());
+    } else {
+      QVERIFY(!dialogs_->boxes.empty());
+      QCOMPARE(dialogs_->boxes[0].text, question);
+    }
+    QCOMPARE(ReadBytes(good_), onDisk);
+  }
+
   // A save that failed stops the command, reported by the save alone: the
   // file on disk is not what the editor shows, and compiling it would
   // report the old text as compiled.
