@@ -122,11 +122,6 @@ std::size_t ReadPort(LinkState& link, std::uint8_t* buffer, std::size_t maximum,
   return got;
 }
 
-LinkResult OpenPort(LinkState& link, int portNumber) {
-  if (portNumber == 0 || portNumber > 255) portNumber = 1;
-  return OpenPort(link, ComPortName(portNumber));
-}
-
 LinkResult OpenPort(LinkState& link, const std::string& portName) {
   return link.port.Open(portName) ? LINK_OK : LINK_NO_ANSWER;
 }

@@ -1,16 +1,18 @@
 #include "compiler/codegen/actions.h"
 
-#include "compiler/codegen/check_codes.h"
 #include "compiler/codegen/command_writer.h"
 #include "compiler/codegen/conditions.h"
 #include "image/cp1251.h"
 #include "compiler/frontend/diagnostics.h"
 #include "image/format_text.h"
 #include "image/opcodes.h"
+#include "image/panel_codes.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/vocabulary.h"
 
 namespace t16::codegen {
+
+using namespace panel;
 
 namespace {
 

@@ -2,19 +2,20 @@
 
 #include <iterator>
 
-#include "compiler/codegen/check_codes.h"
 #include "compiler/codegen/command_writer.h"
 #include "image/cp1251.h"
 #include "compiler/frontend/diagnostics.h"
 #include "image/format_text.h"
 #include "image/image_layout.h"
 #include "image/opcodes.h"
+#include "image/panel_codes.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/vocabulary.h"
 
 namespace t16::codegen {
 
 using namespace layout;
+using namespace panel;
 
 namespace {
 

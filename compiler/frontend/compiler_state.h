@@ -29,12 +29,11 @@ struct EncoderState {
 };
 
 // Every member's initialiser is its value after the reset that starts each
-// compilation (ResetCompilerState), except where ResetCompilerState says.
+// compilation (ResetCompilerState).
 struct CompilerState {
   int currentLine = 1;
   std::string currentFileName;  // UTF-8, as the file system names it; the file line of a diagnostic
   bool errorFlag = false;
-  bool warningFlag = false;
   bool simulatableFlag = true;
   bool forSimulation = false;
   std::string workingDirectory;  // with its trailing separator
@@ -42,7 +41,6 @@ struct CompilerState {
   // included file once, in the order of their includes.
   std::vector<std::string> projectFiles;
   MessageList messages;
-  std::uint16_t lastChecksum = 0;  // kept from the last good compilation
 
   ConfigImage image;  // the image the code generator writes (MyConfig)
   std::uint16_t currentCommandNumber = 1;
@@ -56,7 +54,7 @@ struct CompilerState {
 };
 
 // Starts a compilation of sourcePath: every member back to its initialiser,
-// the last checksum kept, the image initialised, the current file and the
+// the image initialised, the current file and the
 // working directory (the directory of sourcePath, with its trailing
 // separator) taken from sourcePath.
 void ResetCompilerState(CompilerState& state, const std::string& sourcePath);

@@ -52,11 +52,7 @@ const DiagnosticRecord* MessageList::DiagnosticAt(std::size_t slot) const {
 void ReportDiagnostic(CompilerState& state, const Diagnostic& diagnostic) {
   if (diagnostic.kind != kWarning && diagnostic.kind != kError) return;
   state.messages.AppendDiagnostic({state.currentFileName, diagnostic.line, diagnostic.kind, diagnostic.text});
-  if (diagnostic.kind == kWarning) {
-    state.warningFlag = true;
-  } else {
-    state.errorFlag = true;
-  }
+  if (diagnostic.kind == kError) state.errorFlag = true;
 }
 
 void ReportError(CompilerState& state, std::string text) {

@@ -11,8 +11,8 @@
 
 namespace t16 {
 
-// The separators in the order SeparatorIndex numbers them; the order is
-// part of the vocabulary the application's help shows, so keep it.
+// The bytes that end a token; those that are not white space are tokens of
+// their own.
 inline constexpr char kSeparators[] = {' ', '\n', '\t', ';', ',', '!', '.', '(', ')', '{', '}', '"'};
 
 // Every byte is of exactly one class. White space also separates tokens.
@@ -34,9 +34,6 @@ constexpr std::array<CharClass, 256> MakeClassTable() {
 inline constexpr std::array<CharClass, 256> kClassTable = MakeClassTable();
 
 inline CharClass ClassOf(char c) { return kClassTable[static_cast<unsigned char>(c)]; }
-
-// Position of a one-character string in the separator list, or -1.
-int SeparatorIndex(std::string_view character);
 
 bool IsLetter(unsigned char c);
 bool IsDigit(unsigned char c);

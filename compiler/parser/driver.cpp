@@ -45,7 +45,7 @@ int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulat
     return kCompileFailed;
   }
   state.messages.AppendMessage("...Компиляция файла успешно завершена.");
-  state.lastChecksum = SealImage(state.image);
+  SealImage(state.image);
   return state.simulatableFlag ? kCompiledOk : kCompiledNotSimulatable;
 }
 

@@ -132,7 +132,7 @@ using namespace t16::parser_support;
 
 prog_struct
   : version bloc_name declar funcs END_OF_FILE
-      { state.lexer.stopFlag = true; codegen::FinishProgram(state, Text($2)); CopyDeclaredNames(state); }
+      { state.lexer.stopFlag = true; codegen::FinishProgram(state, Text($2)); }
   | error END_OF_FILE
       { yyerrok; state.lexer.stopFlag = true; }
   ;

@@ -31,15 +31,14 @@ TEST_F(Diagnostics, ReportAddsFileLineMessageAndSeparator) {
     std::uint16_t line;
     std::vector<std::string> lines;  // slots 1.. ; empty: nothing appended
     bool error;
-    bool warning;
   };
   const Case cases[] = {
-      {1, 12, {"/home/user/проект/main.t16", "12(error): text", "     "}, true, false},
-      {0, 3, {"/home/user/проект/main.t16", "3(warning): text", "     "}, false, true},
-      {0, 0, {"/home/user/проект/main.t16", "0(warning): text", "     "}, false, true},
-      {1, 65535, {"/home/user/проект/main.t16", "65535(error): text", "     "}, true, false},
-      {2, 12, {}, false, false},
-      {255, 12, {}, false, false},
+      {1, 12, {"/home/user/проект/main.t16", "12(error): text", "     "}, true},
+      {0, 3, {"/home/user/проект/main.t16", "3(warning): text", "     "}, false},
+      {0, 0, {"/home/user/проект/main.t16", "0(warning): text", "     "}, false},
+      {1, 65535, {"/home/user/проект/main.t16", "65535(error): text", "     "}, true},
+      {2, 12, {}, false},
+      {255, 12, {}, false},
   };
   for (const Case& c : cases) {
     ResetCompilerState(state, "/home/user/проект/main.t16");
@@ -48,7 +47,6 @@ TEST_F(Diagnostics, ReportAddsFileLineMessageAndSeparator) {
     ASSERT_EQ(state.messages.FirstUnusedSlot(), c.lines.size() + 1);
     for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(state.messages[i + 1], c.lines[i]);
     EXPECT_EQ(state.errorFlag, c.error);
-    EXPECT_EQ(state.warningFlag, c.warning);
   }
 }
 
