@@ -42,7 +42,7 @@ struct CompilerState {
   std::vector<std::string> projectFiles;
   MessageList messages;
 
-  ConfigImage image;  // the image the code generator writes (MyConfig)
+  ConfigImage image;  // the image the code generator writes
   std::uint16_t currentCommandNumber = 1;
   std::uint16_t currentListStart = 1;
   EncoderState encoder;

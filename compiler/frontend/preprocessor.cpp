@@ -20,9 +20,9 @@
 namespace t16 {
 namespace {
 
-// The texts once went from pass to pass through files in the working
-// directory. Their names still appear in the markers heading an expansion
-// with includes, and bound the working directory's length, as the files did.
+// The names of the intermediate texts, which are kept in memory: the first
+// heads an expansion with includes in its markers, the longest bounds the
+// working directory's length, as any file the compiler names there does.
 constexpr const char* kOutIncludeFile = "OutIncludeFile.prp";
 constexpr std::string_view kLongestIntermediateName = "InpCommentsFile.prp";
 constexpr std::size_t kMaxPath = 254;
@@ -138,8 +138,8 @@ struct OpenFile {
 // Stage 2. Expands every #include in one walk: the included text, between
 // its markers, takes the directive's place, and the walk goes on into it, so
 // that nested files are expanded where they stand. The result is the text
-// that include passes of old made, each expanding one #include and reading
-// everything before it again, and each heading the text with its own marker.
+// that passes expanding one #include each would make, each pass reading
+// everything before it again and heading the text with its own marker.
 class IncludeExpander {
  public:
   IncludeExpander(CompilerState& state, std::string outIncludePath)

@@ -41,7 +41,8 @@ constexpr std::string_view kInitMarker = "—————— Иниц ———�
 constexpr int kMostCyclesAtOnce = 100'000;
 // How long one tick of the fastest run may keep the window from its events.
 constexpr qint64 kFastestSliceMs = 12;
-// At the Part's pace the lists follow every cycle only when a cycle is shown this long.
+// At the display pace the lists follow every cycle only when a cycle is shown
+// at least this many ms; at a shorter period they follow the refresh timer.
 constexpr std::uint32_t kRefreshEveryTickFrom = 1000;
 
 QTreeView* MakeList(const char* name, QAbstractItemModel* model, QWidget* parent) {
