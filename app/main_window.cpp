@@ -41,8 +41,10 @@
 #include "simulator/ui/simulator_session.h"
 #include "simulator/ui/simulator_window.h"
 #include "simulator/sim_loader.h"
+#include "platform/safe_write.h"
 #include "link/ui/port_dialog.h"
 #include "link/ui/transfer_dialog.h"
+#include "link/transfer_report.h"
 
 namespace t16 {
 
@@ -626,7 +628,7 @@ bool MainWindow::WriteCodeFile(const QString& path, const ConfigImage& image) {
 bool MainWindow::ReportCodeFileResult(const FileResult& result) {
   if (!result.ok) {
     dialogs_.Message(editor_, QStringLiteral("Ошибка"),
-                     result.opened ? QStringLiteral("Ошибка при записи файла") : QStringLiteral("Не могу создать файл"),
+                     QString::fromUtf8(result.opened ? kFileWriteFailedText : kCannotCreateFileText),
                      BoxIcon::Warning, BoxButtons::Ok);
   }
   return result.ok;
@@ -638,7 +640,7 @@ void MainWindow::SaveCodeFileAsCommand() {
   const int code = CompileAndShowMessages(false);
   if (code == -1) return;
   if (code != kCompiledOk) {
-    dialogs_.Message(editor_, QStringLiteral("Внимание!"), QStringLiteral("Компиляция не выполнена. Запись не возможна."),
+    dialogs_.Message(editor_, QStringLiteral("Внимание!"), QString::fromUtf8(kWriteRefusedUncompiled),
                      BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
@@ -709,7 +711,7 @@ void MainWindow::SetTransferLine(const QString& line) {
 }
 
 void MainWindow::WriteToDeviceCommand() {
-  if (!CompileForDevice(QStringLiteral("Компиляция не выполнена. Запись не возможна."))) return;
+  if (!CompileForDevice(QString::fromUtf8(kWriteRefusedUncompiled))) return;
   // The end line says whether the check by reading held: a good write needs
   // no box; a failure has had the transfer's own.
   ConfigImage image = compiler_->image;

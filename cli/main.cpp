@@ -38,7 +38,7 @@ constexpr Subcommand kSubcommands[] = {
     {"test", AddTest, "test [--junit FILE] SOURCE SCENARIO..."},
 };
 
-constexpr std::string_view kVersion = "t16c 0.1.0";
+constexpr std::string_view kVersion = "t16c " T16_VERSION;
 
 void PrintUsage(std::FILE* out) {
   std::fprintf(out, "usage: t16c COMMAND [OPTIONS]\n       t16c --help | --version\n\ncommands:\n");

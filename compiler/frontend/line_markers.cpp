@@ -9,12 +9,6 @@
 namespace t16 {
 namespace {
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
-void SkipBlanks(std::string_view text, std::size_t& position) {
-  while (position < text.size() && IsBlankOrTab(text[position])) ++position;
-}
-
 bool MarkerCanCarry(std::string_view name) {
   return name.size() <= kMaxMarkerNameLength && name.find_first_of("\"\t\n") == std::string_view::npos;
 }

@@ -25,13 +25,6 @@ namespace {
 // working directory's length, as any file the compiler names there does.
 constexpr const char* kOutIncludeFile = "OutIncludeFile.prp";
 constexpr std::string_view kLongestIntermediateName = "InpCommentsFile.prp";
-constexpr std::size_t kMaxPath = 254;
-
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
-void SkipBlanks(std::string_view text, std::size_t& position) {
-  while (position < text.size() && IsBlankOrTab(text[position])) ++position;
-}
 
 int NewlinesIn(std::string_view text, std::size_t from, std::size_t to) {
   return CountNewlines(text.substr(from, to - from));
@@ -93,7 +86,6 @@ bool StripComments(CompilerState& state, const std::string& path, std::string& t
 // are separators; an absolute name is used as it is, any other is taken from
 // the working directory.
 std::string IncludePath(CompilerState& state, std::string_view name) {
-  const std::string& directory = state.workingDirectory;
 #if defined(_WIN32)
   // "C:\..." names a drive of its own.
   const bool onDrive = name.size() >= 2 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z');
@@ -104,8 +96,6 @@ std::string IncludePath(CompilerState& state, std::string_view name) {
   std::string inDirectory = Cp1251ToUtf8(name);
   std::replace(inDirectory.begin(), inDirectory.end(), '\\', '/');
   if (absolute) return inDirectory;
-  // No more bytes than the limit allows characters: nothing to report or cut.
-  if (directory.size() + inDirectory.size() <= kMaxWorkPath) return directory + inDirectory;
   return MakeWorkPath(state, inDirectory);
 }
 
@@ -463,9 +453,7 @@ bool DefinePass(CompilerState& state, const std::string& inputPath, std::string_
 PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePath) {
   PreprocessedSource result;
   state.projectFiles = {sourcePath};
-  if (state.workingDirectory.size() + kLongestIntermediateName.size() > kMaxPath) {
-    MakeWorkPath(state, kLongestIntermediateName);  // reports the path as too long
-  }
+  MakeWorkPath(state, kLongestIntermediateName);  // reports a directory too long for it
   std::string source;
   const SourceRead read = ReadTextFile(sourcePath, source);
   if (read == SourceRead::kTooLarge) {

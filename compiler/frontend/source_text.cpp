@@ -3,16 +3,11 @@
 #include <algorithm>
 
 namespace t16 {
-namespace {
-
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 bool SkipBlanks(std::string_view text, std::size_t& position) {
   while (position < text.size() && IsBlankOrTab(text[position])) ++position;
   return position < text.size();
 }
-
-}  // namespace
 
 bool IsLetter(unsigned char c) { return kClassTable[c] == kLetter; }
 bool IsDigit(unsigned char c) { return kClassTable[c] == kDigit; }

@@ -35,6 +35,11 @@ inline constexpr std::array<CharClass, 256> kClassTable = MakeClassTable();
 
 inline CharClass ClassOf(char c) { return kClassTable[static_cast<unsigned char>(c)]; }
 
+// A blank or a tab: what separates the words of a directive on its line.
+inline bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+// Moves position past blanks and tabs; false when the text ends there.
+bool SkipBlanks(std::string_view text, std::size_t& position);
+
 bool IsLetter(unsigned char c);
 bool IsDigit(unsigned char c);
 // A letter or "_", which begins a name; a name goes on with these and digits.

@@ -598,8 +598,7 @@ void SimulatorWindow::SaveEventsCommand() {
   const WriteResult written = sim::WriteEventLog(path.toStdString(), eventLog_);
   if (!written.ok) {
     session_.dialogs.Message(this, QStringLiteral("Ошибка"),
-                             QStringLiteral("Не удалось сохранить файл %1.\n%2")
-                                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(written.error)),
+                             SaveFailedText(path, QString::fromStdString(written.error)),
                              BoxIcon::Warning, BoxButtons::Ok);
   }
 }

@@ -222,8 +222,7 @@ void SimulatorWindow::SaveScenarioCommand() {
   const WriteResult written = recorder_->Save(path.toStdString());
   if (!written.ok) {
     session_.dialogs.Message(this, QStringLiteral("Ошибка"),
-                             QStringLiteral("Не удалось сохранить файл %1.\n%2")
-                                 .arg(QDir::toNativeSeparators(path), Utf8(written.error)),
+                             SaveFailedText(path, Utf8(written.error)),
                              BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
