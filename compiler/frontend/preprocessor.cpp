@@ -186,7 +186,7 @@ class IncludeExpander {
     OpenFile& file = files_.back();
     if (!ReadLineMarker(state_, file.text, position, &currentName_)) {
       CountLinesTo(hash);
-      ReportError(state_, "путь к компилируемому файлу не определен");
+      ReportError(state_, kMalformedMarkerText);
       return false;
     }
     file.position = file.countedTo = position;
@@ -400,7 +400,7 @@ bool DefinePass(CompilerState& state, const std::string& inputPath, std::string_
         if (!ReadLineMarker(state, input, position, &name)) {
           output += '#';
           countLinesTo(i);
-          ReportError(state, "путь к компилируемому файлу не определен");
+          ReportError(state, kMalformedMarkerText);
           return false;
         }
         output += "#" + LineMarkerAfterHash(state.currentLine, name);

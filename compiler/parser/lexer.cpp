@@ -152,7 +152,7 @@ int StringContent(CompilerState& state, TokenValue& value) {
   lexer.position = end;
   if (end >= input.size()) {
     lexer.lastCharacter = kEndOfFileCharacter;
-    ReportError(state, "неожиданный конец файла");
+    ReportError(state, kUnexpectedEndText);
     lexer.stringState = StringState::kOutside;  // the end of the file is reported once
     return TOK_END_OF_FILE;
   }
@@ -201,7 +201,7 @@ int NextToken(CompilerState& state, TokenValue& value) {
         lexer.position = resume;
         continue;
       }
-      ReportError(state, "путь к компилируемому файлу не определен");
+      ReportError(state, kMalformedMarkerText);
       return ScanToken(state, value, start, resume);
     }
     return ScanToken(state, value, start, start + 1);

@@ -56,9 +56,9 @@ void yyerror(t16::CompilerState& state, const char* /*message*/) {
   using namespace t16;
   const std::string& text = state.lexer.tokenText;
   if (FindElement(state, SymbolList::kElements, text) != nullptr) {
-    ReportError(state, FormatText("элемент '%s' переопределен", Cp1251ToUtf8(text).c_str()));
+    ReportRedefinition(state, text);
   } else if (state.lexer.lastCharacter == kEndOfFileCharacter) {
-    ReportError(state, "неожиданный конец файла");
+    ReportError(state, kUnexpectedEndText);
   } else {
     ReportError(state, FormatText("элемент '%s' не уместен", Cp1251ToUtf8(text).c_str()));
   }
