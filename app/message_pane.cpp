@@ -50,7 +50,7 @@ void MessagePane::FillMessages(const MessageList& messages) {
   for (std::size_t slot = 0; slot < MessageList::kSlots && messages[slot] != MessageList::kUnused; ++slot) {
     auto* item = new QListWidgetItem(QString::fromStdString(messages[slot]), list_);
     item->setToolTip(item->text());
-    if (const DiagnosticRecord* diagnostic = messages.DiagnosticAt(slot)) {
+    if (const Diagnostic* diagnostic = messages.DiagnosticAt(slot)) {
       item->setData(kFileRole, QString::fromStdString(diagnostic->file));
       item->setData(kLineRole, diagnostic->line);
     }

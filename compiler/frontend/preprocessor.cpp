@@ -69,7 +69,7 @@ bool StripComments(CompilerState& state, const std::string& path, std::string& t
       const std::size_t close = text.find("*/", i + 2);
       if (close == std::string::npos) {
         const std::string includer = std::exchange(state.currentFileName, path);
-        ReportDiagnostic(state, Diagnostic{"не закрыт комментарий", kError, 1 + CountNewlines(out)});
+        ReportDiagnostic(state, DiagnosticKind::kError, 1 + CountNewlines(out), "не закрыт комментарий");
         state.currentFileName = includer;
         return false;
       }
@@ -457,13 +457,13 @@ PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePat
   std::string source;
   const SourceRead read = ReadTextFile(sourcePath, source);
   if (read == SourceRead::kTooLarge) {
-    ReportDiagnostic(state, Diagnostic{TooLargeMessage(sourcePath), kError, 0});
+    ReportDiagnostic(state, DiagnosticKind::kError, 0, TooLargeMessage(sourcePath));
     result.failed = true;
     return result;
   }
   if (read != SourceRead::kOk) {
-    ReportDiagnostic(
-        state, Diagnostic{FormatText("Preprocessor: ошибка открытия файла \"%s\"", sourcePath.c_str()), kError, 0});
+    ReportDiagnostic(state, DiagnosticKind::kError, 0,
+                     FormatText("Preprocessor: ошибка открытия файла \"%s\"", sourcePath.c_str()));
     result.failed = true;
     result.opened = false;
     return result;
