@@ -285,6 +285,7 @@ void SimulatorWindow::RunScenario(const QString& path, const sim::RunOptions& op
   // Prepare ran Init: the counters, the timelines and the event list start here.
   session_.counters.Restart(model_.settings);
   timelines_.Record(model_, session_.counters.cycles);
+  vcd_.Start(model_);
   eventLog_.Add(0, "—————— Сценарий " + name.toStdString() + " ——————");
   EventLogSink sink(eventLog_);
   std::vector<TimelineView::Mark> marks;
@@ -301,6 +302,7 @@ void SimulatorWindow::RunScenario(const QString& path, const sim::RunOptions& op
     }
     session_.counters.Follow(model_.settings);
     timelines_.Record(model_, session_.counters.cycles);
+    vcd_.Sample(model_);
   }
   scenarioOutcomes_ = prepared.run->outcomes();
   timelineView_->SetMarks(std::move(marks));
