@@ -16,6 +16,8 @@
 #include "bench/bench_models.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 class CountingSink : public EventSink {

@@ -22,6 +22,8 @@
 #include "simulator/ui/simulator_window.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 // Nothing asks the user during a run; a question would be a fault here.

@@ -11,6 +11,8 @@
 #include "image/opcodes.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using namespace layout;

@@ -5,6 +5,8 @@
 #include "simulator/parameter_kinds.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using enum StateIcon;

@@ -3,6 +3,8 @@
 #include <array>
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using enum StateIcon;

@@ -13,6 +13,8 @@
 #include "platform/utf8_path.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 constexpr std::size_t kRayRecordSize = 4 + kParameterCount * 12;

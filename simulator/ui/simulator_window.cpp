@@ -332,7 +332,7 @@ SimulatorWindow::~SimulatorWindow() { SaveRunSettings(); }
 
 void SimulatorWindow::FillRayList() {
   rayCombo_->clear();
-  for (int ray = 0; ray < static_cast<int>(sim::kRayCount); ++ray) {
+  for (int ray = 0; ray < static_cast<int>(panel::kRayCount); ++ray) {
     const sim::RaySlot& slot = model_.rays[ray];
     if (!slot.registered) continue;
     rayCombo_->addItem(QStringLiteral("луч № %1 :: %2 ").arg(ray).arg(FromProgram(slot.function.name.view())), ray);

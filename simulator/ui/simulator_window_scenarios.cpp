@@ -170,7 +170,7 @@ void SimulatorWindow::RecordScenarioCommand() {
   InitCommand();
   recorder_.emplace();
   recorder_->Comment("записан в симуляторе");
-  for (std::size_t ray = 0; ray < sim::kRayCount; ++ray) {
+  for (std::size_t ray = 0; ray < panel::kRayCount; ++ray) {
     const sim::RaySlot& slot = model_.rays[ray];
     if (slot.registered) recorder_->Comment("луч " + std::to_string(ray) + ": " + Cp1251ToUtf8(slot.function.name.view()));
   }
