@@ -354,35 +354,22 @@ ray_parameters
   | ray_parameter
   ;
 
-param_text1_mark_shl : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
-param_text2_mark_shl : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
-ray_parameter
-  : '{' "SHL" ',' STRING ',' '"' STRING '"' param_text1_mark_shl ',' '"' STRING '"' param_text2_mark_shl '}'
-      { DeclareParameter(state, kLoop, Text($4), Text($7), Text($12)); }
+/* The marks see the stack below them: $-1 is the text just read. */
+param_title_mark : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
+param_description_mark : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
+
+/* The parameter's type rides in the keyword's value. */
+parameter_type
+  : "SHL"                                           { $$.number = kLoop; }
+  | "OUT"                                           { $$.number = kOutput; }
+  | "KEY"                                           { $$.number = kKey; }
+  | "FLAG"                                          { $$.number = kFlag; }
+  | "TIME"                                          { $$.number = kTime; }
   ;
-param_text1_mark_out : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
-param_text2_mark_out : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
+
 ray_parameter
-  : '{' "OUT" ',' STRING ',' '"' STRING '"' param_text1_mark_out ',' '"' STRING '"' param_text2_mark_out '}'
-      { DeclareParameter(state, kOutput, Text($4), Text($7), Text($12)); }
-  ;
-param_text1_mark_key : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
-param_text2_mark_key : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
-ray_parameter
-  : '{' "KEY" ',' STRING ',' '"' STRING '"' param_text1_mark_key ',' '"' STRING '"' param_text2_mark_key '}'
-      { DeclareParameter(state, kKey, Text($4), Text($7), Text($12)); }
-  ;
-param_text1_mark_flag : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
-param_text2_mark_flag : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
-ray_parameter
-  : '{' "FLAG" ',' STRING ',' '"' STRING '"' param_text1_mark_flag ',' '"' STRING '"' param_text2_mark_flag '}'
-      { DeclareParameter(state, kFlag, Text($4), Text($7), Text($12)); }
-  ;
-param_text1_mark_time : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
-param_text2_mark_time : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
-ray_parameter
-  : '{' "TIME" ',' STRING ',' '"' STRING '"' param_text1_mark_time ',' '"' STRING '"' param_text2_mark_time '}'
-      { DeclareParameter(state, kTime, Text($4), Text($7), Text($12)); }
+  : '{' parameter_type ',' STRING ',' '"' STRING '"' param_title_mark ',' '"' STRING '"' param_description_mark '}'
+      { DeclareParameter(state, $2.number, Text($4), Text($7), Text($12)); }
   ;
 
 /* ---- Program head and declarations ---- */
