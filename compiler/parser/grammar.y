@@ -144,22 +144,23 @@ functions
   ;
 
 function
-  : user_function_name '(' ray_parameters ')' '{' name_line '}'
+  : user_function_name '(' ray_parameters ')' '{' name_line ray_function_body '}'
       { PutCmd_EndOfCommandSet(state); codegen::CloseRayFunction(state, Text($6)); }
-  | user_function_name '(' ray_parameters ')' '{' name_line declarations '}'
-      { PutCmd_EndOfCommandSet(state); codegen::CloseRayFunction(state, Text($6)); }
-  | user_function_name '(' ray_parameters ')' '{' name_line declarations statements '}'
-      { PutCmd_EndOfCommandSet(state); codegen::CloseRayFunction(state, Text($6)); }
-  | user_function_name '(' ray_parameters ')' '{' name_line statements '}'
-      { PutCmd_EndOfCommandSet(state); codegen::CloseRayFunction(state, Text($6)); }
-  | before_function_name '(' ')' '{' '}'
+  | before_function_name '(' ')' '{' optional_statements '}'
       { PutCmd_EndOfCommandSet(state); codegen::CloseBeforeFunction(state); }
-  | before_function_name '(' ')' '{' statements '}'
-      { PutCmd_EndOfCommandSet(state); codegen::CloseBeforeFunction(state); }
-  | after_function_name '(' ')' '{' '}'
+  | after_function_name '(' ')' '{' optional_statements '}'
       { PutCmd_EndOfCommandSet(state); codegen::CloseAfterFunction(state); }
-  | after_function_name '(' ')' '{' statements '}'
-      { PutCmd_EndOfCommandSet(state); codegen::CloseAfterFunction(state); }
+  ;
+
+/* A ray function declares first and then runs its statements; either may be missing. */
+ray_function_body
+  : optional_statements
+  | declarations optional_statements
+  ;
+
+optional_statements
+  : %empty
+  | statements
   ;
 
 user_function_name
