@@ -49,8 +49,9 @@ const Diagnostic* MessageList::DiagnosticAt(std::size_t slot) const {
 }
 
 void ReportDiagnostic(CompilerState& state, DiagnosticKind kind, int line, std::string text) {
-  if (kind == DiagnosticKind::kError) state.errorFlag = true;
   state.messages.AppendDiagnostic(Diagnostic{std::move(text), kind, line, state.currentFileName});
+  if (state.hooks.reported) state.hooks.reported(state, state.messages.diagnostics().back());
+  if (kind == DiagnosticKind::kError) state.errorFlag = true;
 }
 
 void ReportError(CompilerState& state, std::string text) {
