@@ -258,7 +258,7 @@ bool Document::Save(const QString& path, const QString& text, const std::vector<
   }
   if (!result.ok) {
     dialogs.Message(owner, title,
-                    QStringLiteral("Не удалось сохранить файл %1.\n%2").arg(QDir::toNativeSeparators(path), result.error),
+                    SaveFailedText(path, result.error),
                     BoxIcon::Warning, BoxButtons::Ok);
     return false;
   }

@@ -20,6 +20,8 @@
 
 namespace t16::sim {
 
+using namespace panel;
+
 #if T16_BENCH_REFERENCE
 namespace reference {
 void ReferenceRunCycle(SimModel& model, EventSink& sink);

@@ -22,6 +22,8 @@
 #include "simulator/ui/simulator_window.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 // multi_ray's functions, one after the other over the 128 rays, everything

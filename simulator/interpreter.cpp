@@ -27,6 +27,8 @@
 #endif
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using namespace layout;

@@ -8,6 +8,8 @@
 #include "compiler/parser/driver.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using namespace layout;

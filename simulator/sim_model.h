@@ -20,7 +20,7 @@ namespace t16::sim {
 
 // The counts (rays, functions, parameters, variables, flags, messages,
 // events) are the panel's, from panel_codes.h.
-inline constexpr std::size_t kFunctionCount = kRayFunctionCount;
+inline constexpr std::size_t kFunctionCount = panel::kRayFunctionCount;
 inline constexpr std::size_t kNameSize = 91;          // 90 characters and the terminator
 inline constexpr std::size_t kFunctionNameSize = 92;
 inline constexpr std::size_t kMessageTextSize = layout::MESSAGE_TEXT2_SIZE + 1;
@@ -58,7 +58,7 @@ struct SimSettings {
 
 struct SimVariable {
   std::uint8_t used = 0;
-  std::uint8_t value = 0;       // FLAG_OFF/FLAG_ON, or TIMER_OFF/TIMER_ON
+  std::uint8_t value = 0;       // panel::FLAG_OFF/panel::FLAG_ON, or panel::TIMER_OFF/panel::TIMER_ON
   std::uint32_t remaining = 0;  // timers: ms until the timer stops
   FixedName<kNameSize> name;
 };
@@ -66,9 +66,9 @@ struct SimVariable {
 struct SimParameter {
   std::uint8_t state = 0;  // state code; a flag parameter's value
   std::uint8_t previousState = 0;
-  std::uint8_t selectedThisCycle = 0;  // OutSelected; OUT_SELECTED_NOTHING at the start of each cycle
+  std::uint8_t selectedThisCycle = 0;  // panel::OutSelected; panel::OUT_SELECTED_NOTHING at the start of each cycle
   std::uint8_t selected = 0;           // last commanded mode
-  std::uint8_t sound = 0;              // VkSound
+  std::uint8_t sound = 0;              // panel::VkSound
   std::uint8_t deviceKind = 0;         // DeviceKind
   std::uint8_t type = 0;               // ParamType
   std::uint8_t used = 0;
@@ -83,10 +83,10 @@ struct RayFunctionTemplate {
   // per-cycle passes (the compiler numbers both from 0).
   std::uint8_t parameterLimit = 0;
   std::uint8_t localTimerLimit = 0;
-  std::array<SimParameter, kParameterCount> parameters{};
-  std::array<SimVariable, kVariableCount> localTimers{};
-  std::array<SimVariable, kVariableCount> localFlags{};
-  std::array<SimVariable, kVariableCount> localSavedFlags{};
+  std::array<SimParameter, panel::kParameterCount> parameters{};
+  std::array<SimVariable, panel::kVariableCount> localTimers{};
+  std::array<SimVariable, panel::kVariableCount> localFlags{};
+  std::array<SimVariable, panel::kVariableCount> localSavedFlags{};
   FixedName<kFunctionNameSize> name;  // empty: no such function
 };
 
@@ -97,7 +97,7 @@ struct RayStateFlag {
 struct RaySlot {
   std::uint8_t registered = 0;
   std::int32_t functionIndex = 0;
-  std::array<RayStateFlag, kRayFlagCount> rayFlags{};
+  std::array<RayStateFlag, panel::kRayFlagCount> rayFlags{};
   RayFunctionTemplate function;  // the private copy made at registration
 };
 
@@ -125,7 +125,7 @@ using DecodedCommands = std::array<DecodedCommand, kDecodedEnd + 1>;
 // a cycle visits those rays and not all 128 slots. Changed only through
 // SetRegistered, which keeps the two in step.
 struct RayList {
-  std::array<std::uint8_t, kRayCount> rays{};
+  std::array<std::uint8_t, panel::kRayCount> rays{};
   std::size_t count = 0;
 
   const std::uint8_t* begin() const { return rays.data(); }
@@ -140,17 +140,17 @@ struct SimModel {
   RayList registered;
   std::uint16_t beforeStart = 0;
   std::uint16_t afterStart = 0;
-  std::array<FixedName<kMessageTextSize>, kMessageCount> messageTexts{};
-  std::array<FixedName<kEventTextSize>, kEventCount> eventTexts{};
-  std::array<SimVariable, kVariableCount> globalFlags{};
-  std::array<SimVariable, kVariableCount> globalTimers{};
+  std::array<FixedName<kMessageTextSize>, panel::kMessageCount> messageTexts{};
+  std::array<FixedName<kEventTextSize>, panel::kEventCount> eventTexts{};
+  std::array<SimVariable, panel::kVariableCount> globalFlags{};
+  std::array<SimVariable, panel::kVariableCount> globalTimers{};
   std::array<RayFunctionTemplate, kFunctionCount> templates{};
-  std::array<RaySlot, kRayCount> rays{};
+  std::array<RaySlot, panel::kRayCount> rays{};
 };
 
 // Registers or unregisters the slot's ray in both the slot and the list.
 inline void SetRegistered(SimModel& model, std::size_t ray, bool registered) {
-  if (ray >= kRayCount || (model.rays[ray].registered != 0) == registered) return;
+  if (ray >= panel::kRayCount || (model.rays[ray].registered != 0) == registered) return;
   model.rays[ray].registered = registered ? 1 : 0;
   RayList& list = model.registered;
   std::size_t at = 0;

@@ -13,6 +13,8 @@
 #include "platform/utf8_path.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 constexpr std::size_t kRayRecordSize = 4 + kParameterCount * 12;
@@ -254,8 +256,8 @@ bool ApplyUserConfiguration(SimModel& model, const UserConfigurationBytes& bytes
 std::string_view MessageOf(ConfigFileStatus status) {
   switch (status) {
     case ConfigFileStatus::kOk: return {};
-    case ConfigFileStatus::kCannotCreate: return "Не могу создать файл";
-    case ConfigFileStatus::kWriteFailed: return "Ошибка при записи файла";
+    case ConfigFileStatus::kCannotCreate: return kCannotCreateFileText;
+    case ConfigFileStatus::kWriteFailed: return kFileWriteFailedText;
     case ConfigFileStatus::kCannotOpen: return "Не могу открыть файл";
     case ConfigFileStatus::kReadFailed: return "Ошибка при чтении файла";
     case ConfigFileStatus::kNotAConfiguration:

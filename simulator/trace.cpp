@@ -3,6 +3,8 @@
 #include "image/cp1251.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 std::string NameOf(const FixedName<kNameSize>& name) { return Cp1251ToUtf8(name.view()); }

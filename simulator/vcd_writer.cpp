@@ -9,6 +9,8 @@
 #include <utility>
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 // Identifiers are short runs of the printable characters '!' to '~'.

@@ -45,7 +45,8 @@ constexpr std::string_view kInitMarker = "—————— Иниц ———�
 constexpr int kMostCyclesAtOnce = 100'000;
 // How long one tick of the fastest run may keep the window from its events.
 constexpr qint64 kFastestSliceMs = 12;
-// At the Part's pace the lists follow every cycle only when a cycle is shown this long.
+// At the display pace the lists follow every cycle only when a cycle is shown
+// at least this many ms; at a shorter period they follow the refresh timer.
 constexpr std::uint32_t kRefreshEveryTickFrom = 1000;
 
 QTreeView* MakeList(const char* name, QAbstractItemModel* model, QWidget* parent) {
@@ -361,7 +362,7 @@ SimulatorWindow::~SimulatorWindow() {
 
 void SimulatorWindow::FillRayList() {
   rayCombo_->clear();
-  for (int ray = 0; ray < static_cast<int>(sim::kRayCount); ++ray) {
+  for (int ray = 0; ray < static_cast<int>(panel::kRayCount); ++ray) {
     const sim::RaySlot& slot = model_.rays[ray];
     if (!slot.registered) continue;
     rayCombo_->addItem(QStringLiteral("луч № %1 :: %2 ").arg(ray).arg(FromProgram(slot.function.name.view())), ray);
@@ -639,8 +640,7 @@ bool SimulatorWindow::SaveThroughDialog(const QString& caption, const QString& f
   const WriteResult written = write(path.toStdString());
   if (!written.ok) {
     session_.dialogs.Message(this, QStringLiteral("Ошибка"),
-                             QStringLiteral("Не удалось сохранить файл %1.\n%2")
-                                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(written.error)),
+                             SaveFailedText(path, QString::fromStdString(written.error)),
                              BoxIcon::Warning, BoxButtons::Ok);
   }
   return written.ok;

@@ -176,7 +176,7 @@ void SimulatorWindow::RecordScenarioCommand() {
   InitCommand();
   recorder_.emplace();
   recorder_->Comment("записан в симуляторе");
-  for (std::size_t ray = 0; ray < sim::kRayCount; ++ray) {
+  for (std::size_t ray = 0; ray < panel::kRayCount; ++ray) {
     const sim::RaySlot& slot = model_.rays[ray];
     if (slot.registered) recorder_->Comment("луч " + std::to_string(ray) + ": " + Cp1251ToUtf8(slot.function.name.view()));
   }
@@ -228,8 +228,7 @@ void SimulatorWindow::SaveScenarioCommand() {
   const WriteResult written = recorder_->Save(path.toStdString());
   if (!written.ok) {
     session_.dialogs.Message(this, QStringLiteral("Ошибка"),
-                             QStringLiteral("Не удалось сохранить файл %1.\n%2")
-                                 .arg(QDir::toNativeSeparators(path), Utf8(written.error)),
+                             SaveFailedText(path, Utf8(written.error)),
                              BoxIcon::Warning, BoxButtons::Ok);
     return;
   }

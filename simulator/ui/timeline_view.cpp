@@ -42,8 +42,8 @@ QColor BandColour(sim::StateIcon icon) {
 // more sparsely, so that the three modes differ where the name does not fit.
 Qt::BrushStyle FlashingHatch(const sim::TraceSignal& track, std::uint8_t value) {
   if (track.kind != sim::SignalKind::kParameter || track.paramType != sim::kParamOutput) return Qt::NoBrush;
-  if (value == sim::OUT_SELECTED_GENER) return Qt::BDiagPattern;
-  if (value == sim::OUT_SELECTED_GENER_SLOW) return Qt::Dense7Pattern;
+  if (value == panel::OUT_SELECTED_GENER) return Qt::BDiagPattern;
+  if (value == panel::OUT_SELECTED_GENER_SLOW) return Qt::Dense7Pattern;
   return Qt::NoBrush;
 }
 

@@ -140,7 +140,7 @@ class CommandsTest : public QObject {
     const QString included = QStringLiteral("C:/Users/Оператор/Объекты/lib/inc.t16");
     MessageList messages;
     messages.AppendMessage(("Обрабатываемый файл " + source + "...... ").toStdString());
-    messages.AppendDiagnostic({included.toStdString(), 4, kError, "ожидается ЛУЧ/ЗОНА"});
+    messages.AppendDiagnostic({"ожидается ЛУЧ/ЗОНА", DiagnosticKind::kError, 4, included.toStdString()});
     window_->messagePane()->FillMessages(messages, source);
     QListWidget* list = window_->messagePane()->list();
     const QStringList shown{list->item(1)->text(), list->item(2)->text(), list->item(3)->text()};

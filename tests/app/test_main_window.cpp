@@ -47,11 +47,13 @@ struct Entry {
   QString text;
   QString file;
   int line = 0;
-  std::uint8_t kind = kError;
+  DiagnosticKind kind = DiagnosticKind::kError;
 };
-Entry Plain(const QString& text) { return {text, QString(), 0, kError}; }
-Entry Error(const QString& file, int line, const QString& text) { return {text, file, line, kError}; }
-Entry Warning(const QString& file, int line, const QString& text) { return {text, file, line, kWarning}; }
+Entry Plain(const QString& text) { return {text, QString(), 0, DiagnosticKind::kError}; }
+Entry Error(const QString& file, int line, const QString& text) { return {text, file, line, DiagnosticKind::kError}; }
+Entry Warning(const QString& file, int line, const QString& text) {
+  return {text, file, line, DiagnosticKind::kWarning};
+}
 
 QByteArray NumberedLines(int count) {
   QByteArray text;
@@ -304,7 +306,7 @@ class MainWindowTest : public QObject {
         continue;
       }
       state.currentFileName = path(entry.file).toStdString();
-      ReportDiagnostic(state, Diagnostic{entry.text.toStdString(), entry.kind, entry.line});
+      ReportDiagnostic(state, entry.kind, entry.line, entry.text.toStdString());
     }
     window_->messagePane()->FillMessages(state.messages);
     window_->messagePane()->list()->setCurrentRow(row);
@@ -339,7 +341,7 @@ class MainWindowTest : public QObject {
   MessageList ErrorAtLine4() const {
     CompilerState state;
     state.currentFileName = fileA_.toStdString();
-    ReportDiagnostic(state, Diagnostic{"x", kError, 4});
+    ReportDiagnostic(state, DiagnosticKind::kError, 4, "x");
     return state.messages;
   }
 

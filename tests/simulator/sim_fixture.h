@@ -81,7 +81,7 @@ class SimFixture {
     if (k + 1u > f.parameterLimit) f.parameterLimit = static_cast<std::uint8_t>(k + 1);
     return p;
   }
-  static SimVariable& Var(std::array<SimVariable, kVariableCount>& list, std::size_t k, const char* name) {
+  static SimVariable& Var(std::array<SimVariable, panel::kVariableCount>& list, std::size_t k, const char* name) {
     list[k] = SimVariable{};
     list[k].used = 1;
     list[k].name.assign(name);

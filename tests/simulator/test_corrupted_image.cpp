@@ -10,6 +10,8 @@
 #include "simulator/system_config.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 class CountingSink : public EventSink {

@@ -7,6 +7,8 @@
 #include "simulator/trace.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using testing::SimFixture;

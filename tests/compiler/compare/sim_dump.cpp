@@ -18,6 +18,8 @@
 #include "simulator/vcd_writer.h"
 
 namespace t16::sim {
+using namespace panel;
+
 namespace {
 
 class PrintingSink : public EventSink {

@@ -160,11 +160,11 @@ class TestSimulatorScenarios : public QObject {
     QVERIFY(h->dialogs.boxes.empty());  // the configuration is in its file
     QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("Идет запись сценария..."));
 
-    ChooseState(window, kArmKey, sim::KEY_PRESSED);
+    ChooseState(window, kArmKey, panel::KEY_PRESSED);
     SimulatorHarness::Click(window, "stepButton");
-    ChooseState(window, kArmKey, sim::KEY_NORMA);
+    ChooseState(window, kArmKey, panel::KEY_NORMA);
     SimulatorHarness::Click(window, "stepButton");
-    ChooseState(window, kZone, sim::SHL_OBRYV);
+    ChooseState(window, kZone, panel::SHL_OBRYV);
     SimulatorHarness::Click(window, "stepButton");
     // The menu takes the current row of the list last used; the context menu calls the same.
     auto* outputs = window.findChild<QTreeView*>(QStringLiteral("outputList"));
@@ -204,7 +204,7 @@ class TestSimulatorScenarios : public QObject {
     QVERIFY(!window.recording());
     QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("Сценарий zone.t16test: выполнено ожиданий 2 из 2"));
     QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("5"));
-    QCOMPARE(Parameter(kZone).state, std::uint8_t(sim::SHL_OBRYV));  // the lists show the end state
+    QCOMPARE(Parameter(kZone).state, std::uint8_t(panel::SHL_OBRYV));  // the lists show the end state
     QCOMPARE(window.shownRay(), kRay);
     QVERIFY(UnmetLines(window).isEmpty());
 
