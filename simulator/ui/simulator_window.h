@@ -121,6 +121,8 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   // that no scenario can name (a time parameter, a ray state flag).
   std::optional<sim::TraceSignal> SignalOfRow(sim::SimList list, const QModelIndex& index) const;
   void RunScenario(const QString& path, const sim::RunOptions& options);
+  // The cycles of a prepared run; true when the user stopped it before its end.
+  bool RunScenarioCycles(sim::ScenarioRun& run, const QString& name, const sim::RunOptions& options);
 
   SimulatorSession& session_;
   sim::SimModel& model_;

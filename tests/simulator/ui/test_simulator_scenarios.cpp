@@ -8,6 +8,9 @@
 #include <QButtonGroup>
 #include <QFile>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QSettings>
 #include <QSpinBox>
 #include <QDir>
@@ -290,23 +293,112 @@ class TestSimulatorScenarios : public QObject {
     QVERIFY(view->marks().empty());
   }
 
-  // A scenario that cannot run says why in the core's words and runs nothing.
-  void aScenarioThatCannotRunSaysWhy_data() {
+  // A scenario that cannot run says why in the core's words, runs nothing
+  // and leaves the window as it was: the user's rays, times and recording.
+  void aScenarioThatCannotRunSaysWhyAndChangesNothing_data() {
     QTest::addColumn<QByteArray>("scenario");
     QTest::addColumn<QString>("problem");  // after the scenario's path
     QTest::newRow("a wrong statement") << QByteArray("\n\ncycles five\n") << ":3: cycles wants a number, not 'five'";
     QTest::newRow("an unknown function") << QByteArray("register 3=Nobody\n") << ":1: unknown function 'Nobody'";
+    QTest::newRow("an unknown parameter")
+        << QByteArray("cycle-ms 200\nregister 5=GuardedZone\nset 1:5:nothing=1\n") << ":3: unknown parameter 'nothing'";
   }
-  void aScenarioThatCannotRunSaysWhy() {
+  void aScenarioThatCannotRunSaysWhyAndChangesNothing() {
     QFETCH(QByteArray, scenario);
     QFETCH(QString, problem);
     WriteScenario(QStringLiteral("bad.t16test"), scenario.constData());
     SimulatorWindow window(h->session);
+    LoadConfiguration(window);
+    Trigger(window, "recordScenarioAction");
+    SimulatorHarness::Click(window, "stepButton");
+    const sim::UserConfigurationBytes before = sim::EncodeUserConfiguration(h->model());
+    h->dialogs.boxes.clear();
     RunInWindow(window, InDir("bad.t16test"));
     h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"), "Сценарий не выполнен:\n" + InDir("bad.t16test") + problem,
                              BoxIcon::Warning);
-    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("0"));
     QVERIFY(window.scenarioOutcomes().empty());
+    QVERIFY(sim::EncodeUserConfiguration(h->model()) == before);
+    QVERIFY(h->session.configurationInFile);
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("1"));
+    QCOMPARE(SimulatorHarness::Field(window, "cycleTimeField"), QStringLiteral("1000"));
+    QVERIFY(window.recording());
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("Идет запись сценария..."));
+  }
+
+  // Whatever ends a recording, the information line stops saying it goes on.
+  void theInformationLineSaysWhenARecordingEnds() {
+    WriteScenario(QStringLiteral("short.t16test"), "config guarded_zone.t16cfg\ncycles 2\n");
+    SimulatorWindow window(h->session);
+    LoadConfiguration(window);
+    const QString stopped = QStringLiteral("Запись сценария остановлена.");
+    Trigger(window, "recordScenarioAction");
+    SimulatorHarness::Click(window, "initButton");
+    QVERIFY(!window.recording());
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), stopped);
+    Trigger(window, "recordScenarioAction");
+    Trigger(window, "recordScenarioAction");
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), stopped);
+    Trigger(window, "recordScenarioAction");
+    RunInWindow(window, InDir("short.t16test"));
+    QVERIFY(!window.recording());
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("Сценарий short.t16test: выполнено ожиданий 0 из 0"));
+    SimulatorHarness::Click(window, "initButton");
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("Сценарий short.t16test: выполнено ожиданий 0 из 0"));
+  }
+
+  // A scenario's own configuration is in its file: running another scenario
+  // after it asks nothing, until "Конф" changes it by hand.
+  void aScenariosConfigurationIsNotTakenForHandMadeBindings() {
+    WriteScenario(QStringLiteral("rays.t16test"), "cycle-ms 200\nregister 5=GuardedZone\ncycles 2\n");
+    SimulatorWindow window(h->session);
+    RunInWindow(window, InDir("rays.t16test"));
+    QVERIFY(h->model().rays[5].registered);
+    RunInWindow(window, InDir("rays.t16test"));
+    QVERIFY(h->dialogs.boxes.empty());
+    QCOMPARE(window.scenarioOutcomes().size(), std::size_t(0));
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("2"));
+
+    h->hands.push_back([](QDialog& d) {
+      SimulatorHarness::Register(static_cast<simui::SystemConfigDialog&>(d), 9, 0);
+      d.accept();
+      return d.result();
+    });
+    SimulatorHarness::Click(window, "configButton");
+    h->dialogs.answers = {BoxAnswer::Cancel};
+    RunInWindow(window, InDir("rays.t16test"));
+    QCOMPARE(h->dialogs.boxes.size(), std::size_t(1));
+    QCOMPARE(h->dialogs.boxes[0].buttons, BoxButtons::OkCancel);
+    QVERIFY(h->model().rays[9].registered);
+  }
+
+  // A long run shows its progress in Russian and stops at its button, after
+  // the cycle under way; what was decided until then stays.
+  void aLongRunShowsItsProgressAndCanBeStopped() {
+    WriteScenario(QStringLiteral("long.t16test"),
+                  "config guarded_zone.t16cfg\ncycles 1000000\nexpect 1:3:armed=FLAG_OFF\n"
+                  "expect 999999:3:armed=FLAG_OFF\n");
+    h->session.scenarioProgressDelayMs = 0;
+    SimulatorWindow window(h->session);
+    QString label, button, title;
+    QTimer::singleShot(0, &window, [&] {
+      auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("scenarioProgress"));
+      if (!progress) return;
+      label = progress->labelText();
+      title = progress->windowTitle();
+      for (auto* b : progress->findChildren<QPushButton*>()) button = b->text();
+      progress->cancel();
+    });
+    RunInWindow(window, InDir("long.t16test"));
+    QCOMPARE(label, QStringLiteral("Выполняется сценарий long.t16test..."));
+    QCOMPARE(button, QStringLiteral("Остановить"));
+    QCOMPARE(title, QStringLiteral("Сценарий"));
+    const int cycles = SimulatorHarness::Field(window, "cycleCountField").toInt();
+    QVERIFY2(cycles > 0 && cycles < 1000000, qPrintable(QString::number(cycles)));
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"),
+             QStringLiteral("Сценарий long.t16test остановлен после цикла %1: выполнено ожиданий 1 из 1").arg(cycles));
+    QCOMPARE(window.scenarioOutcomes().size(), std::size_t(1));
+    QVERIFY(!window.findChild<QProgressDialog*>(QStringLiteral("scenarioProgress")));
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("runButton"))->isEnabled());
   }
 
   // Bindings made by hand are not lost without a question: recording
@@ -445,6 +537,33 @@ class TestSimulatorScenarios : public QObject {
     h->dialogs.boxes.clear();
     SimulatorWindow again(h->session);
     QVERIFY(h->dialogs.boxes.empty());
+  }
+
+  // A remembered file whose times are out of range (here 0xFFFFFFFF, which
+  // would leave "Непр" waiting for ever) loads its rays and keeps the times.
+  void aRememberedConfigurationKeepsTimesOutOfRange() {
+    {
+      SimulatorWindow window(h->session);
+      LoadConfiguration(window);
+    }
+    QByteArray file = ReadBytes(InDir(kConfigFile));
+    file.replace(0, 8, QByteArray(8, '\xFF'));
+    WriteBytes(InDir(kConfigFile), file);
+    QCOMPARE(h->Compile("guarded_zone.t16", "TERM_SOUND_ATTEN", "TERM_SOUND_BAD"), int(kCompiledOk));
+    const std::uint32_t cycle = h->model().settings.cycleTime, display = h->model().settings.displayPeriod;
+    h->dialogs.boxes.clear();
+    h->dialogs.answers = {BoxAnswer::Yes};
+    SimulatorWindow window(h->session);
+    QCOMPARE(h->dialogs.boxes.size(), std::size_t(3));
+    QCOMPARE(h->dialogs.boxes[1].text,
+             QStringLiteral("Продолжительность одного цикла опроса должна \nбыть в диапазоне от 50 до 50000 мс; "
+                            "в файле 4294967295 мс, оставлено %1 мс.").arg(cycle));
+    QCOMPARE(h->dialogs.boxes[2].text,
+             QStringLiteral("Продолжительность отображения цикла опроса должна \nбыть в диапазоне от 50 до 50000 мс; "
+                            "в файле 4294967295 мс, оставлено %1 мс.").arg(display));
+    QCOMPARE(SimulatorHarness::Field(window, "cycleTimeField"), QString::number(cycle));
+    QCOMPARE(h->model().settings.displayPeriod, display);
+    QCOMPARE(window.shownRay(), kRay);
   }
 
   // The configuration file and the run speed outlive the application.
