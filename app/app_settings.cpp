@@ -3,6 +3,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QSettings>
+#include <QStandardPaths>
+
+#include "app/document.h"
+#include "platform/file_read.h"
 
 namespace t16 {
 
@@ -67,6 +71,36 @@ QFont BaseFont(const LogFont& record) {
 }
 
 }  // namespace
+
+QString UnusableSettingsFile() {
+#ifdef Q_OS_WIN
+  return {};
+#else
+  const QString names[] = {QStringLiteral("/%1/%2.conf").arg(QString::fromLatin1(kOrganization),
+                                                              QString::fromLatin1(kApplicationName)),
+                           QStringLiteral("/%1.conf").arg(QString::fromLatin1(kOrganization))};
+  for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+    for (const QString& name : names) {
+      // Opened without waiting and refused before a byte is read.
+      if (ReadFileWhole(PlatformPath(folder + name), 0).status == ReadStatus::kNotRegularFile) return folder + name;
+    }
+  }
+  return {};
+#endif
+}
+
+void KeepSettingsIn(const QString& folder) {
+  for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+    QSettings::setPath(QSettings::NativeFormat, scope, folder);
+    QSettings::setPath(QSettings::IniFormat, scope, folder);
+  }
+}
+
+QString UnusableSettingsMessage(const QString& file) {
+  return QStringLiteral("Файл настроек %1 не является обычным файлом.\n"
+                        "Настройки в этом сеансе не будут ни прочитаны, ни сохранены.")
+      .arg(file);
+}
 
 AppSettings ReadSettings(QSettings& settings) {
   settings.beginGroup(kSettingsSection);

@@ -1,6 +1,11 @@
 // The settings' read rules, what OK writes, the font descriptions, and the
 // records that the font dialog and the two panes exchange.
+#include <QProcess>
 #include <QSettings>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 #include "app/app_settings.h"
 #include "tests/app/app_test_support.h"
@@ -13,6 +18,51 @@ class SettingsTest : public QObject {
 
  private slots:
   void init() { QSettings().clear(); }
+
+  // A settings file that is not a regular file is set aside before the
+  // first QSettings opens it: the real program starts, says so, and leaves
+  // the file as it was. A FIFO would hold it in open() for ever.
+  void anUnusableSettingsFileIsSetAside_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("the application's file a FIFO") << "Virel/t16-configurator.conf" << true;
+    QTest::newRow("the organisation's file a folder") << "Virel.conf" << false;
+  }
+  void anUnusableSettingsFileIsSetAside() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps the settings in the registry");
+#else
+    QFETCH(QString, name);
+    QFETCH(bool, fifo);
+    QTemporaryDir home;
+    const QString path = home.filePath(name);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (fifo) {
+      QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+      QVERIFY(QDir().mkdir(path));
+    }
+    QCOMPARE(UnusableSettingsFile().isEmpty(), true);  // this test's own settings are files
+    const QString script = home.filePath("script.txt"), report = home.filePath("report.txt");
+    test::WriteBytes(script, ("report " + report + "\nquit\n").toUtf8());
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(T16_CONFIGURATOR_PATH), {QStringLiteral("--drive"), script});
+    const bool ended = program.waitForFinished(60000);
+    if (!ended) program.kill();
+    QVERIFY2(ended, "the program did not start within a minute");
+    QCOMPARE(program.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(test::ReadBytes(report)).split(u'\n');
+    QCOMPARE(lines.value(0), "box: " + UnusableSettingsMessage(path).replace(u'\n', u' '));
+    QCOMPARE(lines.value(1), QStringLiteral("quit"));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QVERIFY(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+#endif
+  }
 
   void sizeRule_data() {
     QTest::addColumn<QString>("key");
