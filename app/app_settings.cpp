@@ -48,20 +48,37 @@ void WriteFont(QSettings& settings, const FontKeys& keys, const LogFont& font) {
   settings.setValue(keys.charset, font.lfCharSet);
 }
 
-// "Courier" is the family every Windows installation has; where it is
-// missing the system's own fixed-pitch family stands in for it, so that a
-// fresh installation shows a monospaced editor everywhere.
-QString ResolveFamily(const QString& face) {
-  if (face.compare(kDefaultFace, Qt::CaseInsensitive) == 0 && !QFontDatabase::hasFamily(face)) {
-    // The family the system really draws, not an alias such as "monospace",
-    // so that the font dialog finds it in its list.
-    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+// The first family in the database's order that Qt draws fixed-pitch, by
+// its own test of the font it would use; empty when there is none.
+QString InstalledFixedPitchFamily() {
+  const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (QFontInfo(system).fixedPitch()) return QFontInfo(system).family();
+  for (const QString& family : QFontDatabase::families()) {
+    const QFontInfo drawn{QFont(family)};
+    if (drawn.fixedPitch() && drawn.family() == family) return family;
   }
-  return face;
+  return {};
+}
+
+// The family a record is drawn with. "Courier" is the family every Windows
+// installation has; where the system draws a fixed-pitch record's family in
+// another, proportional one (a missing "Courier" resolved to a serif), an
+// installed fixed-pitch family stands in, so that the editor stays
+// monospaced everywhere. A family that is installed is drawn as chosen. Not
+// an alias such as "monospace": the family the system really draws, which
+// the font dialog finds in its list.
+QString UsedFamily(const LogFont& record) {
+  QFont wanted(record.lfFaceName);
+  wanted.setStyleHint(QFont::TypeWriter);
+  const QFontInfo drawn(wanted);
+  const bool substituted = drawn.family().compare(record.lfFaceName, Qt::CaseInsensitive) != 0;
+  if (record.lfPitchAndFamily != kFixedPitch || !substituted || drawn.fixedPitch()) return drawn.family();
+  const QString fixed = InstalledFixedPitchFamily();
+  return fixed.isEmpty() ? drawn.family() : fixed;
 }
 
 QFont BaseFont(const LogFont& record) {
-  QFont font(ResolveFamily(record.lfFaceName));
+  QFont font(UsedFamily(record));
   if (record.lfPitchAndFamily == kFixedPitch) {
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
@@ -125,7 +142,7 @@ void WriteSettings(QSettings& settings, const AppSettings& values) {
 
 QString FontDescription(const LogFont& font) {
   return QStringLiteral("%1, %2%3")
-      .arg(font.lfFaceName)
+      .arg(UsedFamily(font))
       .arg(font.PointSize())
       .arg(font.lfWeight > kBoldAbove ? QStringLiteral(", полужирный") : QString());
 }

@@ -61,7 +61,8 @@ void KeepSettingsIn(const QString& folder);
 // What the user is told when the settings are kept aside.
 QString UnusableSettingsMessage(const QString& file);
 
-// "Courier, 10" or "Courier, 10, полужирный".
+// "Courier, 10" or "Courier, 10, полужирный", with the family the font is
+// drawn with (another where the record's is missing, see ToQFont).
 QString FontDescription(const LogFont& font);
 
 // The whole record: face, size, weight, italic, underline, strike-out. The

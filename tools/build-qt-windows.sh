@@ -44,10 +44,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)"
 
+# Our fixes to Qt's sources, applied over Debian's own patches; part of the
+# hash, as the options.
+PATCH_DIR=$(cd "$(dirname "$0")" && pwd)/qt-windows-patches
+PATCHES=$(cat "$PATCH_DIR"/*.patch)
+
 # Debian keeps the host Qt's CMake packages under the multiarch folder.
 HOST_CMAKE_DIR=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)/cmake
 
-HASH=$(printf '%s\n%s\n%s\n%s\n' "$QT_VERSION" "$QT_OPTIONS" "$TOOLCHAIN" "$HOST_CMAKE_DIR" | sha256sum | cut -c1-12)
+HASH=$(printf '%s\n%s\n%s\n%s\n%s\n' "$QT_VERSION" "$QT_OPTIONS" "$TOOLCHAIN" "$HOST_CMAKE_DIR" "$PATCHES" | sha256sum | cut -c1-12)
 PREFIX=$CACHE_ROOT/qt-$QT_VERSION-mingw-static-$HASH
 STAMP=.t16-complete
 
@@ -87,7 +92,7 @@ enable_sources() {
   fi
 }
 
-for tool in $MINGW-g++-posix dpkg-source cmake ninja; do
+for tool in $MINGW-g++-posix dpkg-source patch cmake ninja; do
   command -v "$tool" >/dev/null || { say "$tool is missing (tools/install-deps.sh)"; exit 1; }
 done
 
@@ -123,6 +128,10 @@ say "fetching the qt6-base sources into $WORK"
   || { cat "$WORK/source.log" >&2; say "apt-get source qt6-base failed"; exit 1; }
 SRC=$(find "$WORK" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
 [ -n "$SRC" ] || { say "no qt6-base source tree after apt-get source"; exit 1; }
+for fix in "$PATCH_DIR"/*.patch; do
+  say "applying $(basename "$fix")"
+  patch -p1 -s -d "$SRC" <"$fix" || { say "$(basename "$fix") does not apply"; exit 1; }
+done
 
 printf '%s\n' "$TOOLCHAIN" >"$WORK/toolchain.cmake"
 mkdir "$WORK/build"

@@ -160,9 +160,9 @@ class SettingsTest : public QObject {
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("weight");
     QTest::addColumn<QString>("description");
-    QTest::newRow("any weight") << "Courier" << 10 << 0 << "Courier, 10";
-    QTest::newRow("normal") << "Courier" << 10 << 400 << "Courier, 10";
-    QTest::newRow("just above normal") << "Courier" << 12 << 401 << "Courier, 12, полужирный";
+    QTest::newRow("any weight") << "DejaVu Sans" << 10 << 0 << "DejaVu Sans, 10";
+    QTest::newRow("normal") << "DejaVu Sans" << 10 << 400 << "DejaVu Sans, 10";
+    QTest::newRow("just above normal") << "DejaVu Sans" << 12 << 401 << "DejaVu Sans, 12, полужирный";
     QTest::newRow("bold") << "DejaVu Sans Mono" << 36 << 700 << "DejaVu Sans Mono, 36, полужирный";
   }
   void description() {
@@ -202,6 +202,40 @@ class SettingsTest : public QObject {
     QCOMPARE(editor.pointSize(), 14);
     QCOMPARE(editor.bold(), false);
     QCOMPARE(editor.italic(), false);
+  }
+
+  // A fixed-pitch record whose family the system lacks, or draws in a
+  // proportional family, is drawn in an installed fixed-pitch one, by Qt's
+  // own test; an installed family is drawn as chosen. The Options dialog's
+  // description names the family drawn.
+  void aRecordIsDrawnInAFamilyThatExists_data() {
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("pitch");
+    QTest::addColumn<QString>("drawnAs");  // empty: any fixed-pitch family
+    QTest::newRow("a fresh installation's Courier") << "Courier" << 1 << "";
+    QTest::newRow("a family not installed") << "Нет такого шрифта" << 1 << "";
+    QTest::newRow("an installed fixed-pitch family") << "DejaVu Sans Mono" << 1 << "DejaVu Sans Mono";
+    QTest::newRow("a proportional family chosen") << "DejaVu Sans" << 0 << "DejaVu Sans";
+    QTest::newRow("the same, read back from the settings") << "DejaVu Sans" << 1 << "DejaVu Sans";
+  }
+  void aRecordIsDrawnInAFamilyThatExists() {
+    QFETCH(QString, face);
+    QFETCH(int, pitch);
+    QFETCH(QString, drawnAs);
+    if (!test::PlatformHasFonts()) QSKIP("this platform has no fonts");
+    LogFont record;
+    record.lfFaceName = face;
+    record.lfHeight = -10;
+    record.lfPitchAndFamily = pitch;
+    const QFontInfo editor(ToEditorQFont(record)), pane(ToQFont(record));
+    QCOMPARE(pane.family(), editor.family());
+    if (drawnAs.isEmpty()) {
+      QVERIFY2(editor.fixedPitch(), qPrintable(editor.family()));
+      QVERIFY(QFontDatabase::hasFamily(editor.family()));
+    } else {
+      QCOMPARE(editor.family(), drawnAs);
+    }
+    QCOMPARE(FontDescription(record), editor.family() + ", 10");
   }
 
   // Where "Courier" is not installed the system's fixed-pitch family stands in.
