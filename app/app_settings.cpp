@@ -71,6 +71,7 @@ QString UsedFamily(const LogFont& record) {
   QFont wanted(record.lfFaceName);
   wanted.setStyleHint(QFont::TypeWriter);
   const QFontInfo drawn(wanted);
+  if (drawn.family().isEmpty()) return record.lfFaceName;  // a platform without fonts draws nothing
   const bool substituted = drawn.family().compare(record.lfFaceName, Qt::CaseInsensitive) != 0;
   if (record.lfPitchAndFamily != kFixedPitch || !substituted || drawn.fixedPitch()) return drawn.family();
   const QString fixed = InstalledFixedPitchFamily();

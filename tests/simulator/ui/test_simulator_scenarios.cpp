@@ -566,6 +566,52 @@ class TestSimulatorScenarios : public QObject {
     QCOMPARE(window.shownRay(), kRay);
   }
 
+  // In a folder named in Cyrillic, as an installer unpacks the Windows
+  // program: a configuration named in Cyrillic is saved and loaded, a
+  // scenario recorded over it is saved and run. Under Wine this is the
+  // Windows build's case (the names once reached Windows in its ANSI code page).
+  void filesInACyrillicFolder() {
+    const QString folder = InDir(QStringLiteral("Мои программы/Т16"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString config = folder + QStringLiteral("/Зона.t16cfg");
+    SimulatorWindow window(h->session);
+    h->hands.push_back([&](QDialog& d) {
+      SimulatorHarness::Register(static_cast<simui::SystemConfigDialog&>(d), kRay, 0);
+      h->dialogs.fileNames = {config};
+      SimulatorHarness::Click(d, "saveButton");
+      d.accept();
+      return d.result();
+    });
+    SimulatorHarness::Click(window, "configButton");
+    QVERIFY(h->dialogs.boxes.empty());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Зона.t16cfg")});
+    QCOMPARE(QFileInfo(config).size(), qint64(sim::kUserConfigurationSize));
+
+    sim::DeleteRay(h->model(), kRay);
+    h->hands.push_back([&](QDialog& d) {
+      h->dialogs.fileNames = {config};
+      SimulatorHarness::Click(d, "loadButton");
+      d.accept();
+      return d.result();
+    });
+    SimulatorHarness::Click(window, "configButton");
+    QVERIFY(h->dialogs.boxes.empty());
+    QVERIFY(h->model().rays[kRay].registered);
+
+    Trigger(window, "recordScenarioAction");
+    QVERIFY(window.recording());
+    SimulatorHarness::Click(window, "stepButton");
+    const QString scenario = folder + QStringLiteral("/Сценарий.t16test");
+    h->dialogs.fileNames = {scenario};
+    Trigger(window, "saveScenarioAction");
+    QVERIFY(h->dialogs.boxes.empty());
+    QVERIFY(QString::fromUtf8(ReadBytes(scenario)).contains(QStringLiteral("\nconfig Зона.t16cfg\n")));
+    RunInWindow(window, scenario);
+    QVERIFY(h->dialogs.boxes.empty());
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("Сценарий Сценарий.t16test: выполнено ожиданий 0 из 0"));
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("1"));
+  }
+
   // The configuration file and the run speed outlive the application.
   void theConfigurationFileAndTheSpeedAreRemembered() {
     {
