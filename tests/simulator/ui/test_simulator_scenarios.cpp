@@ -107,10 +107,11 @@ class TestSimulatorScenarios : public QObject {
 
   QString InDir(const QString& name) const { return h->dir() + u'/' + name; }
 
-  // "Конф" → "Загрузить конфиг." with the example's configuration, copied beside the program.
-  void LoadConfiguration(SimulatorWindow& window) {
-    h->hands.push_back([this](QDialog& d) {
-      h->dialogs.fileNames = {InDir(kConfigFile)};
+  // "Конф" → "Загрузить конфиг." with the example's configuration, copied
+  // beside the program, or another file.
+  void LoadConfiguration(SimulatorWindow& window, const QString& file = {}) {
+    h->hands.push_back([this, file](QDialog& d) {
+      h->dialogs.fileNames = {file.isEmpty() ? InDir(kConfigFile) : file};
       SimulatorHarness::Click(d, "loadButton");
       d.accept();
       return d.result();
@@ -588,13 +589,7 @@ class TestSimulatorScenarios : public QObject {
     QCOMPARE(QFileInfo(config).size(), qint64(sim::kUserConfigurationSize));
 
     sim::DeleteRay(h->model(), kRay);
-    h->hands.push_back([&](QDialog& d) {
-      h->dialogs.fileNames = {config};
-      SimulatorHarness::Click(d, "loadButton");
-      d.accept();
-      return d.result();
-    });
-    SimulatorHarness::Click(window, "configButton");
+    LoadConfiguration(window, config);
     QVERIFY(h->dialogs.boxes.empty());
     QVERIFY(h->model().rays[kRay].registered);
 
