@@ -37,7 +37,7 @@ check: check-sanitize check-windows
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-SANITIZED_TESTS = ^(image|platform|frontend|codegen|simulator)\.
+SANITIZED_TESTS = ^(image|platform|frontend|codegen|parser|simulator)\.
 
 check-sanitize: deps
 	@cmake --preset asan >/dev/null

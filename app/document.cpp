@@ -6,9 +6,9 @@
 #include <QFileInfo>
 
 #include "image/cp1251.h"
-#include "ui/application_title.h"
-#include "ui/dialogs.h"
-#include "compiler/frontend/driver.h"
+#include "dialogs/application_title.h"
+#include "dialogs/dialogs.h"
+#include "compiler/parser/driver.h"
 #include "platform/file_identity.h"
 #include "platform/file_read.h"
 #include "platform/safe_write.h"

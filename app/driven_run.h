@@ -22,7 +22,7 @@
 
 #include <QStringList>
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 
 namespace t16 {
 

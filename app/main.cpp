@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 #include "app/app_settings.h"
 #include "app/driven_run.h"
 #include "app/main_window.h"

@@ -30,7 +30,7 @@
 #include <vector>
 
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 #include "app/editor_view.h"
 #include "platform/file_hold.h"
 #include "app/find_dialog.h"

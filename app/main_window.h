@@ -10,10 +10,10 @@
 #include <QStringList>
 
 #include "app/app_settings.h"
-#include "ui/application_title.h"
+#include "dialogs/application_title.h"
 #include "app/document.h"
 #include "app/recent_files.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "link/ui/link_seams.h"
 #include "link/transfer.h"
 #include "link/transfer_report.h"

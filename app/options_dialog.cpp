@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 
 namespace t16 {
 

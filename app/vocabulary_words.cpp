@@ -5,6 +5,7 @@
 #include "image/cp1251.h"
 #include "app/highlighter.h"
 #include "compiler/frontend/vocabulary.h"
+#include "compiler/parser/keywords.h"
 
 namespace t16 {
 

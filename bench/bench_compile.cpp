@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "compiler/frontend/compiler_state.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "image/image_layout.h"
 #include "compiler/frontend/preprocessor.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "simulator/sim_loader.h"
 #include "simulator/system_config.h"
 

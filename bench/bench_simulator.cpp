@@ -9,7 +9,7 @@
 #include <string>
 
 #include "image/cp1251.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "simulator/interpreter.h"
 #include "simulator/sim_loader.h"
 #include "simulator/system_config.h"

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "bench/bench_models.h"
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 #include "simulator/ui/simulator_window.h"
 
 namespace t16::sim {

@@ -8,8 +8,9 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "image/text_forms.h"
 #include "platform/safe_write.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "platform/utf8_path.h"
 
 namespace t16::cli {
@@ -26,7 +27,7 @@ int CheckCompileOptions(const CLI::App& sub, const CompileOptions& options) {
   if (options.outputs.size() > 1) return UsageError("-o given twice");
   if (!options.outputs.empty() && options.outputs[0].empty()) return UsageError("-o needs a file name");
   const Leftovers left = LeftoverArgs(sub);
-  if (!left.options.empty()) return UsageError("unknown option '" + left.options[0] + "'");
+  if (!left.options.empty()) return UsageError("unknown option " + QuotedInput(left.options[0]));
   if (options.sources.empty()) return UsageError("no SOURCE given");
   if (options.sources.size() > 1 || !left.others.empty()) return UsageError("more than one SOURCE");
   return 0;
@@ -40,8 +41,8 @@ int RunCompile(const CLI::App& sub, const CompileOptions& options) {
 
   const std::string sourcePath = AbsolutePathUtf8(source);
   // The image would replace the program it came from.
-  if (output && ProjectFileNamedBy({sourcePath}, *output)) {
-    return UsageError("-o names the source file '" + source + "'");
+  if (output) {
+    if (const int refused = RefuseOutputOverInput("-o", *output, {{"source file", source}})) return refused;
   }
 
   auto state = std::make_unique<CompilerState>();  // too large for the stack
@@ -52,15 +53,14 @@ int RunCompile(const CLI::App& sub, const CompileOptions& options) {
 
   // Nor may it replace a file the program includes; which ones it does is
   // known only once they have been read.
-  if (const std::optional<std::size_t> named = output ? ProjectFileNamedBy(state->projectFiles, *output) : std::nullopt;
-      named && *named > 0) {
-    return UsageError("-o names the included file '" + state->projectFiles[*named] + "'");
+  if (output) {
+    if (const int refused = RefuseOutputOverInput("-o", *output, ProjectInputs(state->projectFiles))) return refused;
   }
 
   if (output && ImageSealed(status)) {
     const WriteResult written = WriteFileReplacing(*output, state->image.bytes.data(), state->image.bytes.size());
     if (!written.ok) {
-      std::fprintf(stderr, "t16c: cannot write '%s': %s\n", output->c_str(), written.error.c_str());
+      std::fprintf(stderr, "t16c: cannot write '%s': %s\n", PrintableText(*output).c_str(), written.error.c_str());
       return kExitCantCreate;
     }
   }
@@ -71,7 +71,9 @@ int RunCompile(const CLI::App& sub, const CompileOptions& options) {
 
 void PrintMessageList(const MessageList& messages, std::FILE* out) {
   for (std::size_t slot = 1; slot < messages.FirstUnusedSlot(); ++slot) {
-    std::fwrite(messages[slot].data(), 1, messages[slot].size(), out);
+    // A file name on Linux may be any bytes; the list stays text.
+    const std::string line = PrintableText(messages[slot]);
+    std::fwrite(line.data(), 1, line.size(), out);
     std::fputc('\n', out);
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "image/text_forms.h"
 #include "image/cp1251.h"
 #include "platform/file_read.h"
 #include "image/image.h"
@@ -133,8 +134,10 @@ constexpr Operands kOperands[kOpcodeCount] = {
 // Parameter types 1..5 by the keyword that declares them.
 constexpr const char* kParameterTypeNames[] = {"?", "SHL", "KEY", "OUT", "FLAG", "TIME"};
 
+// A text of the image: a damaged or hand-made file may hold control bytes,
+// which must not reach the terminal.
 std::string Quoted(const ConfigImage& image, std::size_t offset, std::size_t width) {
-  return "\"" + Cp1251ToUtf8(image.Text(offset, width)) + "\"";
+  return "\"" + PrintableText(Cp1251ToUtf8(image.Text(offset, width))) + "\"";
 }
 
 std::string OperandText(CommandRecordView record, std::size_t n) {
@@ -201,10 +204,12 @@ void PrintEvents(const ConfigImage& image) {
   std::printf("\nevents:\n");
   for (std::size_t k = 0; k < EVENT_COUNT; ++k) {
     const std::size_t at = EventRecordOffset(k);
-    const std::string text1 = image.Text(at + EVENT_TEXT1_OFFSET, EVENT_TEXT1_SIZE);
-    const std::string text2 = image.Text(at + EVENT_TEXT2_OFFSET, EVENT_TEXT2_SIZE);
-    if (text1.empty() && text2.empty()) continue;
-    std::printf("  %zu \"%s\" \"%s\"\n", k, Cp1251ToUtf8(text1).c_str(), Cp1251ToUtf8(text2).c_str());
+    if (image.Text(at + EVENT_TEXT1_OFFSET, EVENT_TEXT1_SIZE).empty() &&
+        image.Text(at + EVENT_TEXT2_OFFSET, EVENT_TEXT2_SIZE).empty()) {
+      continue;
+    }
+    std::printf("  %zu %s %s\n", k, Quoted(image, at + EVENT_TEXT1_OFFSET, EVENT_TEXT1_SIZE).c_str(),
+                Quoted(image, at + EVENT_TEXT2_OFFSET, EVENT_TEXT2_SIZE).c_str());
   }
 }
 
@@ -252,7 +257,7 @@ void PrintCommandLists(const ConfigImage& image) {
 
 int RunDump(const CLI::App& sub, const std::vector<std::string>& files) {
   const Leftovers left = LeftoverArgs(sub);
-  if (!left.options.empty()) return UsageError("unknown option '" + left.options[0] + "'");
+  if (!left.options.empty()) return UsageError("unknown option " + QuotedInput(left.options[0]));
   if (files.empty()) return UsageError("no CODEFILE given");
   if (files.size() > 1 || !left.others.empty()) return UsageError("more than one CODEFILE");
   const std::string& path = files[0];

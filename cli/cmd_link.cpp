@@ -11,9 +11,10 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "image/text_forms.h"
 #include "platform/console.h"
 #include "platform/safe_write.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "platform/file_read.h"
 #include "link/frames.h"
 #include "image/image.h"
@@ -51,11 +52,11 @@ std::optional<LinkOptions> CheckLinkOptions(const CLI::App& sub, const LinkArgs&
     return std::nullopt;
   };
   const Leftovers left = LeftoverArgs(sub);
-  if (!left.options.empty()) return fail("unexpected argument '" + left.options[0] + "'");
-  if (!left.others.empty()) return fail("unexpected argument '" + left.others[0] + "'");
+  if (!left.options.empty()) return fail("unexpected argument " + QuotedInput(left.options[0]));
+  if (!left.others.empty()) return fail("unexpected argument " + QuotedInput(left.others[0]));
   // One given last without its value.
   if (!args.ports.empty() && args.ports.back().empty()) return fail("unexpected argument '--port'");
-  if (isWrite && args.files.size() > 1) return fail("unexpected argument '" + args.files[1] + "'");
+  if (isWrite && args.files.size() > 1) return fail("unexpected argument " + QuotedInput(args.files[1]));
   if (!isWrite && (args.outputs.size() > 1 || (!args.outputs.empty() && args.outputs[0].empty()))) {
     return fail("unexpected argument '-o'");
   }
@@ -217,7 +218,7 @@ int RunRead(const CLI::App& sub, const LinkArgs& args) {
   if (!options) return status;
   // Minutes of transfer are not spent on a file that cannot be saved.
   if (const WriteResult target = CheckReplaceable(options->file); !target.ok) {
-    std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->file.c_str(), target.error.c_str());
+    std::fprintf(stderr, "t16c: cannot write '%s': %s\n", PrintableText(options->file).c_str(), target.error.c_str());
     return kExitCantCreate;
   }
   ConfigImage image;
@@ -225,7 +226,7 @@ int RunRead(const CLI::App& sub, const LinkArgs& args) {
   if (outcome.status != LINK_OK) return outcome.status;
   const WriteResult written = WriteFileReplacing(options->file, image.bytes.data(), image.bytes.size());
   if (!written.ok) {
-    std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options->file.c_str(), written.error.c_str());
+    std::fprintf(stderr, "t16c: cannot write '%s': %s\n", PrintableText(options->file).c_str(), written.error.c_str());
     return kExitCantCreate;
   }
   if (!image.HasValidCrc()) {

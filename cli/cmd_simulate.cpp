@@ -10,8 +10,9 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "image/text_forms.h"
 #include "platform/safe_write.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "cli/simulation.h"
 #include "simulator/vcd_writer.h"
 
@@ -33,7 +34,7 @@ std::optional<sim::RunOptions> CheckSimulateArgs(const CLI::App& sub, const Simu
     return std::nullopt;
   };
   const Leftovers left = LeftoverArgs(sub);
-  if (!left.options.empty()) return fail("unknown option '" + left.options[0] + "'");
+  if (!left.options.empty()) return fail("unknown option " + QuotedInput(left.options[0]));
   if (args.scenarios.size() > 1) return fail("--scenario given twice");
   for (const auto& [name, values] : args.options) {
     for (const std::string& value : values) {
@@ -73,7 +74,7 @@ class NumberedLineSink : public sim::CycleLineSink {
 };
 
 int VcdError(const std::string& path, const WriteResult& result) {
-  std::fprintf(stderr, "t16c: %s: %s\n", path.c_str(), result.error.c_str());
+  std::fprintf(stderr, "t16c: %s: %s\n", PrintableText(path).c_str(), result.error.c_str());
   return kExitCantCreate;
 }
 
@@ -85,6 +86,12 @@ int RunSimulate(const CLI::App& sub, const SimulateArgs& args) {
 
   Simulation simulation;
   if (const int compiled = simulation.Compile(source); compiled != 0) return compiled;
+  if (options->vcd) {
+    std::vector<RunInput> inputs = ProjectInputs(simulation.projectFiles());
+    if (!args.scenarios.empty()) inputs.push_back({"scenario", args.scenarios[0]});
+    if (options->config) inputs.push_back({"configuration file", *options->config});
+    if (const int refused = RefuseOutputOverInput("--vcd", *options->vcd, inputs)) return refused;
+  }
   auto prepared = simulation.Prepare(*options);
   if (!prepared.run) return prepared.status;
   sim::ScenarioRun& run = *prepared.run;

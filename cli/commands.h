@@ -56,6 +56,18 @@ Leftovers LeftoverArgs(const CLI::App& sub);
 // command with kExitIoError.
 void FlushStandardOutput();
 
+// One of the files a run reads, which no output of the run may replace.
+struct RunInput {
+  std::string what;  // "source file", "included file", "scenario", "configuration file"
+  std::string path;
+};
+// The one rule for every output option (-o, --junit, --vcd): 0 when output
+// names none of inputs, through links and other spellings; otherwise the
+// usage error "OPTION names the WHAT 'PATH'" and kExitUsage, nothing touched.
+int RefuseOutputOverInput(const std::string& option, const std::string& output, const std::vector<RunInput>& inputs);
+// The source and the files it includes as inputs, from a compiler's list.
+std::vector<RunInput> ProjectInputs(const std::vector<std::string>& projectFiles);
+
 // Prints the usage to standard error and returns kExitUsage.
 int UsageError(const std::string& problem);
 
@@ -69,7 +81,8 @@ int InputError(const std::string& path, const ReadResult& read);
 int LoadCodeFile(const std::string& path, const ReadResult& read, ConfigImage& image);
 
 // The compiler's message list from slot 1 up to the first unused slot, one
-// line each, exactly as stored (UTF-8, trailing blanks kept).
+// line each, as stored (UTF-8, trailing blanks kept) but for control
+// characters and bytes that are not UTF-8, escaped as refusals escape them.
 void PrintMessageList(const MessageList& messages, std::FILE* out);
 
 }  // namespace t16::cli

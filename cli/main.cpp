@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "cli/commands.h"
+#include "image/text_forms.h"
 #include "platform/console.h"
 
 namespace t16::cli {
@@ -92,7 +93,8 @@ void FlushStandardOutput() {
 }
 
 int UsageError(const std::string& problem) {
-  std::fprintf(stderr, "t16c: %s\n", problem.c_str());
+  // The parser's own messages name arguments as typed.
+  std::fprintf(stderr, "t16c: %s\n", PrintableText(problem).c_str());
   PrintUsage(stderr);
   return kExitUsage;
 }
@@ -170,7 +172,7 @@ int Run(const std::vector<std::string>& arguments) {
     return 0;
   }
   const std::vector<std::string> left = app.remaining();
-  return UsageError(left.empty() ? "no command given" : "unknown command '" + left.front() + "'");
+  return UsageError(left.empty() ? "no command given" : "unknown command " + QuotedInput(left.front()));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "cli/commands.h"
-#include "compiler/frontend/driver.h"
+#include "image/text_forms.h"
+#include "compiler/parser/driver.h"
 #include "simulator/sim_loader.h"
 #include "platform/utf8_path.h"
 
@@ -26,17 +27,18 @@ Simulation::Prepared Simulation::Prepare(const sim::RunOptions& options) {
   *model_ = *compiled_;
   auto prepared = sim::ScenarioRun::Prepare(*model_, options);
   for (const std::string& note : prepared.notes) std::fprintf(stderr, "t16c: %s\n", note.c_str());
-  if (prepared.run) return {std::move(prepared.run), 0};
+  if (prepared.run) return {std::move(prepared.run), 0, "", prepared.notes};
   std::fprintf(stderr, "t16c: %s\n", prepared.problem.message.c_str());
-  switch (prepared.problem.kind) {
-    case sim::SetupProblem::kNoInput: return {nullptr, kExitNoInput};
-    case sim::SetupProblem::kDataError: return {nullptr, kExitDataError};
-    default: return {nullptr, kExitUsage};
-  }
+  const int status = prepared.problem.kind == sim::SetupProblem::kNoInput     ? kExitNoInput
+                     : prepared.problem.kind == sim::SetupProblem::kDataError ? kExitDataError
+                                                                              : kExitUsage;
+  return {nullptr, status, prepared.problem.message, prepared.notes};
 }
 
+const std::vector<std::string>& Simulation::projectFiles() const { return state_->projectFiles; }
+
 int ScenarioError(const std::string& problem) {
-  std::fprintf(stderr, "t16c: %s\n", problem.c_str());
+  std::fprintf(stderr, "t16c: %s\n", PrintableText(problem).c_str());
   return kExitUsage;
 }
 

@@ -5,9 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "compiler/frontend/compiler_state.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "simulator/sim_model.h"
 
 namespace t16::cli {
@@ -23,13 +24,17 @@ class Simulation {
 
   struct Prepared {
     std::unique_ptr<sim::ScenarioRun> run;
-    int status = 0;  // when run is null: the exit status, its line printed
+    int status = 0;       // when run is null: the exit status, its line printed
+    std::string problem;  // and that line without the tool's name
+    std::vector<std::string> notes;  // printed too, each a line
   };
   // A run of the compiled program from its first Init, as if just compiled:
   // each run starts from the same model.
   Prepared Prepare(const sim::RunOptions& options);
 
   sim::SimModel& model() { return *model_; }
+  // The source, then the files it includes, as the last Compile read them.
+  const std::vector<std::string>& projectFiles() const;
 
  private:
   std::unique_ptr<CompilerState> state_;

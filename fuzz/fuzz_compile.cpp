@@ -12,7 +12,7 @@
 #include <string>
 
 #include "compiler/frontend/compiler_state.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "compiler/frontend/vocabulary.h"
+#include "compiler/parser/keywords.h"
 
 namespace {
 

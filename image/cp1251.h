@@ -70,6 +70,9 @@ constexpr std::optional<unsigned char> EncodeCp1251(char32_t cp) {
   return std::nullopt;
 }
 
+// Appends the UTF-8 spelling of a code point (up to U+10FFFF).
+void AppendUtf8(std::string& out, char32_t cp);
+
 // Every byte has a meaning except 0x98, which becomes U+FFFD.
 std::string Cp1251ToUtf8(std::string_view bytes);
 

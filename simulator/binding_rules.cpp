@@ -1,6 +1,6 @@
 #include "simulator/binding_rules.h"
 
-#include "compiler/frontend/diagnostics.h"
+#include "image/format_text.h"
 
 namespace t16::sim {
 namespace {

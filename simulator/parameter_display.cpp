@@ -4,7 +4,7 @@
 #include <span>
 
 #include "image/cp1251.h"
-#include "compiler/frontend/diagnostics.h"
+#include "image/format_text.h"
 
 namespace t16::sim {
 namespace {

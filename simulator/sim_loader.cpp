@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "simulator/binding_rules.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 
 namespace t16::sim {
 namespace {

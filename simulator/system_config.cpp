@@ -5,8 +5,8 @@
 #include <map>
 
 #include "simulator/binding_rules.h"
-#include "compiler/frontend/diagnostics.h"
 #include "platform/file_read.h"
+#include "image/format_text.h"
 #include "simulator/parameter_display.h"
 #include "platform/safe_write.h"
 #include "platform/utf8_path.h"

@@ -1,6 +1,11 @@
 // A simulation as a Value Change Dump, the waveform format that viewers such
 // as GTKWave open: one scope for the globals and one per registered ray, one
 // variable per parameter, flag and timer, simulated milliseconds as time.
+// Names are written as the format's identifiers: Cyrillic transliterated
+// (the table is in the README), each unique in its scope, the program's own
+// spelling in a $comment before it, in ASCII with \u escapes: the whole dump
+// is ASCII, as the readers need. The dump ends with a stamp at the end
+// of the last cycle sampled.
 //
 // The dump is handed on in pieces as the run goes, so that a run of millions
 // of cycles needs no more memory than a short one.
@@ -8,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,8 +56,37 @@ class VcdWriter {
   std::vector<int> last_;  // -1 before the first sample
   std::string pending_;    // not yet handed on
   std::uint64_t time_ = 0;
+  std::uint64_t stamped_ = 0;  // the last time stamp written
   bool sampled_ = false;
   bool failed_ = false;
+};
+
+// A run kept as a dump in memory from its start, for a window that saves it
+// when asked: the same writer, its pieces held instead of written. Past the
+// limit the rest of the run is not kept; what is held stays a whole dump.
+class VcdRecording {
+ public:
+  static constexpr std::size_t kDefaultLimit = 64u << 20;
+
+  explicit VcdRecording(std::size_t limitBytes = kDefaultLimit) : limit_(limitBytes) {}
+
+  // Starts over from the model as it is now, after Init or when other rays
+  // are registered: its values are the dump's time 0.
+  void Start(const SimModel& model);
+  // After each cycle.
+  void Sample(const SimModel& model);
+
+  bool started() const { return writer_.has_value(); }
+  // Whether the limit cut the run short.
+  bool cut() const { return cut_; }
+  // The dump so far, ended with the stamp of the last cycle sampled.
+  const std::string& Text();
+
+ private:
+  std::size_t limit_;
+  std::string held_;
+  std::optional<VcdWriter> writer_;
+  bool cut_ = false;
 };
 
 }  // namespace t16::sim

@@ -5,6 +5,7 @@
 #include "compiler/codegen/conditions.h"
 #include "image/cp1251.h"
 #include "compiler/frontend/diagnostics.h"
+#include "image/format_text.h"
 #include "image/opcodes.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/vocabulary.h"

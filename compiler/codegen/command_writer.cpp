@@ -1,6 +1,7 @@
 #include "compiler/codegen/command_writer.h"
 
 #include "compiler/frontend/diagnostics.h"
+#include "image/format_text.h"
 
 namespace t16 {
 

@@ -1,10 +1,11 @@
 #include "compiler/codegen/conditions.h"
 
+#include "compiler/codegen/check_codes.h"
 #include "compiler/codegen/command_writer.h"
 #include "compiler/codegen/control_flow.h"
-#include "compiler/codegen/check_codes.h"
 #include "image/cp1251.h"
 #include "compiler/frontend/diagnostics.h"
+#include "image/format_text.h"
 #include "image/opcodes.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/vocabulary.h"

@@ -5,6 +5,7 @@
 #include "compiler/codegen/check_codes.h"
 #include "compiler/codegen/command_writer.h"
 #include "compiler/frontend/diagnostics.h"
+#include "image/format_text.h"
 #include "image/opcodes.h"
 
 namespace t16 {

@@ -6,6 +6,7 @@
 #include "compiler/codegen/command_writer.h"
 #include "image/cp1251.h"
 #include "compiler/frontend/diagnostics.h"
+#include "image/format_text.h"
 #include "image/image_layout.h"
 #include "image/opcodes.h"
 #include "compiler/frontend/symbol_table.h"

@@ -1,8 +1,25 @@
 #include "compiler/frontend/compiler_state.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace t16 {
+
+const char* TokenTextStore::Keep(std::string_view text) {
+  const std::size_t need = text.size() + 1;
+  if (need > room_) {
+    room_ = std::max(need, kBlockSize);
+    blocks_.push_back(std::make_unique<char[]>(room_));
+    free_ = blocks_.back().get();
+  }
+  char* const copy = free_;
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  free_ += need;
+  room_ -= need;
+  return copy;
+}
 
 void ResetCompilerState(CompilerState& state, const std::string& sourcePath) {
   const std::uint16_t lastChecksum = state.lastChecksum;

@@ -1,8 +1,6 @@
 #include "compiler/frontend/diagnostics.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <vector>
+#include <utility>
 
 #include "compiler/frontend/compiler_state.h"
 
@@ -51,23 +49,6 @@ const DiagnosticRecord* MessageList::DiagnosticAt(std::size_t slot) const {
   return &diagnostics_[static_cast<std::size_t>(diagnosticAt_[slot])];
 }
 
-std::string FormatText(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int size = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string out;
-  if (size > 0) {
-    std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, args);
-    out.assign(buffer.data(), static_cast<std::size_t>(size));
-  }
-  va_end(args);
-  return out;
-}
-
 void ReportDiagnostic(CompilerState& state, const Diagnostic& diagnostic) {
   if (diagnostic.kind != kWarning && diagnostic.kind != kError) return;
   state.messages.AppendDiagnostic({state.currentFileName, diagnostic.line, diagnostic.kind, diagnostic.text});
@@ -84,36 +65,6 @@ void ReportError(CompilerState& state, std::string text) {
 
 void ReportWarning(CompilerState& state, std::string text) {
   ReportDiagnostic(state, Diagnostic{std::move(text), kWarning, state.currentLine});
-}
-
-namespace {
-
-// Paths are UTF-8; the limit counts characters, as it did where paths were
-// one byte a character.
-std::size_t CharacterCount(std::string_view utf8) {
-  std::size_t n = 0;
-  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
-// The longest prefix of at most `limit` characters, never cutting a character.
-std::string_view FirstCharacters(std::string_view utf8, std::size_t limit) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 && n++ == limit) return utf8.substr(0, i);
-  }
-  return utf8;
-}
-
-}  // namespace
-
-std::string MakeWorkPath(CompilerState& state, std::string_view fileName) {
-  std::string path = state.workingDirectory + std::string(fileName);
-  if (CharacterCount(path) > kMaxWorkPath) {
-    ReportError(state, "Слишком большая длина пути к рабочей директории");
-    path.resize(FirstCharacters(path, kMaxWorkPath).size());
-  }
-  return path;
 }
 
 }  // namespace t16

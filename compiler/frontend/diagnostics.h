@@ -73,9 +73,6 @@ class MessageList {
   std::uint16_t counter_ = 0;
 };
 
-// printf-style formatting for the compiler's message texts (%s, %d, %c, %u).
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 void ReportDiagnostic(CompilerState& state, const Diagnostic& diagnostic);
 // Shorthands: a report at the current line.
 void ReportError(CompilerState& state, std::string text);
@@ -83,10 +80,5 @@ void ReportWarning(CompilerState& state, std::string text);
 
 // The line that ends the three lines of every diagnostic: five blanks.
 inline constexpr std::string_view kMessageSeparator = "     ";
-
-// Working directory + file name. A join of more than kMaxWorkPath characters
-// is reported as an error and cut to its first kMaxWorkPath characters.
-inline constexpr std::size_t kMaxWorkPath = 254;
-std::string MakeWorkPath(CompilerState& state, std::string_view fileName);
 
 }  // namespace t16

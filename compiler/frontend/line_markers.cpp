@@ -4,7 +4,7 @@
 
 #include "compiler/frontend/compiler_state.h"
 #include "image/cp1251.h"
-#include "compiler/frontend/lexer.h"
+#include "compiler/frontend/source_text.h"
 
 namespace t16 {
 namespace {

@@ -12,8 +12,10 @@
 #include "image/cp1251.h"
 #include "compiler/frontend/diagnostics.h"
 #include "platform/file_read.h"
-#include "compiler/frontend/lexer.h"
+#include "image/format_text.h"
 #include "compiler/frontend/line_markers.h"
+#include "compiler/frontend/source_text.h"
+#include "compiler/frontend/work_path.h"
 
 namespace t16 {
 namespace {

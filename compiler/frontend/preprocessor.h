@@ -2,9 +2,10 @@
 // one text with #line markers that keep every line at its own number.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-#include "compiler/frontend/driver.h"
+#include "compiler/frontend/compiler_state.h"
 
 namespace t16 {
 
@@ -13,6 +14,20 @@ inline constexpr std::size_t kMaxDefines = 100;
 inline constexpr std::size_t kMaxDefineName = 90;
 inline constexpr std::size_t kMaxDefineValue = 254;
 inline constexpr std::size_t kMaxIncludeName = 254;
+
+// The largest source or included file the compiler reads, and the largest
+// the application opens: the largest legal program is a few hundred
+// kilobytes, and an editor holding a file of hundreds of megabytes stops
+// answering long before it runs out of memory.
+inline constexpr std::size_t kMaxSourceFileBytes = 4 * 1024 * 1024;
+
+// What the preprocessor hands on: the expanded text with its #line markers,
+// held in memory; failed says it reported an error and the parser must not run.
+struct PreprocessedSource {
+  bool failed = false;
+  bool opened = true;  // false: there is no text to parse at all (status 5)
+  std::string text;    // Windows-1251
+};
 
 // sourcePath is UTF-8, as the file system names it. opened is false only when
 // the source itself could not be read or stripped of its comments, so that

@@ -6,6 +6,7 @@
 #include "compiler/frontend/compiler_state.h"
 #include "image/cp1251.h"
 #include "compiler/frontend/diagnostics.h"
+#include "image/format_text.h"
 
 namespace t16 {
 namespace {

@@ -8,194 +8,19 @@
 
 #include "image/cp1251.h"
 #include "image/panel_codes.h"
-#include "grammar.h"
+#include "compiler/frontend/spelling_table.h"
 
 namespace t16 {
 namespace {
 
 using namespace panel;
 
-// Spellings are written here in UTF-8; the compiler turns them into
-// Windows-1251 (see EncodeSpellings). Rows sharing a token code are
-// alternative spellings; the order is the search order and decides which row
-// wins.
-struct KeywordRow {
-  const char* spelling;
-  int token;
-};
-
-constexpr KeywordRow kKeywords[] = {
-    {"!", '!'},
-    {"НЕ", '!'},
-    {"NOT", '!'},
-    {"=", '='},
-    {";", ';'},
-    {",", ','},
-    {".", '.'},
-    {"(", '('},
-    {")", ')'},
-    {"{", '{'},
-    {"}", '}'},
-    {"\"", '"'},
-    {"||", TOK_OR},
-    {"ИЛИ", TOK_OR},
-    {"OR", TOK_OR},
-    {"&&", TOK_AND},
-    {"И", TOK_AND},
-    {"AND", TOK_AND},
-    {"==", TOK_COMPARE},
-    {"!=", TOK_COMPARE},
-    {"FLAG", TOK_KW_FLAG},
-    {"ФЛАГ", TOK_KW_FLAG},
-    {"TIMER", TOK_KW_TIMER},
-    {"ТАЙМЕР", TOK_KW_TIMER},
-    {"SHL", TOK_KW_SHL},
-    {"ШЛЕЙФ", TOK_KW_SHL},
-    {"OUT", TOK_KW_OUT},
-    {"ВЫХОД", TOK_KW_OUT},
-    {"KEY", TOK_KW_KEY},
-    {"КНОПКА", TOK_KW_KEY},
-    {"SFLAG", TOK_KW_SFLAG},
-    {"СФЛАГ", TOK_KW_SFLAG},
-    {"TIME", TOK_KW_TIME},
-    {"ВРЕМЯ", TOK_KW_TIME},
-    {"MESSAGE", TOK_KW_MESSAGE_TYPE},
-    {"СООБЩЕНИЕ", TOK_KW_MESSAGE_TYPE},
-    {"EVENT", TOK_KW_EVENT_TYPE},
-    {"СОБЫТИЕ", TOK_KW_EVENT_TYPE},
-    {"NAME", TOK_NAME},
-    {"ИМЯ", TOK_NAME},
-    {"VERSION", TOK_KW_VERSION},
-    {"ВЕРСИЯ", TOK_KW_VERSION},
-    {"if", TOK_IF},
-    {"ЕСЛИ", TOK_IF},
-    {"IF", TOK_IF},
-    {"else", TOK_ELSE},
-    {"ИНАЧЕ", TOK_ELSE},
-    {"ELSE", TOK_ELSE},
-    {"NOT_RAY", TOK_KW_NOT_RAY},
-    {"НЕТ_ЛУЧА", TOK_KW_NOT_RAY},
-    {"CURRENT_RAY", TOK_KW_CURRENT_RAY},
-    {"ТЕКУЩИЙ_ЛУЧ", TOK_KW_CURRENT_RAY},
-    {"ALL_TERMINALS", TOK_KW_ALL_TERMINALS},
-    {"ВСЕ_ТЕРМИНАЛЫ", TOK_KW_ALL_TERMINALS},
-    {"function", TOK_FUNCTION},
-    {"функция", TOK_FUNCTION},
-    {"Before", TOK_BEFORE},
-    {"Перед", TOK_BEFORE},
-    {"After", TOK_AFTER},
-    {"После", TOK_AFTER},
-    {"SetTmr", TOK_KW_SET_TMR},
-    {"ЗапускТаймера", TOK_KW_SET_TMR},
-    {"Previous", TOK_KW_PREVIOUS},
-    {"Предыдущее", TOK_KW_PREVIOUS},
-    {"Message", TOK_KW_MESSAGE},
-    {"Сообщение", TOK_KW_MESSAGE},
-    {"Event", TOK_KW_EVENT},
-    {"Событие", TOK_KW_EVENT},
-    {"Sound", TOK_KW_SOUND},
-    {"Звук", TOK_KW_SOUND},
-    {"Selected", TOK_KW_SELECTED},
-    {"Установлено", TOK_KW_SELECTED},
-    {"ShlKM2CurrentState", TOK_Q_SHL_KM2_CURRENT},
-    {"ТекСостШлейфаКМ2", TOK_Q_SHL_KM2_CURRENT},
-    {"ShlKM6CurrentState", TOK_Q_SHL_KM6_CURRENT},
-    {"ТекСостШлейфаКМ6", TOK_Q_SHL_KM6_CURRENT},
-    {"VkkeyCurrentState", TOK_Q_VK_KEY_CURRENT},
-    {"ТекСостКнопкиВК", TOK_Q_VK_KEY_CURRENT},
-    {"CodeCurrentState", TOK_Q_CODE_CURRENT},
-    {"ТекСостКода", TOK_Q_CODE_CURRENT},
-    {"ZrCurrentState", TOK_Q_ZR_CURRENT},
-    {"ТекСостЗР", TOK_Q_ZR_CURRENT},
-    {"OutKM2CurrentState", TOK_Q_OUT_KM2_CURRENT},
-    {"ТекСостВыходаКМ2", TOK_Q_OUT_KM2_CURRENT},
-    {"OutKM6CurrentState", TOK_Q_OUT_KM6_CURRENT},
-    {"ТекСостВыходаКМ6", TOK_Q_OUT_KM6_CURRENT},
-    {"CeppCurrentState", TOK_Q_CEPP_CURRENT},
-    {"ТекСостЦепиПуска", TOK_Q_CEPP_CURRENT},
-    {"VkLedCurrentState", TOK_Q_VK_LED_CURRENT},
-    {"ТекСостСветодиодаВК", TOK_Q_VK_LED_CURRENT},
-    {"TermCurrentState", TOK_Q_TERM_CURRENT},
-    {"ТекСостТерминала", TOK_Q_TERM_CURRENT},
-    {"VkSoundState", TOK_Q_VK_SOUND},
-    {"СостояниеЗвукаВК", TOK_Q_VK_SOUND},
-    {"ShlKM2PrevState", TOK_Q_SHL_KM2_PREV},
-    {"ПредСостШлейфаКМ2", TOK_Q_SHL_KM2_PREV},
-    {"ShlKM6PrevState", TOK_Q_SHL_KM6_PREV},
-    {"ПредСостШлейфаКМ6", TOK_Q_SHL_KM6_PREV},
-    {"VkKeyPrevState", TOK_Q_VK_KEY_PREV},
-    {"ПредСостКнопкиВК", TOK_Q_VK_KEY_PREV},
-    {"CodePrevState", TOK_Q_CODE_PREV},
-    {"ПредСостКода", TOK_Q_CODE_PREV},
-    {"ZrPrevState", TOK_Q_ZR_PREV},
-    {"ПредСостЗР", TOK_Q_ZR_PREV},
-    {"OutKM2PrevState", TOK_Q_OUT_KM2_PREV},
-    {"ПредСостВыходаКМ2", TOK_Q_OUT_KM2_PREV},
-    {"OutKM6PrevState", TOK_Q_OUT_KM6_PREV},
-    {"ПредСостВыходаКМ6", TOK_Q_OUT_KM6_PREV},
-    {"CeppPrevState", TOK_Q_CEPP_PREV},
-    {"ПредСостЦепиПуска", TOK_Q_CEPP_PREV},
-    {"VkLedPrevState", TOK_Q_VK_LED_PREV},
-    {"ПредСостСветодиодаВК", TOK_Q_VK_LED_PREV},
-    {"TermPrevState", TOK_Q_TERM_PREV},
-    {"ПредСостТерминала", TOK_Q_TERM_PREV},
-    {"ZrSelectedState", TOK_Q_ZR_SELECTED},
-    {"ВыбрСостЗР", TOK_Q_ZR_SELECTED},
-    {"OutKM2SelectedState", TOK_Q_OUT_KM2_SELECTED},
-    {"ВыбрСостВыходаКМ2", TOK_Q_OUT_KM2_SELECTED},
-    {"OutKM6SelectedState", TOK_Q_OUT_KM6_SELECTED},
-    {"ВыбрСостВыходаКМ6", TOK_Q_OUT_KM6_SELECTED},
-    {"CeppSelectedState", TOK_Q_CEPP_SELECTED},
-    {"ВыбрСостЦепиПуска", TOK_Q_CEPP_SELECTED},
-    {"VkLedSelectedState", TOK_Q_VK_LED_SELECTED},
-    {"ВыбрСостСветодиодаВК", TOK_Q_VK_LED_SELECTED},
-    {"KeyType", TOK_Q_KEY_TYPE},
-    {"ТипКнопки", TOK_Q_KEY_TYPE},
-    {"OutType", TOK_Q_OUT_TYPE},
-    {"ТипВыхода", TOK_Q_OUT_TYPE},
-    {"SetParamVkSound", TOK_A_SET_PARAM_VK_SOUND},
-    {"УстанЗвукПарамВК", TOK_A_SET_PARAM_VK_SOUND},
-    {"SetDirectZrState", TOK_A_SET_DIRECT_ZR},
-    {"УстанСостЯвноЗаданЗР", TOK_A_SET_DIRECT_ZR},
-    {"SetDirectOutKM2State", TOK_A_SET_DIRECT_OUT_KM2},
-    {"УстановитьВыходКМ2", TOK_A_SET_DIRECT_OUT_KM2},
-    {"SetDirectOutKM6State", TOK_A_SET_DIRECT_OUT_KM6},
-    {"УстановитьВыходКМ6", TOK_A_SET_DIRECT_OUT_KM6},
-    {"SetDirectCeppState", TOK_A_SET_DIRECT_CEPP},
-    {"УстановитьЦепьПуска", TOK_A_SET_DIRECT_CEPP},
-    {"SetDirectVkLedState", TOK_A_SET_DIRECT_VK_LED},
-    {"УстановитьСветодиодВК", TOK_A_SET_DIRECT_VK_LED},
-    {"SetDirectVkSoundState", TOK_A_SET_DIRECT_VK_SOUND},
-    {"УстанЗвукЯвноЗаданВК", TOK_A_SET_DIRECT_VK_SOUND},
-    {"SetTermLedState", TOK_A_SET_TERM_LED},
-    {"УстановитьСветодиодТерминала", TOK_A_SET_TERM_LED},
-    {"SetTimerParam", TOK_A_SET_TIMER_PARAM},
-    {"ЗапускПарамТаймера", TOK_A_SET_TIMER_PARAM},
-    {"SaveEventShlChangeParam", TOK_A_SAVE_EVENT_SHL_PARAM},
-    {"СохрСобытиеИзменСостШлейфа", TOK_A_SAVE_EVENT_SHL_PARAM},
-    {"SaveEventKeyChangeParam", TOK_A_SAVE_EVENT_KEY_PARAM},
-    {"СохрСобытиеИзменСостКнопки", TOK_A_SAVE_EVENT_KEY_PARAM},
-    {"SaveEventShlKm2ChangeDirect", TOK_A_SAVE_EVENT_SHL_KM2},
-    {"СохрСобытиеИзменСостКМ2", TOK_A_SAVE_EVENT_SHL_KM2},
-    {"SaveEventShlKm6ChangeDirect", TOK_A_SAVE_EVENT_SHL_KM6},
-    {"СохрСобытиеИзменСостКМ6", TOK_A_SAVE_EVENT_SHL_KM6},
-    {"SetCurrentRayFlagState", TOK_A_SET_CURRENT_RAY_FLAG},
-    {"УстанФлагСостЛучаТек", TOK_A_SET_CURRENT_RAY_FLAG},
-    {"SetDirectRayFlagState", TOK_A_SET_DIRECT_RAY_FLAG},
-    {"УстанФлагСостЛучаЯвно", TOK_A_SET_DIRECT_RAY_FLAG},
-    {"SetPcnState", TOK_A_SET_PCN},
-    {"УстанСостВыходаПЦН", TOK_A_SET_PCN},
-    {"GetCurrentRayFlagState", TOK_Q_GET_CURRENT_RAY_FLAG},
-    {"ПолучФлагСостЛучаТек", TOK_Q_GET_CURRENT_RAY_FLAG},
-    {"GetDirectRayFlagState", TOK_Q_GET_DIRECT_RAY_FLAG},
-    {"ПолучФлагСостЛучаЯвно", TOK_Q_GET_DIRECT_RAY_FLAG},
-};
-
 // group, value, spelling. English row first, its Russian row right after.
 struct ConstantRow {
   std::int32_t group;
   std::int32_t value;
   const char* spelling;
+  constexpr VocabularyEntry Entry(const char* code) const { return {group, code, value}; }
 };
 
 constexpr ConstantRow kNamedConstants[] = {
@@ -355,80 +180,12 @@ constexpr ConstantRow kNamedConstants[] = {
     {kGroupRayFlag, FLAG_RAY_USED, "ФЛАГ_ЛУЧ_ИСПОЛЬЗУЕТСЯ"},
 };
 
-static_assert(std::size(kKeywords) == kKeywordRows);
 static_assert(std::size(kNamedConstants) == kNamedConstantRows);
 
-constexpr std::string_view kTerminator = "end";
-
-// Hands every byte of a UTF-8 spelling in Windows-1251 to put; false when a
-// character is one the code page cannot hold.
-template <typename Put>
-constexpr bool EncodeSpelling(std::string_view utf8, Put put) {
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto cp = DecodeUtf8(utf8, i);
-    const auto byte = cp ? EncodeCp1251(*cp) : std::nullopt;
-    if (!byte) return false;
-    put(static_cast<char>(*byte));
-  }
-  return true;
-}
-
-// A table's spellings in Windows-1251, each ended by a NUL, the terminator's
-// last. The compiler encodes them, so a compilation starts with its tables
-// ready and nothing to allocate.
-template <std::size_t kRows, std::size_t kBytes>
-struct EncodedSpellings {
-  std::array<char, kBytes> bytes{};
-  std::array<std::size_t, kRows + 1> offsets{};  // where each row's spelling, then the terminator, begins
-  bool encodable = true;
-};
-
-template <typename Row, std::size_t kRows>
-constexpr std::size_t EncodedSize(const Row (&rows)[kRows]) {
-  std::size_t size = kTerminator.size() + 1;
-  for (const Row& row : rows) {
-    EncodeSpelling(row.spelling, [&size](char) { ++size; });
-    ++size;
-  }
-  return size;
-}
-
-template <std::size_t kBytes, typename Row, std::size_t kRows>
-constexpr EncodedSpellings<kRows, kBytes> EncodeSpellings(const Row (&rows)[kRows]) {
-  EncodedSpellings<kRows, kBytes> out;
-  std::size_t size = 0;
-  const auto put = [&out, &size](char c) { out.bytes[size++] = c; };
-  for (std::size_t i = 0; i < kRows; ++i) {
-    out.offsets[i] = size;
-    out.encodable = EncodeSpelling(rows[i].spelling, put) && out.encodable;
-    put('\0');
-  }
-  out.offsets[kRows] = size;
-  for (const char c : kTerminator) put(c);
-  put('\0');
-  return out;
-}
-
-constexpr VocabularyEntry RowOf(const KeywordRow& row, const char* code) { return {0, code, row.token}; }
-constexpr VocabularyEntry RowOf(const ConstantRow& row, const char* code) { return {row.group, code, row.value}; }
-
-// The rows as the lexer and the checks see them, the terminator row last.
-template <typename Row, std::size_t kRows, std::size_t kBytes>
-constexpr std::array<VocabularyEntry, kRows + 1> MakeRows(const Row (&rows)[kRows],
-                                                             const EncodedSpellings<kRows, kBytes>& spellings) {
-  std::array<VocabularyEntry, kRows + 1> out{};
-  for (std::size_t i = 0; i < kRows; ++i) out[i] = RowOf(rows[i], spellings.bytes.data() + spellings.offsets[i]);
-  out[kRows] = {0, spellings.bytes.data() + spellings.offsets[kRows], -1};
-  return out;
-}
-
-constexpr auto kKeywordSpellings = EncodeSpellings<EncodedSize(kKeywords)>(kKeywords);
-constexpr auto kNamedConstantSpellings = EncodeSpellings<EncodedSize(kNamedConstants)>(kNamedConstants);
-static_assert(kKeywordSpellings.encodable && kNamedConstantSpellings.encodable,
-              "every spelling must be one that Windows-1251 holds");
-
-constexpr auto kKeywordTable = MakeRows(kKeywords, kKeywordSpellings);
-constexpr auto kNamedConstantTable = MakeRows(kNamedConstants, kNamedConstantSpellings);
+constexpr auto kNamedConstantSpellings =
+    spelling::EncodeSpellings<spelling::EncodedSize(kNamedConstants)>(kNamedConstants);
+static_assert(kNamedConstantSpellings.encodable, "every spelling must be one that Windows-1251 holds");
+constexpr auto kNamedConstantTable = spelling::MakeRows(kNamedConstants, kNamedConstantSpellings);
 
 const VocabularyEntry* FirstRowOf(std::int32_t group, std::int32_t value, std::size_t parity) {
   const auto table = NamedConstantTable();
@@ -438,61 +195,9 @@ const VocabularyEntry* FirstRowOf(std::int32_t group, std::int32_t value, std::s
   return nullptr;
 }
 
-// Every spelling of both tables with its first row in each, in an
-// open-addressed table that the compiler builds: the lexer looks up every
-// token here instead of walking both tables in their order, which finds the
-// same rows.
-class SpellingIndex {
- public:
-  constexpr SpellingIndex(std::span<const VocabularyEntry> keywords, std::span<const VocabularyEntry> constants) {
-    Add(keywords, &Spelling::keyword);
-    Add(constants, &Spelling::constant);
-  }
-
-  constexpr Spelling Find(std::string_view text) const {
-    for (std::size_t slot = SlotOf(text); slots_[slot].spelling.data() != nullptr; slot = (slot + 1) % kSlots) {
-      if (slots_[slot].spelling == text) return slots_[slot].rows;
-    }
-    return {};
-  }
-
- private:
-  struct Entry {
-    std::string_view spelling;  // no data in a free slot
-    Spelling rows;
-  };
-  static constexpr std::size_t kSlots = 1024;  // over three times the spellings of both tables
-  static_assert(kSlots > 3 * (kKeywordRows + kNamedConstantRows));
-
-  // FNV-1a.
-  static constexpr std::size_t SlotOf(std::string_view text) {
-    std::uint32_t hash = 2166136261u;
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    return hash % kSlots;
-  }
-
-  // The rows ahead of the terminator; a spelling seen before keeps its first row.
-  constexpr void Add(std::span<const VocabularyEntry> rows, const VocabularyEntry* Spelling::*table) {
-    for (std::size_t i = 0; i < rows.size() && rows[i].code != kTerminator; ++i) {
-      const std::string_view spelling = rows[i].code;
-      std::size_t slot = SlotOf(spelling);
-      while (slots_[slot].spelling.data() != nullptr && slots_[slot].spelling != spelling) slot = (slot + 1) % kSlots;
-      slots_[slot].spelling = spelling;
-      const VocabularyEntry*& first = slots_[slot].rows.*table;
-      if (!first) first = &rows[i];
-    }
-  }
-
-  std::array<Entry, kSlots> slots_{};
-};
-
-constexpr SpellingIndex kSpellingIndex{kKeywordTable, kNamedConstantTable};
+constexpr spelling::SpellingIndex<kNamedConstantRows> kNamedConstantIndex{kNamedConstantTable};
 
 }  // namespace
-
-Spelling FindSpelling(std::string_view text) { return kSpellingIndex.Find(text); }
-
-std::span<const VocabularyEntry> KeywordTable() { return kKeywordTable; }
 
 std::span<const VocabularyEntry> NamedConstantTable() { return kNamedConstantTable; }
 
@@ -501,20 +206,17 @@ int GetValuesIndex(std::span<const VocabularyEntry> table, std::string_view text
     return table.data() == indexed.data() && table.size() == indexed.size();
   };
   const auto indexOf = [table](const VocabularyEntry* row) { return row ? static_cast<int>(row - table.data()) : -1; };
-  if (is(kKeywordTable)) return indexOf(FindKeyword(text));
   if (is(kNamedConstantTable)) return indexOf(FindNamedConstant(text));
   // Any other table is searched as the tables always were.
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const std::string_view spelling = table[i].code;
-    if (spelling == kTerminator) return -1;
-    if (spelling == text) return static_cast<int>(i);
+    const std::string_view code = table[i].code;
+    if (code == spelling::kTerminator) return -1;
+    if (code == text) return static_cast<int>(i);
   }
   return -1;
 }
 
-const VocabularyEntry* FindKeyword(std::string_view text) { return FindSpelling(text).keyword; }
-
-const VocabularyEntry* FindNamedConstant(std::string_view spelling) { return FindSpelling(spelling).constant; }
+const VocabularyEntry* FindNamedConstant(std::string_view spelling) { return kNamedConstantIndex.Find(spelling); }
 
 const VocabularyEntry* FindNamedConstantUtf8(std::string_view spelling) {
   if (FirstUnencodableUtf8(spelling)) return nullptr;

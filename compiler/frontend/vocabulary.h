@@ -1,8 +1,12 @@
-// The language's vocabulary: the keyword table and the named-constant table.
-// Both are searched in table order, byte for byte, first match wins, and end
-// with a terminator row spelled "end" that no search ever matches.
+// The language's vocabulary: the row both of its tables are made of, and the
+// named-constant table, which the code generator and the simulator read. The
+// keyword table, whose values are the grammar's token codes, is the parser's
+// (compiler/parser/keywords.h). Both are searched in table order, byte for
+// byte, first match wins, and end with a terminator row spelled "end" that no
+// search ever matches.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -19,28 +23,13 @@ struct VocabularyEntry {
   std::int32_t value;
 };
 
-inline constexpr std::size_t kKeywordRows = 164;
 inline constexpr std::size_t kNamedConstantRows = 154;
 
-// The tables with their terminator row (so kKeywordRows + 1 rows).
-std::span<const VocabularyEntry> KeywordTable();
+// The table with its terminator row (so kNamedConstantRows + 1 rows).
 std::span<const VocabularyEntry> NamedConstantTable();
 
 // Index of the first row spelled text, or -1 when the terminator comes first.
 int GetValuesIndex(std::span<const VocabularyEntry> table, std::string_view text);
-
-// The keyword row spelled text, as GetValuesIndex(KeywordTable(), text)
-// finds it, or nullptr.
-const VocabularyEntry* FindKeyword(std::string_view text);
-
-// The rows spelled text in both tables, FindKeyword's and FindNamedConstant's.
-struct Spelling {
-  const VocabularyEntry* keyword = nullptr;
-  const VocabularyEntry* constant = nullptr;
-};
-
-// Both rows of a text, as a search of each table in its order finds them.
-Spelling FindSpelling(std::string_view text);
 
 // A named constant by either of its spellings, or nullptr. The first form
 // takes Windows-1251 bytes, the second UTF-8 (a command line, a dialog).

@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "platform/clock.h"
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 #include "link/serial_port.h"
 
 class QWidget;

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/application_title.h"
+#include "dialogs/application_title.h"
 #include "link/ui/percent_progress_bar.h"
 
 namespace t16 {

@@ -9,7 +9,7 @@
 #include <QRegularExpressionValidator>
 
 #include "image/cp1251.h"
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 
 namespace t16::simui {
 

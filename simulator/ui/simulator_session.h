@@ -11,7 +11,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 #include "simulator/event_log.h"
 #include "simulator/sim_model.h"
 

@@ -1,5 +1,7 @@
 #include "simulator/ui/simulator_window.h"
 
+#include "platform/safe_write.h"
+
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -23,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "image/cp1251.h"
+#include "platform/safe_write.h"
 #include "simulator/event_log.h"
 #include "simulator/ui/dialog_parts.h"
 #include "simulator/parameter_display.h"
@@ -133,6 +136,9 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   rayCombo_->setMinimumContentsLength(14);
   QPushButton* clearButton = MakeButton(QStringLiteral("Очистить"), "clearButton", this);
   QPushButton* saveEventsButton = MakeButton(QStringLiteral("Сохранить события..."), "saveEventsButton", this);
+  QPushButton* saveVcdButton =
+      MakeButton(QStringLiteral("Сохранить временную диаграмму (VCD)..."), "saveVcdButton", this);
+  saveVcdButton->setToolTip(QStringLiteral("Все циклы с последней инициализации, все лучи, для GTKWave"));
   QPushButton* helpButton = MakeButton(QStringLiteral("?"), "helpButton", this);
   helpButton->setMaximumWidth(helpButton->fontMetrics().horizontalAdvance(QStringLiteral("???")) + 16);
   // Not the default button: Enter presses the button that has the focus (keyPressEvent).
@@ -154,6 +160,7 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   rayRow->addWidget(rayLabel);
   rayRow->addWidget(rayCombo_, 1);
   rayRow->addWidget(clearButton);
+  rayRow->addWidget(saveVcdButton);
 
   // One model per list, in the order of SimList.
   struct ListRow {
@@ -286,6 +293,7 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   connect(configButton_, &QPushButton::clicked, this, &SimulatorWindow::ConfigureCommand);
   connect(clearButton, &QPushButton::clicked, this, &SimulatorWindow::ClearCommand);
   connect(saveEventsButton, &QPushButton::clicked, this, &SimulatorWindow::SaveEventsCommand);
+  connect(saveVcdButton, &QPushButton::clicked, this, &SimulatorWindow::SaveVcdCommand);
   connect(exitButton, &QPushButton::clicked, this, &SimulatorWindow::ExitCommand);
   connect(helpButton, &QPushButton::clicked, this, &SimulatorWindow::HelpCommand);
   connect(rayCombo_, &QComboBox::activated, this, [this] { Refresh(SelectedRay()); });
@@ -302,6 +310,7 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   session_.counters.Resume(model_.settings);
   timelines_.Rebuild(model_);
   timelines_.Record(model_, session_.counters.cycles);
+  vcd_.Start(model_);
   FillRayList();
   stopButton_->setEnabled(false);
   cycleTimeField_->setText(QString::number(cycleTime_));
@@ -420,6 +429,7 @@ void SimulatorWindow::RunCycles(int count) {
     sim::RunCycle(model_, *this);
     session_.counters.Follow(model_.settings);
     timelines_.Record(model_, session_.counters.cycles);
+    vcd_.Sample(model_);
   }
 }
 
@@ -431,6 +441,7 @@ void SimulatorWindow::InitCommand() {
   sim::ResetSimulation(model_);
   session_.counters.Restart(model_.settings);
   timelines_.Record(model_, session_.counters.cycles);
+  vcd_.Start(model_);
   // Where one run ends and the next begins; a list still empty needs no mark.
   if (eventLog_.size() > 0) eventLog_.Add(session_.counters.cycles, kInitMarker);
   UpdateCounters();
@@ -538,6 +549,7 @@ void SimulatorWindow::ConfigureCommand() {
 
 void SimulatorWindow::RebuildForConfiguration() {
   timelines_.Rebuild(model_);
+  vcd_.Start(model_);
   FillRayList();
   // Another configuration starts over; a different ray is shown anew.
   shownRay_ = -1;
@@ -584,23 +596,46 @@ void SimulatorWindow::ClearCommand() {
   ShowNewEvents();
 }
 
-void SimulatorWindow::SaveEventsCommand() {
+bool SimulatorWindow::SaveThroughDialog(const QString& caption, const QString& fileName, const QString& filter,
+                                        const std::function<WriteResult(const std::string& path)>& write) {
   FileDialogRequest request;
-  request.caption = QStringLiteral("Сохранить события");
+  request.caption = caption;
   request.directory = session_.workingDirectory;
-  request.fileName = QStringLiteral("События.txt");
-  request.filter = QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)");
-  request.defaultSuffix = QStringLiteral("txt");
+  request.fileName = fileName;
+  request.filter = filter + QStringLiteral(";;Все файлы (*)");
+  request.defaultSuffix = QFileInfo(fileName).suffix();
   const QString path = session_.dialogs.SaveFileName(this, request);
-  if (path.isEmpty()) return;
-  // The file reads in the order the lines came, the list the newest first.
-  const WriteResult written = sim::WriteEventLog(path.toStdString(), eventLog_);
+  if (path.isEmpty()) return false;
+  const WriteResult written = write(path.toStdString());
   if (!written.ok) {
     session_.dialogs.Message(this, QStringLiteral("Ошибка"),
                              QStringLiteral("Не удалось сохранить файл %1.\n%2")
                                  .arg(QDir::toNativeSeparators(path), QString::fromStdString(written.error)),
                              BoxIcon::Warning, BoxButtons::Ok);
   }
+  return written.ok;
+}
+
+void SimulatorWindow::SaveVcdCommand() {
+  const bool saved = SaveThroughDialog(QStringLiteral("Сохранить временную диаграмму"), QStringLiteral("Диаграмма.vcd"),
+                                       QStringLiteral("Временные диаграммы VCD (*.vcd)"), [this](const std::string& path) {
+                                         const std::string& text = vcd_.Text();
+                                         return WriteFileReplacing(path, text.data(), text.size());
+                                       });
+  if (saved && vcd_.cut()) {
+    session_.dialogs.Message(this, QStringLiteral("Внимание"),
+                             QStringLiteral("Диаграмма сохранена не полностью: записано только начало прогона, "
+                                            "не более %1 МБ.")
+                                 .arg(sim::VcdRecording::kDefaultLimit >> 20),
+                             BoxIcon::Warning, BoxButtons::Ok);
+  }
+}
+
+void SimulatorWindow::SaveEventsCommand() {
+  // The file reads in the order the lines came, the list the newest first.
+  SaveThroughDialog(QStringLiteral("Сохранить события"), QStringLiteral("События.txt"),
+                    QStringLiteral("Текстовые файлы (*.txt)"),
+                    [this](const std::string& path) { return sim::WriteEventLog(path, eventLog_); });
 }
 
 void SimulatorWindow::ExitCommand() {

@@ -5,16 +5,20 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <string>
 #include <optional>
 
 #include <QDialog>
 #include <QTimer>
 
+#include "platform/safe_write.h"
 #include "simulator/event_log.h"
 #include "simulator/interpreter.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "simulator/ui/simulator_session.h"
 #include "simulator/trace.h"
+#include "simulator/vcd_writer.h"
 
 class QAction;
 class QComboBox;
@@ -51,6 +55,10 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   void ConfigureCommand();
   void ClearCommand();
   void SaveEventsCommand();
+  // "Сохранить временную диаграмму (VCD)...": the run since its Init, every
+  // registered ray's signals, as t16c simulate --vcd writes them.
+  void SaveVcdCommand();
+  const sim::VcdRecording& vcdRecording() const { return vcd_; }
   void ExitCommand();
   // "?": the language reference at its chapter on the simulator.
   void HelpCommand();
@@ -91,6 +99,10 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
 
  private:
   void AddLine(std::string_view line) override;
+  // Asks for a file to save to and writes it with `write`; a failure is said
+  // in a box. False when cancelled or failed.
+  bool SaveThroughDialog(const QString& caption, const QString& fileName, const QString& filter,
+                         const std::function<WriteResult(const std::string& path)>& write);
   void FillRayList();
   // The ray of the selected row of the ray list, or -1.
   int SelectedRay() const;
@@ -134,6 +146,7 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   QTimer cycleTimer_;    // cycles
   QTimer displayTimer_;  // list refresh, when cycles run faster than the display period
   sim::RayTimelines timelines_{kTimelineCycles};
+  sim::VcdRecording vcd_;
   sim::EventLog eventLog_;
   std::optional<sim::ScenarioRecorder> recorder_;  // kept for saving after the recording stops
   bool recording_ = false;

@@ -295,6 +295,7 @@ void SimulatorWindow::RunScenario(const QString& path, const sim::RunOptions& op
   // Prepare ran Init: the counters, the timelines and the event list start here.
   session_.counters.Restart(model_.settings);
   timelines_.Record(model_, session_.counters.cycles);
+  vcd_.Start(model_);
   eventLog_.Add(0, "—————— Сценарий " + name.toStdString() + " ——————");
   const bool stopped = RunScenarioCycles(*prepared.run, name, options);
   scenarioOutcomes_ = prepared.run->outcomes();
@@ -333,6 +334,7 @@ bool SimulatorWindow::RunScenarioCycles(sim::ScenarioRun& run, const QString& na
     }
     session_.counters.Follow(model_.settings);
     timelines_.Record(model_, session_.counters.cycles);
+    vcd_.Sample(model_);
     // The dialog handles the window's events at each step it is given:
     // every 64th cycle keeps that cheap beside a cycle's work.
     if (run.cyclesRun() % kCyclesPerProgressStep == 0) {

@@ -26,8 +26,8 @@
 #include <QtTest>
 
 #include "image/cp1251.h"
-#include "ui/dialogs.h"
-#include "compiler/frontend/driver.h"
+#include "dialogs/dialogs.h"
+#include "compiler/parser/driver.h"
 
 namespace t16::test {
 

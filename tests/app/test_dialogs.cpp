@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "tests/app/app_test_support.h"
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 #include "app/main_window.h"
 #include "app/translations.h"
 

@@ -191,6 +191,22 @@ TEST_F(DumpCommand, RefusesFilesThatAreNoCodeFiles) {
   }
 }
 
+// A code file made by hand with control bytes in its name: the listing
+// shows them escaped, so that nothing reaches the terminal as a command.
+TEST_F(DumpCommand, ControlBytesInTheImagesTextsAreEscaped) {
+  std::string bytes = ReadFile(CodeFile(dir.Write("small.t16", Source({
+      "VERSION = 1.0;", "NAME = \"S\";", "FLAG g;", "function f({SHL, s, \"a\", \"b\"}) { NAME = \"R\"; }"}))));
+  ASSERT_EQ(bytes.size(), layout::CONFIG_IMAGE_SIZE);
+  bytes.replace(layout::CONFIG_NAME_OFFSET, 5, "\x1B]0;\x07");
+  const std::uint16_t crc = Crc16(reinterpret_cast<const std::uint8_t*>(bytes.data()), layout::CRC_COVERED_SIZE);
+  bytes[layout::CRC_OFFSET] = static_cast<char>(crc & 0xFF);
+  bytes[layout::CRC_OFFSET + 1] = static_cast<char>(crc >> 8);
+  const ToolResult dump = RunTool(kT16c, {"dump", dir.Write("hand.dat", bytes).string()});
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  EXPECT_NE(dump.out.find("name \"\\x1B]0;\\x07\"\n"), std::string::npos) << dump.out;
+  EXPECT_EQ(dump.out.find('\x1B'), std::string::npos);
+}
+
 TEST_F(DumpCommand, MissingFileAndUsage) {
   const std::string missing = (dir.path() / "none.dat").string();
   const ToolResult absent = RunTool(kT16c, {"dump", missing});

@@ -8,9 +8,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "simulator/interpreter.h"
 #include "tests/cli/run_tool.h"
 #include "simulator/sim_loader.h"
@@ -175,6 +176,101 @@ std::string TogglingProgram() {
   }
   lines.push_back("}");
   return Source(lines);
+}
+
+// Every $scope and $var name of a dump, in order, and whether each matches
+// the identifier grammar of the format.
+std::vector<std::string> DeclaredNames(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> names;
+  for (std::string word; in >> word;) {
+    std::string skip, name;
+    if (word == "$scope") {
+      in >> skip >> name;
+    } else if (word == "$var") {
+      in >> skip >> skip >> skip >> name;
+    } else {
+      continue;
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The comments beside the declarations, as "identifier: the program's
+// spelling" a line each, their quoted strings read by Python's JSON reader.
+std::string CommentedNames(const std::string& text) {
+  TempDir dir;
+  const ToolResult names =
+      RunTool("/usr/bin/python3", {"-c",
+                                   "import json, re, sys\n"
+                                   "for m in re.finditer(r'\\$comment (\\S+): (\".*?[^\\\\]\") \\$end', open(sys.argv[1]).read()):\n"
+                                   "    print(m.group(1) + ': ' + json.loads(m.group(2)))\n",
+                                   dir.Write("dump.vcd", text).string()});
+  EXPECT_EQ(names.status, 0) << names.err;
+  return names.out;
+}
+
+bool IsVcdIdentifier(const std::string& name) {
+  static const std::regex kIdentifier("[A-Za-z_][A-Za-z0-9_$]*");
+  return std::regex_match(name, kIdentifier);
+}
+
+// The Russian example, as GTKWave's own tools read it: every name an
+// identifier of the format, the program's spelling in a comment beside it,
+// and the dump as long as the run.
+TEST(SimulateVcd, TheRussianExampleIsReadByGtkwaveWithLatinIdentifiers) {
+  if (!fs::exists("/usr/bin/vcd2fst") || !fs::exists("/usr/bin/fst2vcd")) GTEST_SKIP() << "gtkwave is not installed";
+  TempDir dir;
+  for (const char* name : {"guarded_zone_ru.t16", "guarded_zone_ru.t16test", "guarded_zone.t16cfg"}) {
+    fs::copy_file(fs::path(T16_EXAMPLES_DIR) / name, dir.path() / name);
+  }
+  const std::string vcd = (dir.path() / "run.vcd").string(), fst = (dir.path() / "run.fst").string();
+  // Past the scenario's last change: the configuration's cycle is a second.
+  const ToolResult run = RunTool(T16C_PATH, {"simulate", (dir.path() / "guarded_zone_ru.t16").string(), "--scenario",
+                                             (dir.path() / "guarded_zone_ru.t16test").string(), "--cycles", "30",
+                                             "--vcd", vcd});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string text = ReadFile(vcd);
+  const ToolResult toFst = RunTool("/usr/bin/vcd2fst", {vcd, fst});
+  ASSERT_EQ(toFst.status, 0) << toFst.err;
+  EXPECT_EQ(toFst.err.find("rror"), std::string::npos) << toFst.err;
+  const ToolResult back = RunTool("/usr/bin/fst2vcd", {fst});
+  ASSERT_EQ(back.status, 0) << back.err;
+
+  const std::vector<std::string> names = DeclaredNames(text);
+  EXPECT_EQ(DeclaredNames(back.out), names);
+  EXPECT_EQ(names.size(), 14u);
+  for (const std::string& name : names) EXPECT_TRUE(IsVcdIdentifier(name)) << name;
+  // GTKWave's own loader gives up at any byte past ASCII ("No symbols in VCD file").
+  EXPECT_TRUE(IsAscii(text));
+  EXPECT_NE(text.find("$var wire 3 $ klyuch_okhrany $end\n"), std::string::npos);
+  EXPECT_EQ(CommentedNames(text),
+            "est_trevoga: есть_тревога\ntrevoga_na_ptsn: тревога_на_пцн\nray3_OkhrannayaZona: ray3_ОхраннаяЗона\n"
+            "zona: зона\nklyuch_okhrany: ключ_охраны\nvykhod_trevogi: выход_тревоги\nsirena: сирена\n"
+            "trevoga: тревога\nneispravnost: неисправность\nsirena_zvuchit: сирена_звучит\n"
+            "na_okhrane: на_охране\ntaymer_sireny: таймер_сирены\n");
+  EXPECT_EQ(text.substr(text.size() - 8), "\n#30000\n");
+  EXPECT_NE(back.out.find("#30000"), std::string::npos);
+}
+
+// Names that one transliteration would merge stay apart, each with its own
+// spelling beside it.
+TEST(SimulateVcd, TransliteratedNamesAreUniqueInTheirScope) {
+  TempDir dir;
+  const std::string source = dir.Write("names.t16", Source({"VERSION = 1.0;", "NAME = \"Names\";",
+                                                             "FLAG шум, shum, Шум, Щука, ёж_1, объём;",
+                                                             "function Before ()", "{", "    шум = FLAG_ON;", "}"}))
+                                 .string();
+  const std::string vcd = (dir.path() / "run.vcd").string();
+  const ToolResult run = RunTool(T16C_PATH, {"simulate", source, "--vcd", vcd});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string text = ReadFile(vcd);
+  EXPECT_EQ(DeclaredNames(text),
+            (std::vector<std::string>{"panel", "globals", "shum", "shum_2", "Shum", "Shchuka", "yozh_1", "obyom"}));
+  EXPECT_EQ(CommentedNames(text),
+            "shum: шум\nshum_2: shum\nShum: Шум\nShchuka: Щука\nyozh_1: ёж_1\nobyom: объём\n");
+  EXPECT_NE(text.find("$comment shum_2: \"shum\" $end\n$var wire 1 \" shum_2 $end\n"), std::string::npos) << text;
 }
 
 class LongVcdRun : public ::testing::Test {

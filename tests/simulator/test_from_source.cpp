@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "image/cp1251.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "simulator/interpreter.h"
 #include "image/opcodes.h"
 #include "simulator/sim_loader.h"

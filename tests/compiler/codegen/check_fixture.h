@@ -15,7 +15,7 @@
 
 #include "compiler/frontend/compiler_state.h"
 #include "tests/support/temp_dir.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "image/cp1251.h"
 #include "image/opcodes.h"
 #include "compiler/frontend/symbol_table.h"

@@ -7,6 +7,7 @@
 
 #include "tests/compiler/codegen/check_fixture.h"
 #include "compiler/frontend/diagnostics.h"
+#include "image/format_text.h"
 
 // Inside codegen: most actions share their names with opcodes of t16.
 namespace t16::codegen {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/compiler/frontend/source_fixture.h"
+#include "tests/compiler/parser/source_fixture.h"
 #include "image/image_layout.h"
 
 namespace t16 {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "compiler/frontend/compiler_state.h"
-#include "compiler/frontend/driver.h"
-#include "compiler/frontend/lexer.h"
+#include "compiler/parser/driver.h"
+#include "compiler/parser/lexer.h"
 #include "compiler/frontend/preprocessor.h"
-#include "grammar.h"
+#include "compiler/parser/grammar.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "compiler/frontend/compiler_state.h"
+#include "image/format_text.h"
+#include "compiler/frontend/work_path.h"
 
 namespace t16 {
 namespace {

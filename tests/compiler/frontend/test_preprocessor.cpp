@@ -23,8 +23,8 @@
 #include "tests/support/temp_dir.h"
 #include "platform/utf8_path.h"
 #include "image/cp1251.h"
-#include "compiler/frontend/driver.h"
-#include "compiler/frontend/lexer.h"
+#include "compiler/parser/driver.h"
+#include "compiler/parser/lexer.h"
 #include "compiler/frontend/preprocessor.h"
 
 namespace t16 {

@@ -16,7 +16,7 @@
 
 #include "tests/app/app_test_support.h"
 #include "compiler/frontend/compiler_state.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "simulator/sim_loader.h"
 #include "simulator/ui/simulator_session.h"
 #include "simulator/ui/system_config_dialog.h"

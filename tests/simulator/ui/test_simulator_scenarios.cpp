@@ -18,10 +18,11 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 
+#include "image/cp1251.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "simulator/system_config.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "simulator/ui/sim_list_models.h"
 #include "tests/simulator/ui/simulator_ui_harness.h"
 #include "simulator/ui/simulator_window.h"
@@ -253,6 +254,14 @@ class TestSimulatorScenarios : public QObject {
                                                      "с \"ТРЕВОГА\", а в цикле 5: \"Сообщение: луч №3 (текущий) на всех "
                                                      "терминалах: \"ТРЕВОГА\"\""}
                                       << QList<quint64>{5} << false << "6000";
+    // Saved by a Windows editor: the forbidden line is found all the same.
+    QTest::newRow("a line that came, the scenario in Windows-1251")
+        << QByteArray::fromStdString(Utf8ToCp1251((armAndBreak + "expect-no-line 4..6 \"ТРЕВОГА\"\n").toStdString()))
+        << "Сценарий s.t16test: выполнено ожиданий 0 из 1"
+        << QStringList{"Строка 6 сценария: в циклах 4..6 не должно быть строки "
+                       "с \"ТРЕВОГА\", а в цикле 5: \"Сообщение: луч №3 (текущий) на всех "
+                       "терминалах: \"ТРЕВОГА\"\""}
+        << QList<quint64>{5} << false << "6000";
     // A loop bound to nothing, whose state dialog offers only "не используется".
     QTest::newRow("a state no dialog offers")
         << QByteArray("register 3=GuardedZone\ncycles 2\nset 2:3:zone=SHL_OBRYV\nexpect 2:3:zone=SHL_OBRYV\n"

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 
 #include "simulator/ui/binding_dialogs.h"
@@ -502,6 +503,60 @@ class TestSimulatorWindow : public QObject {
     ChooseState(window, kZone, sim::SHL_NORMA);
     SimulatorHarness::Click(window, "stepButton");
     QCOMPARE(SimulatorHarness::Texts(window, "eventList").last(), kZoneChanged);
+  }
+
+  // The timing diagram: the run since Init as the dump writer writes it,
+  // the loop's break at the cycle it came in, the end at the last cycle.
+  void theTimingDiagramIsTheRunSinceInit() {
+    SimulatorWindow window(h->session);
+    Configure(window);
+    SimulatorHarness::Click(window, "initButton");
+    SimulatorHarness::Click(window, "stepButton");
+    ChooseState(window, kZone, sim::SHL_OBRYV);
+    for (int k = 0; k < 3; ++k) SimulatorHarness::Click(window, "stepButton");
+    const int cycleMs = SimulatorHarness::Field(window, "cycleTimeField").toInt();
+    QVERIFY(cycleMs > 0);
+    const QString path = h->dir() + QStringLiteral("/Диаграмма.vcd");
+    h->dialogs.fileNames = {path};
+    SimulatorHarness::Click(window, "saveVcdButton");
+    QCOMPARE(h->dialogs.fileRequests.back().caption, QStringLiteral("Сохранить временную диаграмму"));
+    QCOMPARE(h->dialogs.fileRequests.back().defaultSuffix, QStringLiteral("vcd"));
+    QVERIFY(h->dialogs.boxes.empty());
+    const QString text = QString::fromUtf8(ReadBytes(path));
+    const QRegularExpressionMatch zone =
+        QRegularExpression(QStringLiteral("\\$scope module ray5_GuardedZone \\$end\n\\$var wire (\\d+) (\\S+) zone \\$end\n"))
+            .match(text);
+    QVERIFY2(zone.hasMatch(), qPrintable(text));
+    const QString broken = QStringLiteral("b%1 %2\n")
+                               .arg(QString::number(sim::SHL_OBRYV, 2).rightJustified(zone.captured(1).toInt(), '0'),
+                                    zone.captured(2));
+    // The changes stamped at the end of cycle 2, up to the next stamp.
+    const QString stamp = QStringLiteral("\n#%1\n").arg(2 * cycleMs);
+    const qsizetype second = text.indexOf(stamp);
+    QVERIFY2(second > 0, qPrintable(text));
+    const qsizetype next = text.indexOf(QStringLiteral("\n#"), second + stamp.size());
+    const QString changes = text.mid(second + stamp.size(), next - second - stamp.size());
+    QVERIFY2(changes.contains(broken), qPrintable(changes));
+    QVERIFY2(text.endsWith(QStringLiteral("\n#%1\n").arg(4 * cycleMs)), qPrintable(text));
+
+    // Init starts it over; a folder that is not there is said.
+    SimulatorHarness::Click(window, "initButton");
+    h->dialogs.fileNames = {path};
+    SimulatorHarness::Click(window, "saveVcdButton");
+    const QString again = QString::fromUtf8(ReadBytes(path));
+    QCOMPARE(again.count(QRegularExpression(QStringLiteral("^#"), QRegularExpression::MultilineOption)), 1);
+    QVERIFY2(again.endsWith(QStringLiteral("$end\n")) && again.contains(QStringLiteral("\n#0\n$dumpvars\n")),
+             qPrintable(again));
+    const QString missing = h->dir() + QStringLiteral("/нет/Диаграмма.vcd");
+    h->dialogs.fileNames = {missing};
+    SimulatorHarness::Click(window, "saveVcdButton");
+    // The system's reason follows, in its own words.
+    QCOMPARE(h->dialogs.boxes.size(), std::size_t(1));
+    QCOMPARE(h->dialogs.boxes[0].caption, QStringLiteral("Ошибка"));
+    const QString said = h->dialogs.boxes[0].text;
+    QVERIFY2(said.startsWith(QStringLiteral("Не удалось сохранить файл %1.\n").arg(QDir::toNativeSeparators(missing))) &&
+                 said.size() > QDir::toNativeSeparators(missing).size() + 30,
+             qPrintable(said));
   }
 
   void eventsAreSavedOldestFirstWithTheirCycles() {

@@ -1,16 +1,16 @@
-#include "simulator/scenario_values.h"
+#include "simulator/scenario/scenario_values.h"
 
 #include <array>
 #include <charconv>
 
-#include "compiler/codegen/check_codes.h"
 #include "image/cp1251.h"
+#include "image/panel_codes.h"
 #include "compiler/frontend/vocabulary.h"
 
 namespace t16::sim::scenario {
 namespace {
 
-using namespace t16::codegen;
+using namespace t16::panel;
 
 constexpr std::string_view kRunning = "RUNNING";
 constexpr std::string_view kStopped = "STOPPED";

@@ -1,11 +1,12 @@
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 
 #include <utility>
 
 #include "compiler/frontend/diagnostics.h"
 #include "platform/file_identity.h"
-#include "compiler/frontend/parser.h"
+#include "compiler/parser/parser.h"
 #include "compiler/frontend/preprocessor.h"
+#include "compiler/frontend/work_path.h"
 
 namespace t16 {
 

@@ -15,7 +15,7 @@
 
 #include "compiler/frontend/compiler_state.h"
 #include "image/cp1251.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 #include "image/image_layout.h"
 #include "tests/support/temp_dir.h"
 #include "platform/utf8_path.h"

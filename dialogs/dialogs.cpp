@@ -1,4 +1,4 @@
-#include "ui/dialogs.h"
+#include "dialogs/dialogs.h"
 
 #include <QCheckBox>
 #include <QDir>

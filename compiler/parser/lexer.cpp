@@ -1,4 +1,4 @@
-#include "compiler/frontend/lexer.h"
+#include "compiler/parser/lexer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,41 +8,14 @@
 #include "compiler/frontend/compiler_state.h"
 #include "image/cp1251.h"
 #include "compiler/frontend/diagnostics.h"
+#include "image/format_text.h"
+#include "compiler/parser/keywords.h"
 #include "compiler/frontend/line_markers.h"
 #include "compiler/frontend/symbol_table.h"
+#include "compiler/frontend/vocabulary.h"
 
 namespace t16 {
 namespace {
-
-// The separators in the order SeparatorIndex numbers them; the order is
-// part of the vocabulary the application's help shows, so keep it.
-constexpr char kSeparators[] = {' ', '\n', '\t', ';', ',', '!', '.', '(', ')', '{', '}', '"'};
-
-// Every byte is of exactly one class. White space also separates tokens.
-enum CharClass : unsigned char { kOther, kLetter, kDigit, kUnderscore, kSeparator, kWhite };
-
-constexpr std::array<CharClass, 256> MakeClassTable() {
-  std::array<CharClass, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    if (IsCp1251Letter(static_cast<unsigned char>(c))) table[c] = kLetter;
-    if (c >= '0' && c <= '9') table[c] = kDigit;
-  }
-  table['_'] = kUnderscore;
-  for (const char c : kSeparators) table[static_cast<unsigned char>(c)] = kSeparator;
-  for (const char c : {' ', '\t', '\n'}) table[static_cast<unsigned char>(c)] = kWhite;
-  return table;
-}
-
-constexpr std::array<CharClass, 256> kClassTable = MakeClassTable();
-
-CharClass ClassOf(char c) { return kClassTable[static_cast<unsigned char>(c)]; }
-
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
-bool SkipBlanks(std::string_view text, std::size_t& position) {
-  while (position < text.size() && IsBlankOrTab(text[position])) ++position;
-  return position < text.size();
-}
 
 // Whether byte c goes on a token that began with first: a name goes on with
 // name characters, a number with digits, a token begun by "_" runs to a
@@ -119,15 +92,14 @@ int Name(CompilerState& state, TokenValue& value, std::string_view name, const V
 
 // A keyword first, whatever the token; then by its first byte.
 int Classify(CompilerState& state, TokenValue& value, std::string_view text) {
-  const Spelling spelling = FindSpelling(text);
-  if (spelling.keyword) return Keyword(state.lexer, value, *spelling.keyword);
+  if (const VocabularyEntry* keyword = FindKeyword(text)) return Keyword(state.lexer, value, *keyword);
   switch (ClassOf(text[0])) {
     case kLetter:
-      return Name(state, value, text, spelling.constant);
+      return Name(state, value, text, FindNamedConstant(text));
     case kUnderscore:
       if (!std::all_of(text.begin(), text.end(), [](char c) { return IsNameCharacter(static_cast<unsigned char>(c)); }))
         return BadCharacter(state, value, text);
-      return Name(state, value, text, spelling.constant);
+      return Name(state, value, text, FindNamedConstant(text));
     case kDigit:
       return Number(state, value, text);
     default:
@@ -194,69 +166,6 @@ int StringContent(CompilerState& state, TokenValue& value) {
 }
 
 }  // namespace
-
-const char* TokenTextStore::Keep(std::string_view text) {
-  const std::size_t need = text.size() + 1;
-  if (need > room_) {
-    room_ = std::max(need, kBlockSize);
-    blocks_.push_back(std::make_unique<char[]>(room_));
-    free_ = blocks_.back().get();
-  }
-  char* const copy = free_;
-  std::memcpy(copy, text.data(), text.size());
-  copy[text.size()] = '\0';
-  free_ += need;
-  room_ -= need;
-  return copy;
-}
-
-bool IsLetter(unsigned char c) { return kClassTable[c] == kLetter; }
-bool IsDigit(unsigned char c) { return kClassTable[c] == kDigit; }
-bool StartsName(unsigned char c) { return kClassTable[c] == kLetter || kClassTable[c] == kUnderscore; }
-bool IsNameCharacter(unsigned char c) { return StartsName(c) || kClassTable[c] == kDigit; }
-
-int SeparatorIndex(std::string_view character) {
-  if (character.size() != 1) return -1;
-  const auto* hit = std::find(std::begin(kSeparators), std::end(kSeparators), character[0]);
-  return hit == std::end(kSeparators) ? -1 : static_cast<int>(hit - std::begin(kSeparators));
-}
-
-int CountNewlines(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
-std::string CollapseCrLf(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  std::size_t start = 0;
-  for (std::size_t pair = bytes.find("\r\n"); pair != std::string_view::npos; pair = bytes.find("\r\n", pair + 1)) {
-    out.append(bytes.substr(start, pair - start));
-    start = pair + 1;  // the CR is dropped, the LF kept
-  }
-  out.append(bytes.substr(start));
-  return out;
-}
-
-Directive ReadDirectiveWord(std::string_view text, std::size_t& position) {
-  // A directive's "#" begins the text or follows white space.
-  const std::size_t afterHash = position;
-  if (afterHash >= 2 && ClassOf(text[afterHash - 2]) != kWhite) return Directive::kNone;
-  std::size_t p = afterHash;
-  if (!SkipBlanks(text, p)) return Directive::kNone;
-  struct Word {
-    std::string_view spelling;
-    Directive directive;
-  };
-  static constexpr Word kWords[] = {
-      {"include", Directive::kInclude}, {"define", Directive::kDefine}, {"line", Directive::kLine}};
-  const std::string_view rest = text.substr(p);
-  for (const Word& word : kWords) {
-    const std::size_t n = word.spelling.size();
-    if (rest.size() > n && rest.starts_with(word.spelling) && IsBlankOrTab(rest[n])) {
-      position = p + n;
-      return word.directive;
-    }
-  }
-  return Directive::kNone;
-}
 
 void SetLexerInput(CompilerState& state, std::string text) {
   LexerState& lexer = state.lexer;

@@ -7,28 +7,15 @@
 #include <vector>
 
 #include "compiler/frontend/compiler_state.h"
+#include "compiler/frontend/preprocessor.h"
 
 namespace t16 {
-
-// The largest source or included file the compiler reads, and the largest
-// the application opens: the largest legal program is a few hundred
-// kilobytes, and an editor holding a file of hundreds of megabytes stops
-// answering long before it runs out of memory.
-inline constexpr std::size_t kMaxSourceFileBytes = 4 * 1024 * 1024;
 
 enum CompileStatus : int {
   kCompiledOk = 0,
   kCompiledNotSimulatable = 2,
   kCompileFailed = 3,
   kSourceNotOpened = 5,
-};
-
-// What the preprocessor hands on: the expanded text with its #line markers,
-// held in memory; failed says it reported an error and the parser must not run.
-struct PreprocessedSource {
-  bool failed = false;
-  bool opened = true;  // false: there is no text to parse at all (status 5)
-  std::string text;    // Windows-1251
 };
 
 // Compiles the source file at sourcePath (UTF-8) into state.image: reset,

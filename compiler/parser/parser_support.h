@@ -11,7 +11,7 @@
 #include "compiler/codegen/conditions.h"
 #include "compiler/codegen/control_flow.h"
 #include "compiler/codegen/declarations.h"
-#include "compiler/frontend/lexer.h"
+#include "compiler/parser/lexer.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/vocabulary.h"
 

@@ -4,8 +4,9 @@
 #include <charconv>
 #include <filesystem>
 
+#include "image/text_forms.h"
 #include "platform/file_read.h"
-#include "simulator/scenario.h"
+#include "simulator/scenario/scenario.h"
 #include "simulator/system_config.h"
 #include "platform/utf8_path.h"
 
@@ -43,7 +44,7 @@ std::optional<std::string> ApplyRegister(RunOptions& options, const std::string&
                                          const std::string& spelled) {
   const std::size_t equals = value.find('=');
   if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
-    return spelled + " wants RAY=FUNCTION, not '" + value + "'";
+    return spelled + " wants RAY=FUNCTION, not " + QuotedInput(value);
   }
   options.registrations.push_back({value.substr(0, equals), value.substr(equals + 1), origin});
   return std::nullopt;
@@ -53,8 +54,7 @@ std::optional<std::string> ApplyCycleTime(RunOptions& options, const std::string
                                           const std::string& spelled) {
   const auto ms = ParseNumber(value);
   if (!ms || !RunTimeInRange(*ms)) {
-    return spelled + " wants " + std::to_string(kMinRunTime) + " to " + std::to_string(kMaxRunTime) + ", not '" +
-           value + "'";
+    return spelled + " wants " + std::to_string(kMinRunTime) + " to " + std::to_string(kMaxRunTime) + ", not " + QuotedInput(value);
   }
   options.cycleTime = *ms;
   return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<std::string> ApplyCycleTime(RunOptions& options, const std::string
 std::optional<std::string> ApplyCycles(RunOptions& options, const std::string& value, const Origin&,
                                        const std::string& spelled) {
   const auto n = ParseNumber(value);
-  if (!n) return spelled + " wants a number, not '" + value + "'";
+  if (!n) return spelled + " wants a number, not " + QuotedInput(value);
   options.cycles = *n;
   return std::nullopt;
 }
@@ -87,7 +87,7 @@ std::optional<std::string> ApplySet(RunOptions& options, const std::string& valu
                                     const std::string& spelled) {
   const auto timed = SplitTimed(value);
   const std::size_t colon = timed ? timed->subject.find(':') : std::string::npos;
-  if (colon == std::string::npos) return spelled + " wants CYCLE:RAY:PARAM=STATE with CYCLE from 1, not '" + value + "'";
+  if (colon == std::string::npos) return spelled + " wants CYCLE:RAY:PARAM=STATE with CYCLE from 1, not " + QuotedInput(value);
   Origin named = origin;
   if (named.file.empty()) named.option = spelled + " " + value;
   options.changes.push_back(
@@ -99,7 +99,7 @@ std::optional<std::string> ApplyExpect(RunOptions& options, const std::string& v
                                        const std::string& spelled) {
   const auto timed = SplitTimed(value);
   if (!timed || timed->state.empty() || timed->subject.empty() || timed->subject.back() == ':') {
-    return spelled + " wants CYCLE:RAY:NAME=STATE or CYCLE:NAME=STATE with CYCLE from 1, not '" + value + "'";
+    return spelled + " wants CYCLE:RAY:NAME=STATE or CYCLE:NAME=STATE with CYCLE from 1, not " + QuotedInput(value);
   }
   const std::size_t colon = timed->subject.find(':');
   StateExpectation expectation{timed->cycle, "", timed->subject, timed->state, origin};
@@ -134,7 +134,7 @@ std::optional<LineExpectation> ParseLineExpectation(const std::string& value) {
 std::optional<std::string> ApplyLine(RunOptions& options, const std::string& value, const Origin& origin,
                                      const std::string& spelled, bool present) {
   auto line = ParseLineExpectation(value);
-  if (!line) return spelled + " wants FROM..TO \"TEXT\" with FROM from 1 and TO from FROM, not '" + value + "'";
+  if (!line) return spelled + " wants FROM..TO \"TEXT\" with FROM from 1 and TO from FROM, not " + QuotedInput(value);
   line->present = present;
   line->origin = origin;
   options.lineExpectations.push_back(std::move(*line));
@@ -223,8 +223,8 @@ std::optional<std::string> ParseLine(std::string_view line, const Origin& origin
 }  // namespace
 
 std::string Origin::Prefix() const {
-  if (!file.empty()) return file + ":" + std::to_string(line) + ": ";
-  return option.empty() ? "" : option + ": ";
+  if (!file.empty()) return PrintableText(file) + ":" + std::to_string(line) + ": ";
+  return option.empty() ? "" : PrintableText(option) + ": ";
 }
 
 std::vector<std::string_view> StatementNames(StatementPlace place) {
@@ -242,7 +242,7 @@ std::optional<std::string> ApplyStatement(RunOptions& options, std::string_view 
       return statement.apply(options, value, origin, Spelled(name, place));
     }
   }
-  return "unknown statement '" + Spelled(name, place) + "'";
+  return "unknown statement " + QuotedInput(Spelled(name, place));
 }
 
 std::optional<std::string> ParseScenario(std::string_view text, const std::string& label, const std::string& folder,
@@ -265,17 +265,21 @@ std::optional<std::string> ReadScenarioFile(const std::string& path, RunOptions&
   const ReadResult read = ReadFileWhole(path, kMaxScenarioBytes);
   switch (read.status) {
     case ReadStatus::kOk: break;
-    case ReadStatus::kNotRegularFile: return "'" + path + "' is not a regular file";
-    case ReadStatus::kTooLarge: return "'" + path + "' is longer than a scenario can be";
-    default: return "cannot read '" + path + "'" + (read.error.empty() ? "" : ": " + read.error);
+    case ReadStatus::kNotRegularFile: return "'" + PrintableText(path) + "' is not a regular file";
+    case ReadStatus::kTooLarge: return "'" + PrintableText(path) + "' is longer than a scenario can be";
+    default: return "cannot read '" + PrintableText(path) + "'" + (read.error.empty() ? "" : ": " + read.error);
   }
   const std::filesystem::path folder = PathFromUtf8(path).parent_path();
-  return ParseScenario(read.bytes, path, folder.empty() ? "." : PathToUtf8(folder), options);
+  // The texts compare as characters whatever the editor saved: the same
+  // reader serves t16c and the simulator window.
+  return ParseScenario(TextFileToUtf8(read.bytes), path, folder.empty() ? "." : PathToUtf8(folder), options);
 }
 
 std::string Outcome::Message() const {
-  return origin.Prefix() + "expected " + expected + (aboutLines ? "" : " after cycle " + std::to_string(cycle)) +
-         ", found " + found;
+  // The texts are the scenario's and the program's: a control character in
+  // either must not reach the terminal.
+  return origin.Prefix() + PrintableText("expected " + expected +
+                                         (aboutLines ? "" : " after cycle " + std::to_string(cycle)) + ", found " + found);
 }
 
 }  // namespace t16::sim

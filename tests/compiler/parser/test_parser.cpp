@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/frontend/lexer.h"
+#include "compiler/parser/lexer.h"
 #include "image/opcodes.h"
-#include "compiler/frontend/parser.h"
-#include "tests/compiler/frontend/source_fixture.h"
+#include "compiler/parser/parser.h"
+#include "tests/compiler/parser/source_fixture.h"
 
 namespace t16 {
 namespace {

@@ -1,4 +1,4 @@
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 
 #include <gtest/gtest.h>
 

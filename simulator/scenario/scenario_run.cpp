@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <charconv>
 
+#include "image/text_forms.h"
 #include "image/cp1251.h"
 #include "platform/file_read.h"
 #include "simulator/interpreter.h"
-#include "simulator/scenario.h"
-#include "simulator/scenario_values.h"
+#include "simulator/scenario/scenario.h"
+#include "simulator/scenario/scenario_values.h"
 #include "simulator/system_config.h"
 
 namespace t16::sim {
@@ -59,14 +60,14 @@ SetupProblem BadName(const Origin& origin, const std::string& problem) {
 // Read here rather than by the configuration's loader, so that a FIFO or a
 // device named by mistake is refused at once instead of waited on.
 SetupProblem ApplyConfigFile(SimModel& model, const RunOptions& options, std::vector<std::string>& notes) {
-  const std::string where = options.configOrigin.Prefix() + *options.config + ": ";
+  const std::string where = options.configOrigin.Prefix() + PrintableText(*options.config) + ": ";
   const ReadResult read = ReadFileWhole(*options.config, kUserConfigurationSize);
   if (read.status == ReadStatus::kCannotOpen) {
     return Problem(SetupProblem::kNoInput, where + std::string(MessageOf(ConfigFileStatus::kCannotOpen)));
   }
   if (read.status == ReadStatus::kNotRegularFile) {
     return Problem(SetupProblem::kNoInput,
-                   options.configOrigin.Prefix() + "'" + *options.config + "' is not a regular file");
+                   options.configOrigin.Prefix() + "'" + PrintableText(*options.config) + "' is not a regular file");
   }
   // One byte more means a file of another layout; applying it would corrupt the configuration.
   if (read.status != ReadStatus::kOk || read.bytes.size() != kUserConfigurationSize) {
@@ -91,10 +92,10 @@ SetupProblem ApplyConfigFile(SimModel& model, const RunOptions& options, std::ve
 
 SetupProblem Register(SimModel& model, const Registration& registration) {
   const auto ray = ParseRay(registration.ray);
-  if (!ray) return BadName(registration.origin, "unknown ray '" + registration.ray + "' (rays are 0 to 127)");
+  if (!ray) return BadName(registration.origin, "unknown ray " + QuotedInput(registration.ray) + " (rays are 0 to 127)");
   const auto name = ToProgramName(registration.function);
   const auto function = name ? FindFunctionByName(model, *name) : std::nullopt;
-  if (!function) return BadName(registration.origin, "unknown function '" + registration.function + "'");
+  if (!function) return BadName(registration.origin, "unknown function " + QuotedInput(registration.function));
   RegisterRay(model, *ray, *function);
   return {};
 }
@@ -110,7 +111,7 @@ std::optional<std::size_t> RegisteredRay(const SimModel& model, const std::strin
   return ray && model.rays[*ray].registered ? ray : std::nullopt;
 }
 
-std::string UnknownRay(const std::string& ray) { return "unknown ray '" + ray + "' (no function registered on it)"; }
+std::string UnknownRay(const std::string& ray) { return "unknown ray " + QuotedInput(ray) + " (no function registered on it)"; }
 
 SetupProblem Resolve(const SimModel& model, const StateChange& change, std::uint32_t cycles,
                      std::vector<ResolvedChange>& resolved) {
@@ -119,9 +120,9 @@ SetupProblem Resolve(const SimModel& model, const StateChange& change, std::uint
   if (!ray) return BadName(change.origin, UnknownRay(change.ray));
   const auto name = ToProgramName(change.parameter);
   const auto parameter = name ? FindParameterByName(model, *ray, *name) : std::nullopt;
-  if (!parameter) return BadName(change.origin, "unknown parameter '" + change.parameter + "'");
+  if (!parameter) return BadName(change.origin, "unknown parameter " + QuotedInput(change.parameter));
   const auto state = ParseStateName(model.rays[*ray].function.parameters[*parameter].type, change.state);
-  if (!state) return BadName(change.origin, "unknown state '" + change.state + "' for this parameter");
+  if (!state) return BadName(change.origin, "unknown state " + QuotedInput(change.state) + " for this parameter");
   resolved.push_back({change.cycle, *ray, *parameter, *state});
   return {};
 }
@@ -139,12 +140,12 @@ SetupProblem Resolve(const SimModel& model, const StateExpectation& expectation,
   const auto signal = std::find_if(signals.begin(), signals.end(),
                                    [&](const TraceSignal& s) { return s.name == expectation.name; });
   if (signal == signals.end()) {
-    return BadName(expectation.origin, std::string(ray == kRayCount ? "no global flag or timer '" : "no parameter, flag or timer '") +
-                                           expectation.name + "'" +
+    return BadName(expectation.origin, std::string(ray == kRayCount ? "no global flag or timer " : "no parameter, flag or timer ") +
+                                           QuotedInput(expectation.name) +
                                            (ray == kRayCount ? "" : " on ray " + std::to_string(ray)));
   }
   const auto value = scenario::ParseSignalValue(*signal, expectation.state);
-  if (!value) return BadName(expectation.origin, "unknown state '" + expectation.state + "' for " + expectation.name);
+  if (!value) return BadName(expectation.origin, "unknown state " + QuotedInput(expectation.state) + " for " + PrintableText(expectation.name));
   resolved.push_back({expectation.cycle, ray, *signal, *value, &expectation});
   return {};
 }

@@ -10,7 +10,8 @@
 #include "compiler/frontend/compiler_state.h"
 #include "tests/compiler/frontend/reported_messages.h"
 #include "image/cp1251.h"
-#include "compiler/frontend/lexer.h"
+#include "compiler/parser/keywords.h"
+#include "compiler/parser/lexer.h"
 #include "compiler/frontend/symbol_table.h"
 
 namespace t16 {

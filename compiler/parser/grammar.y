@@ -9,17 +9,17 @@
  * reduction as soon as the text before it is complete.
  */
 
-/* The generated header is the one list of token codes: the lexer includes it,
- * so it needs no more than the token value. */
+/* The generated header is the one list of token codes: the lexer and the
+ * keyword table include it, so it needs no more than the token value. */
 %code requires {
-#include "compiler/frontend/token_value.h"
+#include "compiler/parser/token_value.h"
 /* TokenValue is trivially copyable: without this bison would refuse to grow
  * the stacks of a C++ parser past their first 200 entries. */
 #define YYSTYPE_IS_TRIVIAL 1
 }
 
 %code {
-#include "compiler/frontend/parser_support.h"
+#include "compiler/parser/parser_support.h"
 
 /* The stacks start with room for 200 entries and double up to 10 000; a
  * stack that would need more is reported through yyerror. */

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "image/cp1251.h"
-#include "simulator/scenario.h"
-#include "simulator/scenario_values.h"
+#include "simulator/scenario/scenario.h"
+#include "simulator/scenario/scenario_values.h"
 #include "platform/utf8_path.h"
 
 namespace t16::sim {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "compiler/frontend/driver.h"
-#include "simulator/scenario.h"
+#include "compiler/parser/driver.h"
+#include "simulator/scenario/scenario.h"
 #include "platform/file_read.h"
 #include "simulator/sim_loader.h"
 #include "tests/support/temp_dir.h"

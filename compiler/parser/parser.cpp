@@ -1,12 +1,13 @@
-#include "compiler/frontend/parser.h"
+#include "compiler/parser/parser.h"
 
 #include <type_traits>
 #include <utility>
 
 #include "image/cp1251.h"
 #include "compiler/frontend/diagnostics.h"
-#include "grammar.h"
-#include "compiler/frontend/parser_support.h"
+#include "image/format_text.h"
+#include "compiler/parser/grammar.h"
+#include "compiler/parser/parser_support.h"
 
 int yyparse(t16::CompilerState& state);
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compiler/frontend/compiler_state.h"
-#include "compiler/frontend/driver.h"
+#include "compiler/parser/driver.h"
 
 namespace t16 {
 namespace {
