@@ -129,6 +129,9 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   void BuildScenarioMenu(QPushButton* autoButton);
   void EnableScenarioActions();
   void StopRecording();
+  // The information line is narrower than its longer texts: it shows their
+  // beginning, and its tooltip the whole.
+  void ShowInfo(const QString& text);
   // The signal a row of a list shows, for an expectation; none for a row
   // that no scenario can name (a time parameter, a ray state flag).
   std::optional<sim::TraceSignal> SignalOfRow(sim::SimList list, const QModelIndex& index) const;

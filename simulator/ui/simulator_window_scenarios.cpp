@@ -181,7 +181,7 @@ void SimulatorWindow::RecordScenarioCommand() {
   recorder_->CycleTime(cycleTime_);
   recording_ = true;
   scenarioAction("recordScenarioAction")->setChecked(true);
-  infoLine_->setText(QStringLiteral("Идет запись сценария..."));
+  ShowInfo(QStringLiteral("Идет запись сценария..."));
 }
 
 void SimulatorWindow::StopRecording() {
@@ -190,7 +190,7 @@ void SimulatorWindow::StopRecording() {
   recorder_->RanTo(static_cast<std::uint32_t>(session_.counters.cycles));
   scenarioAction("recordScenarioAction")->setChecked(false);
   // Whatever ended it (the menu, Init, another cycle time, a scenario's run).
-  infoLine_->setText(QStringLiteral("Запись сценария остановлена."));
+  ShowInfo(QStringLiteral("Запись сценария остановлена."));
 }
 
 void SimulatorWindow::ExpectCurrentCommand(sim::SimList list, const QModelIndex& index) {
@@ -199,7 +199,7 @@ void SimulatorWindow::ExpectCurrentCommand(sim::SimList list, const QModelIndex&
   if (!recording_ || cycle == 0 || !signal) return;
   const int ray = listModels_[static_cast<std::size_t>(list)]->ray();
   recorder_->ExpectCurrent(static_cast<std::uint32_t>(cycle), model_, static_cast<std::size_t>(ray), *signal);
-  infoLine_->setText(QStringLiteral("Идет запись сценария... Ожидание записано: %1 после цикла %2")
+  ShowInfo(QStringLiteral("Идет запись сценария... Ожидание записано: %1 после цикла %2")
                          .arg(Utf8(signal->name))
                          .arg(cycle));
 }
@@ -231,7 +231,7 @@ void SimulatorWindow::SaveScenarioCommand() {
                              BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
-  infoLine_->setText(QStringLiteral("Сценарий сохранен: %1%2")
+  ShowInfo(QStringLiteral("Сценарий сохранен: %1%2")
                          .arg(QDir::toNativeSeparators(path),
                               recording_ ? QStringLiteral("; запись продолжается") : QString()));
 }
@@ -303,7 +303,7 @@ void SimulatorWindow::RunScenario(const QString& path, const sim::RunOptions& op
   const auto held = std::count_if(scenarioOutcomes_.begin(), scenarioOutcomes_.end(),
                                   [](const sim::Outcome& outcome) { return outcome.met; });
   const QString result = QStringLiteral("выполнено ожиданий %1 из %2").arg(held).arg(scenarioOutcomes_.size());
-  infoLine_->setText(stopped ? QStringLiteral("Сценарий %1 остановлен после цикла %2: %3")
+  ShowInfo(stopped ? QStringLiteral("Сценарий %1 остановлен после цикла %2: %3")
                                    .arg(name)
                                    .arg(prepared.run->cyclesRun())
                                    .arg(result)

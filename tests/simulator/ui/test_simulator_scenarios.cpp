@@ -404,8 +404,13 @@ class TestSimulatorScenarios : public QObject {
     QCOMPARE(title, QStringLiteral("Сценарий"));
     const int cycles = SimulatorHarness::Field(window, "cycleCountField").toInt();
     QVERIFY2(cycles > 0 && cycles < 1000000, qPrintable(QString::number(cycles)));
-    QCOMPARE(SimulatorHarness::Field(window, "infoLine"),
-             QStringLiteral("Сценарий long.t16test остановлен после цикла %1: выполнено ожиданий 1 из 1").arg(cycles));
+    const QString stopped =
+        QStringLiteral("Сценарий long.t16test остановлен после цикла %1: выполнено ожиданий 1 из 1").arg(cycles);
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), stopped);
+    // Longer than the line: its beginning shows, the tooltip has it whole.
+    auto* info = window.findChild<QLineEdit*>(QStringLiteral("infoLine"));
+    QCOMPARE(info->cursorPosition(), 0);
+    QCOMPARE(info->toolTip(), stopped);
     QCOMPARE(window.scenarioOutcomes().size(), std::size_t(1));
     QVERIFY(!window.findChild<QProgressDialog*>(QStringLiteral("scenarioProgress")));
     QVERIFY(window.findChild<QPushButton*>(QStringLiteral("runButton"))->isEnabled());
