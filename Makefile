@@ -8,6 +8,9 @@ EXAMPLE ?= examples/guarded_zone_ru.t16
 # drives under Wine.
 WINDOWS_T16C = $(CURDIR)/build-windows/cli/t16c.exe
 WINDOWS_CONFIGURATOR = $(CURDIR)/build-windows/app/t16-configurator.exe
+# The setup program that `cpack --preset windows` makes, named for the project's version.
+VERSION = $(shell sed -n 's/^project.t16 VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+WINDOWS_SETUP = $(CURDIR)/build-windows/t16-$(VERSION)-windows-x64.exe
 
 .PHONY: deps configure build run check check-sanitize check-windows clean
 
@@ -33,7 +36,7 @@ run: build
 # the Windows programs' transfers against the Linux panel emulator.
 check: check-sanitize check-windows
 	@cmake --preset default -B $(BUILD_DIR) -DT16_WINDOWS_T16C=$(WINDOWS_T16C) \
-	  -DT16_WINDOWS_CONFIGURATOR=$(WINDOWS_CONFIGURATOR) >/dev/null
+	  -DT16_WINDOWS_CONFIGURATOR=$(WINDOWS_CONFIGURATOR) -DT16_WINDOWS_SETUP=$(WINDOWS_SETUP) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -73,15 +74,26 @@ const CompileBox* FindCompileBox(int code) {
 
 QString DocumentFilter() { return QString::fromUtf8(kDocumentFilter) + QStringLiteral(";;") + kAllFilesFilter; }
 
+// The program, its version, and the Qt it is built on with that library's
+// licence; the Windows program carries Qt inside and its licence texts beside.
+QString AboutText() {
+  QString text = QStringLiteral("Конфигуратор прибора ТОРНАЛ-16\nВерсия %1\n\n"
+                                "Программа построена на библиотеке Qt %2,\n"
+                                "которая распространяется по лицензии GNU LGPL версии 3.")
+                     .arg(QCoreApplication::applicationVersion(), QString::fromLatin1(qVersion()));
+#ifdef Q_OS_WIN
+  text += QStringLiteral("\nТексты лицензий Qt и сведения о ее исходных текстах —\nв папке Qt рядом с программой.");
+#endif
+  return text + QStringLiteral("\nПодробнее о Qt: «Помощь» → «О Qt».");
+}
+
 class AboutDialog : public QDialog {
  public:
   explicit AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("О программе"));
     auto* icon = new QLabel(this);
     icon->setPixmap(CommandIcon(IconId::Application).pixmap(48, 48));
-    auto* text = new QLabel(QStringLiteral("Конфигуратор прибора ТОРНАЛ-16\nВерсия %1")
-                                .arg(QCoreApplication::applicationVersion()),
-                            this);
+    auto* text = new QLabel(AboutText(), this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* row = new QHBoxLayout;
@@ -244,6 +256,7 @@ void MainWindow::CreateActions() {
       {C::Options, "actionOptions", "&Параметры ...", "Настройка параметров работы", {}, {}, [this] { OptionsCommand(); }, M::kService, kSep},
       {C::Help, "actionHelp", "&Вызов справки", "Список разделов справки\nСправка", {K(Qt::Key_F1)}, {}, [this] { HelpCommand(); }, M::kHelp},
       {C::About, "actionAbout", "&О программе...", "Сведения о программе, ее версии и авторских правах\nО программе", {}, IconId::About, [this] { AboutCommand(); }, M::kHelp, kSep, 51},
+      {C::AboutQt, "actionAboutQt", "О &Qt...", "Сведения о библиотеке Qt, ее версии и лицензии\nО Qt", {}, {}, [this] { QMessageBox::aboutQt(this); }, M::kHelp},
       {C::ContextHelp, "actionContextHelp", "Справка по элементу", "Справка по элементу окна\nСправка", {K(Qt::SHIFT | Qt::Key_F1)}, IconId::ContextHelp, [this] { ContextHelpCommand(); }, M::kNone, {}, 52},
   };
   static_assert(std::size(rows) == static_cast<std::size_t>(Command::kCount), "one row per command");

@@ -48,7 +48,7 @@ void SetApplicationIdentity();
 enum class Command {
   New, Open, Save, SaveAs, Compile, WriteToDevice, ReadFromDevice, CompareWithDevice, SaveCodeFile,
   Print, PrintPreview, PageSetup, Exit, Undo, Cut, Copy, Paste, SelectAll, Find, FindNext, Replace,
-  ToolBar, StatusBar, Messages, Simulate, Options, Help, About, ContextHelp,
+  ToolBar, StatusBar, Messages, Simulate, Options, Help, About, AboutQt, ContextHelp,
   kCount
 };
 

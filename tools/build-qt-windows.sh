@@ -58,11 +58,13 @@ STAMP=.t16-complete
 
 say() { echo "build-qt-windows: $*" >&2; }
 
+NOTICES=licenses
+
 if [ "${1:-}" = "--print-prefix" ]; then
   echo "$PREFIX"
   exit 0
 fi
-if [ -f "$PREFIX/$STAMP" ]; then
+if [ -f "$PREFIX/$STAMP" ] && [ -f "$PREFIX/$NOTICES/QT-SOURCE.txt" ]; then
   echo "$PREFIX"
   exit 0
 fi
@@ -92,7 +94,45 @@ enable_sources() {
   fi
 }
 
-for tool in $MINGW-g++-posix dpkg-source patch cmake ninja; do
+# What ships with the Qt inside the programs: Qt's licence, the notices of
+# the third-party code it contains, and which source it was built from.
+write_notices() {  # SOURCE_TREE DESTINATION
+  python3 "$(dirname "$0")/qt-notices.py" "$1" "$2" || return 1
+  cp "$PATCH_DIR"/*.patch "$2/" || return 1
+  cat >"$2/QT-SOURCE.txt" <<EOF_SOURCE
+Qt $QT_VERSION (qtbase: Qt Core, Gui, Widgets, PrintSupport and the Windows
+platform plugin), linked statically into t16-configurator.exe under the GNU
+Lesser General Public License version 3 (LGPL-3.0-only.txt, which builds on
+GPL-3.0-only.txt); the third-party code it contains: THIRD-PARTY.txt.
+
+Built from Debian's source package qt6-base, version $HOST_VERSION, with
+Debian's own patches (debian/patches in the package) and ours, beside this
+file ($(cd "$PATCH_DIR" && echo *.patch)):
+  apt-get source qt6-base=$HOST_VERSION
+  https://sources.debian.org/src/qt6-base/$HOST_VERSION/
+  https://snapshot.debian.org/package/qt6-base/$HOST_VERSION/
+Upstream: https://download.qt.io/archive/qt/$(echo "$QT_VERSION" | cut -d. -f1-2)/$QT_VERSION/submodules/
+
+Configured for win32-g++ (MinGW-w64, $MINGW-g++-posix) with:
+$(echo $QT_OPTIONS)
+EOF_SOURCE
+}
+
+# The qt6-base sources of the host's version, unpacked into $WORK as $SRC.
+fetch_sources() {
+  enable_sources
+  say "fetching the qt6-base sources into $WORK"
+  (cd "$WORK" && apt-get source -qq "qt6-base=$HOST_VERSION" >"$WORK/source.log" 2>&1) \
+    || { cat "$WORK/source.log" >&2; say "apt-get source qt6-base failed"; exit 1; }
+  SRC=$(find "$WORK" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
+  [ -n "$SRC" ] || { say "no qt6-base source tree after apt-get source"; exit 1; }
+  for fix in "$PATCH_DIR"/*.patch; do
+    say "applying $(basename "$fix")"
+    patch -p1 -s -d "$SRC" <"$fix" || { say "$(basename "$fix") does not apply"; exit 1; }
+  done
+}
+
+for tool in $MINGW-g++-posix dpkg-source patch cmake ninja python3; do
   command -v "$tool" >/dev/null || { say "$tool is missing (tools/install-deps.sh)"; exit 1; }
 done
 
@@ -103,7 +143,7 @@ if ! flock -n 8; then
   say "another build of the Qt cache is running; waiting for it"
   flock 8
 fi
-if [ -f "$PREFIX/$STAMP" ]; then
+if [ -f "$PREFIX/$STAMP" ] && [ -f "$PREFIX/$NOTICES/QT-SOURCE.txt" ]; then
   echo "$PREFIX"
   exit 0
 fi
@@ -122,16 +162,17 @@ WORK=$(mktemp -d "$CACHE_ROOT/.qt-build-XXXXXX")
 trap '[ -f "$PREFIX/$STAMP" ] || cp "$WORK"/*.log "$CACHE_ROOT/" 2>/dev/null; rm -rf "$WORK"' EXIT
 trap 'exit 1' INT TERM HUP
 
-enable_sources
-say "fetching the qt6-base sources into $WORK"
-(cd "$WORK" && apt-get source -qq "qt6-base=$HOST_VERSION" >"$WORK/source.log" 2>&1) \
-  || { cat "$WORK/source.log" >&2; say "apt-get source qt6-base failed"; exit 1; }
-SRC=$(find "$WORK" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
-[ -n "$SRC" ] || { say "no qt6-base source tree after apt-get source"; exit 1; }
-for fix in "$PATCH_DIR"/*.patch; do
-  say "applying $(basename "$fix")"
-  patch -p1 -s -d "$SRC" <"$fix" || { say "$(basename "$fix") does not apply"; exit 1; }
-done
+fetch_sources
+
+# A cache built before the notices were kept gets them from the same sources.
+if [ -f "$PREFIX/$STAMP" ]; then
+  say "adding Qt's licence texts to $PREFIX"
+  write_notices "$SRC" "$WORK/$NOTICES" || { say "could not collect Qt's licence texts"; exit 1; }
+  rm -rf "$PREFIX/$NOTICES"
+  mv "$WORK/$NOTICES" "$PREFIX/$NOTICES"
+  echo "$PREFIX"
+  exit 0
+fi
 
 printf '%s\n' "$TOOLCHAIN" >"$WORK/toolchain.cmake"
 mkdir "$WORK/build"
@@ -157,6 +198,8 @@ say "installing"
 (cd "$WORK/build" && DESTDIR="$WORK/stage" cmake --install . >"$WORK/install.log" 2>&1) \
   || { tail -n 30 "$WORK/install.log" >&2; say "install failed"; exit 1; }
 [ -f "$WORK/stage$PREFIX/lib/libQt6Widgets.a" ] || { say "the install holds no libQt6Widgets.a"; exit 1; }
+
+write_notices "$SRC" "$WORK/stage$PREFIX/$NOTICES" || { say "could not collect Qt's licence texts"; exit 1; }
 
 END=$(date +%s)
 # The CPU time of the compilers (the second line of `times`: the children's

@@ -7,7 +7,8 @@ PACKAGES="cmake ninja-build g++ make pkg-config bison \
 libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev \
 qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
 gtkwave libxml2-utils dpkg-dev patch desktop-file-utils lintian \
-g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb"
+g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb \
+nsis python3-pefile"
 
 missing=""
 for pkg in $PACKAGES; do

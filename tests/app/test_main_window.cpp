@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
 #include <QSplitter>
@@ -18,6 +19,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QUrl>
 #include <QWhatsThis>
 
@@ -32,6 +34,7 @@
 #include "app/main_window.h"
 #include "app/message_pane.h"
 #include "app/options_dialog.h"
+#include "app/translations.h"
 
 using namespace t16;
 using namespace t16::test;
@@ -139,7 +142,7 @@ class MainWindowTest : public QObject {
                           "&Заменить\tCtrl+H"}));
     QCOMPARE(MenuItems(menus[2]->menu()), (QStringList{"&Панель инструментов", "&Строка состояния", "&Окно сообщений"}));
     QCOMPARE(MenuItems(menus[3]->menu()), (QStringList{"&Симулятор\tF5", "-", "&Параметры ..."}));
-    QCOMPARE(MenuItems(menus[4]->menu()), (QStringList{"&Вызов справки\tF1", "-", "&О программе..."}));
+    QCOMPARE(MenuItems(menus[4]->menu()), (QStringList{"&Вызов справки\tF1", "-", "&О программе...", "О &Qt..."}));
 
     auto* compile = window_->findChild<QAction*>("actionCompile");
     QCOMPARE(compile->statusTip(), QStringLiteral("Компиляция исходного текста"));
@@ -538,6 +541,51 @@ class MainWindowTest : public QObject {
     QCOMPARE(active ? active->text() : QString(), menu);
     if (active) QTRY_VERIFY(active->menu()->isVisible());
     if (active) active->menu()->close();
+  }
+
+  // The About box names the Qt the program is built on and its licence;
+  // "О Qt" is Qt's own box, in Russian through Qt's translations.
+  void aboutBoxesNameQt() {
+    QTranslator* translator = InstallQtTranslations(QLocale(QStringLiteral("ru_RU")));
+    QVERIFY2(translator, "Qt's translations are not installed");
+    QStringList texts;
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      texts << dialog->windowTitle();
+      for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) texts << label->text();
+      }
+      dialog->accept();
+    });
+    window_->findChild<QAction*>("actionAbout")->trigger();
+    QString qtTitle;
+    QString qtText;
+    QTimer::singleShot(0, this, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      qtTitle = box->windowTitle();
+      qtText = box->text();
+      box->accept();
+    });
+    QAction* aboutQt = window_->findChild<QAction*>("actionAboutQt");
+    QVERIFY(aboutQt);
+    aboutQt->trigger();
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+
+    const QString version = QString::fromLatin1(qVersion());
+    QCOMPARE(texts.value(0), QStringLiteral("О программе"));
+    QString expected = QStringLiteral("Конфигуратор прибора ТОРНАЛ-16\nВерсия %1\n\n"
+                                      "Программа построена на библиотеке Qt %2,\n"
+                                      "которая распространяется по лицензии GNU LGPL версии 3.")
+                           .arg(QCoreApplication::applicationVersion(), version);
+#ifdef Q_OS_WIN
+    expected += QStringLiteral("\nТексты лицензий Qt и сведения о ее исходных текстах —\nв папке Qt рядом с программой.");
+#endif
+    QCOMPARE(texts.value(1), expected + QStringLiteral("\nПодробнее о Qt: «Помощь» → «О Qt»."));
+    QCOMPARE(qtTitle, QStringLiteral("О Qt"));
+    QCOMPARE(qtText, QStringLiteral("<h3>О Qt</h3><p>Данная программа использует Qt версии %1.</p>").arg(version));
   }
 
   void keyboardInTheSmallWindows() {
