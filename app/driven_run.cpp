@@ -15,6 +15,7 @@
 
 #include "app/main_window.h"
 #include "app/message_pane.h"
+#include "link/sped_up_link.h"
 #include "link/ui/port_dialog.h"
 #include "platform/safe_write.h"
 
@@ -94,6 +95,7 @@ class DrivenRun : public QObject {
     else if (verb == u"shot") Shot(argument);
     else if (verb == u"say") dialogs_.report << argument;
     else if (verb == u"wait-file") return QFile::exists(argument);
+    else if (verb == u"speed-up") SpeedUp(argument);
     else if (verb == u"quit") Quit();
     else dialogs_.report << QStringLiteral("unknown step: ") + verb;
     return true;
@@ -119,6 +121,20 @@ class DrivenRun : public QObject {
     dialog->portList()->setEditText(name);
     dialog->accept();
     return true;
+  }
+
+  // For the tests only: the transfers from here on talk to a t16-panel sped
+  // up as much.
+  void SpeedUp(const QString& text) {
+    bool ok = false;
+    const int factor = text.toInt(&ok);
+    if (!ok || factor < 1 || factor > kMaxSpeedUp) {
+      dialogs_.report << QStringLiteral("bad speed-up: ") + text;
+      return;
+    }
+    LinkSeams& seams = window_.linkSeams();
+    seams.clock = std::make_shared<ScaledClock>(factor);
+    seams.makePort = [factor] { return MakeSpedUpSerialPort(factor); };
   }
 
   bool Close(const QString& className) {

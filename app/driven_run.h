@@ -16,6 +16,8 @@
 //   shot PATH          saves a picture of the screen (PNG)
 //   say TEXT           reports TEXT, for the one who watches the report
 //   wait-file PATH     until PATH exists, for that one to give the go
+//   speed-up N         for tests only: the later transfers' waits and read
+//                      time-outs cut N times, for a t16-panel with --speed-up N
 //   quit               reports "quit" and ends the program
 // Message boxes are answered with OK or Yes and reported as "box: TEXT".
 #pragma once
@@ -35,6 +37,9 @@ class DrivenDialogs : public Dialogs {
   QString OpenFileName(QWidget* owner, const FileDialogRequest& request) override;
   QString SaveFileName(QWidget* owner, const FileDialogRequest& request) override;
   std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) override;
+  std::optional<QString> AskText(QWidget*, const QString&, const QString&, const QString&) override {
+    return std::nullopt;
+  }
 
   QStringList report;
   QStringList fileAnswers;

@@ -24,13 +24,7 @@ struct CompileOptions {
 
 // The output named once, the one SOURCE; otherwise the usage error's status.
 int CheckCompileOptions(const CLI::App& sub, const CompileOptions& options) {
-  if (options.outputs.size() > 1) return UsageError("-o given twice");
-  if (!options.outputs.empty() && options.outputs[0].empty()) return UsageError("-o needs a file name");
-  const Leftovers left = LeftoverArgs(sub);
-  if (!left.options.empty()) return UsageError("unknown option " + QuotedInput(left.options[0]));
-  if (options.sources.empty()) return UsageError("no SOURCE given");
-  if (options.sources.size() > 1 || !left.others.empty()) return UsageError("more than one SOURCE");
-  return 0;
+  return CheckOutputAndSource(sub, options.outputs, options.sources);
 }
 
 int RunCompile(const CLI::App& sub, const CompileOptions& options) {
@@ -68,6 +62,17 @@ int RunCompile(const CLI::App& sub, const CompileOptions& options) {
 }
 
 }  // namespace
+
+int CheckOutputAndSource(const CLI::App& sub, const std::vector<std::string>& outputs,
+                         const std::vector<std::string>& sources) {
+  if (outputs.size() > 1) return UsageError("-o given twice");
+  if (!outputs.empty() && outputs[0].empty()) return UsageError("-o needs a file name");
+  const Leftovers left = LeftoverArgs(sub);
+  if (!left.options.empty()) return UsageError("unknown option " + QuotedInput(left.options[0]));
+  if (sources.empty()) return UsageError("no SOURCE given");
+  if (sources.size() > 1 || !left.others.empty()) return UsageError("more than one SOURCE");
+  return 0;
+}
 
 void PrintMessageList(const MessageList& messages, std::FILE* out) {
   for (std::size_t slot = 1; slot < messages.FirstUnusedSlot(); ++slot) {

@@ -19,6 +19,7 @@
 #include "link/frames.h"
 #include "image/image.h"
 #include "link/serial_port.h"
+#include "link/sped_up_link.h"
 #include "link/transfer.h"
 #include "link/transfer_report.h"
 #include "platform/utf8_path.h"
@@ -34,7 +35,7 @@ constexpr int kDefaultFindTimeoutS = 10;
 // The command line of write and read: each option's every use, checked by
 // CheckLinkOptions.
 struct LinkArgs {
-  std::vector<std::string> ports, findTimeouts, outputs, files;
+  std::vector<std::string> ports, findTimeouts, speedUps, outputs, files;
   bool verify = false;
 };
 
@@ -43,6 +44,9 @@ struct LinkOptions {
   std::string file;
   bool verify = false;
   int findTimeoutMs = kDefaultFindTimeoutS * 1000;
+  // For the tests only, against a t16-panel sped up as much: every wait of
+  // the link and its read time-outs cut by this factor.
+  int speedUp = 1;
 };
 
 // nullopt after a usage error (status set).
@@ -72,6 +76,14 @@ std::optional<LinkOptions> CheckLinkOptions(const CLI::App& sub, const LinkArgs&
     options.findTimeoutMs = static_cast<int>(std::lround(seconds * 1000));
     if (seconds > 0 && options.findTimeoutMs == 0) options.findTimeoutMs = 1;
   }
+  for (const std::string& value : args.speedUps) {
+    char* end = nullptr;
+    const long factor = std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != '\0' || factor < 1 || factor > kMaxSpeedUp) {
+      return fail("--speed-up needs a whole number from 1 to " + std::to_string(kMaxSpeedUp));
+    }
+    options.speedUp = static_cast<int>(factor);
+  }
   if (!args.ports.empty()) options.port = args.ports.back();
   if (options.port.empty()) return fail("--port PORT is required");
   const std::vector<std::string>& files = isWrite ? args.files : args.outputs;
@@ -85,6 +97,7 @@ std::shared_ptr<LinkArgs> AddLinkOptions(CLI::App& sub) {
   auto args = std::make_shared<LinkArgs>();
   AddValueOption(sub, "--port", args->ports);
   AddValueOption(sub, "--find-timeout", args->findTimeouts);
+  AddValueOption(sub, "--speed-up", args->speedUps);
   return args;
 }
 
@@ -134,9 +147,11 @@ TransferOutcome RunTransfer(const LinkOptions& options, TransferMode mode, Confi
                           .image = image.bytes.data(),
                           .verify = mode == TransferMode::kWrite && options.verify,
                           .findTimeoutMs = options.findTimeoutMs};
-  const auto port = MakeSystemSerialPort();
-  SteadyClock clock;
-  TransferWorker worker(*port, clock, request, callbacks);
+  const bool spedUp = options.speedUp > 1;
+  const auto port = spedUp ? MakeSpedUpSerialPort(options.speedUp) : MakeSystemSerialPort();
+  SteadyClock lineClock;
+  ScaledClock spedUpClock(options.speedUp);
+  TransferWorker worker(*port, spedUp ? static_cast<Clock&>(spedUpClock) : lineClock, request, callbacks);
 
   // Ctrl-C asks the worker to stop at its next cancel point; a second Ctrl-C
   // ends the program at once.

@@ -37,6 +37,8 @@ constexpr Subcommand kSubcommands[] = {
      "simulate SOURCE [--scenario FILE] [--config FILE] [--register RAY=FUNCTION]...\n[--set CYCLE:RAY:PARAM=STATE]... "
      "[--cycles N] [--cycle-ms MS] [--vcd FILE]"},
     {"test", AddTest, "test [--junit FILE] SOURCE SCENARIO..."},
+    {"translate", AddTranslate, "translate --to ru|en [-o OUT] SOURCE"},
+    {"lsp", AddLsp, "lsp"},
 };
 
 constexpr std::string_view kVersion = "t16c 0.1.0";

@@ -38,7 +38,8 @@ class SerialPort {
   // One synchronous write; the number of bytes written.
   virtual std::size_t Write(const std::uint8_t* bytes, std::size_t count) = 0;
   // Returns when the buffer is full, 5 ms after the last byte of a burst, or
-  // 30 ms after the call began when nothing arrives; the number of bytes read.
+  // 30 ms after the call began when nothing arrives (the port's
+  // ReadTimeouts); the number of bytes read.
   virtual std::size_t Read(std::uint8_t* buffer, std::size_t capacity) = 0;
   // Throws away everything received and not yet read.
   virtual void DiscardInput() = 0;
@@ -49,6 +50,13 @@ class SerialPort {
 // Read time-outs of the link, in milliseconds.
 inline constexpr int kReadIntervalTimeoutMs = 5;
 inline constexpr int kReadTotalTimeoutMs = 30;
+
+// A port's read time-outs: the line's own, or shorter for an emulator sped
+// up (link/sped_up_link.h).
+struct ReadTimeouts {
+  int intervalMs = kReadIntervalTimeoutMs;
+  int totalMs = kReadTotalTimeoutMs;
+};
 
 // The port's own name for COM port N ("COM%d"). The platform port accepts it
 // besides its device paths, so a port number chosen the Windows way still
@@ -74,6 +82,6 @@ inline constexpr const char* kNoPortsMessage = "На компьютере не �
 std::vector<std::string> EnumerateComPorts();
 
 // The platform's serial port.
-std::unique_ptr<SerialPort> MakeSystemSerialPort();
+std::unique_ptr<SerialPort> MakeSystemSerialPort(ReadTimeouts timeouts = {});
 
 }  // namespace t16

@@ -94,6 +94,7 @@ void HoldModemLinesOff(int fd) {
 
 class TermiosSerialPort : public SerialPort {
  public:
+  explicit TermiosSerialPort(ReadTimeouts timeouts) : timeouts_(timeouts) {}
   ~TermiosSerialPort() override { Close(); }
 
   bool Open(const std::string& name) override {
@@ -129,7 +130,7 @@ class TermiosSerialPort : public SerialPort {
 
   std::size_t Read(std::uint8_t* buffer, std::size_t capacity) override {
     if (fd_ < 0 || capacity == 0) return 0;
-    const auto deadline = MonoClock::now() + std::chrono::milliseconds(kReadTotalTimeoutMs);
+    const auto deadline = MonoClock::now() + std::chrono::milliseconds(timeouts_.totalMs);
     auto until = deadline;
     std::size_t got = 0;
     while (got < capacity) {
@@ -146,7 +147,7 @@ class TermiosSerialPort : public SerialPort {
       if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
       if (n <= 0) break;
       got += static_cast<std::size_t>(n);
-      until = std::min(deadline, MonoClock::now() + std::chrono::milliseconds(kReadIntervalTimeoutMs));
+      until = std::min(deadline, MonoClock::now() + std::chrono::milliseconds(timeouts_.intervalMs));
     }
     return got;
   }
@@ -183,6 +184,7 @@ class TermiosSerialPort : public SerialPort {
     return PortOpenError::kNone;
   }
 
+  ReadTimeouts timeouts_;
   int fd_ = -1;
   PortOpenError error_ = PortOpenError::kNone;
 };
@@ -290,6 +292,8 @@ std::vector<std::string> EnumerateComPorts() {
   return names;
 }
 
-std::unique_ptr<SerialPort> MakeSystemSerialPort() { return std::make_unique<TermiosSerialPort>(); }
+std::unique_ptr<SerialPort> MakeSystemSerialPort(ReadTimeouts timeouts) {
+  return std::make_unique<TermiosSerialPort>(timeouts);
+}
 
 }  // namespace t16

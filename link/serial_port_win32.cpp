@@ -26,7 +26,7 @@ HANDLE OpenDevice(const std::wstring& path, DWORD flags) {
   return ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
-bool ApplyPanelLine(HANDLE port) {
+bool ApplyPanelLine(HANDLE port, ReadTimeouts readTimeouts) {
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
   if (!::GetCommState(port, &dcb)) return false;
@@ -50,9 +50,9 @@ bool ApplyPanelLine(HANDLE port) {
   if (!::SetCommState(port, &dcb)) return false;
 
   COMMTIMEOUTS timeouts{};
-  timeouts.ReadIntervalTimeout = kReadIntervalTimeoutMs;
+  timeouts.ReadIntervalTimeout = static_cast<DWORD>(readTimeouts.intervalMs);
   timeouts.ReadTotalTimeoutMultiplier = 0;
-  timeouts.ReadTotalTimeoutConstant = kReadTotalTimeoutMs;
+  timeouts.ReadTotalTimeoutConstant = static_cast<DWORD>(readTimeouts.totalMs);
   timeouts.WriteTotalTimeoutMultiplier = 0;
   timeouts.WriteTotalTimeoutConstant = 0;
   return ::SetCommTimeouts(port, &timeouts) != 0;
@@ -74,6 +74,7 @@ PortOpenError OpenFailure(DWORD error) {
 
 class Win32SerialPort : public SerialPort {
  public:
+  explicit Win32SerialPort(ReadTimeouts timeouts) : timeouts_(timeouts) {}
   ~Win32SerialPort() override { Close(); }
 
   bool Open(const std::string& name) override {
@@ -83,7 +84,7 @@ class Win32SerialPort : public SerialPort {
       error_ = OpenFailure(::GetLastError());
       return false;
     }
-    if (!ApplyPanelLine(port)) {
+    if (!ApplyPanelLine(port, timeouts_)) {
       ::CloseHandle(port);
       error_ = PortOpenError::kSettingsRefused;
       return false;
@@ -126,6 +127,7 @@ class Win32SerialPort : public SerialPort {
   }
 
  private:
+  ReadTimeouts timeouts_;
   HANDLE port_ = INVALID_HANDLE_VALUE;
   PortOpenError error_ = PortOpenError::kNone;
 };
@@ -192,6 +194,8 @@ std::vector<PortInfo> ListPorts() {
   return ports;
 }
 
-std::unique_ptr<SerialPort> MakeSystemSerialPort() { return std::make_unique<Win32SerialPort>(); }
+std::unique_ptr<SerialPort> MakeSystemSerialPort(ReadTimeouts timeouts) {
+  return std::make_unique<Win32SerialPort>(timeouts);
+}
 
 }  // namespace t16

@@ -23,6 +23,7 @@
 #include "link/panel_announcement.h"
 #include "link/panel_emulator.h"
 #include "link/posix_tty.h"
+#include "link/sped_up_link.h"
 #include "platform/safe_write.h"
 
 namespace t16 {
@@ -111,7 +112,7 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
       if (!n || *n == 0 || *n == kUnsetPanelAddress) return "the address must be a 24-bit number other than 0 and 0x30C";
       options.settings.address = static_cast<std::uint32_t>(*n);
     } else if (arg == "--speed-up") {
-      const auto n = ParseNumber(value, 1000);
+      const auto n = ParseNumber(value, kMaxSpeedUp);
       if (!n || *n == 0) return "bad number for --speed-up: " + value;
       options.speedUp = static_cast<int>(*n);
     } else if (arg == "--flip-byte-after-write") {

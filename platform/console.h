@@ -18,6 +18,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // the tool can say that its output was lost.
 void PrepareConsoleOutput();
 
+// Standard input as bytes, with CR LF left as it comes (a protocol counts them).
+void PrepareBinaryInput();
+
 // While the object lives, the first Ctrl-C (or the console's break) sets
 // the flag instead of ending the program, so that work in progress stops
 // at a safe point; a second one ends the program at once.

@@ -20,6 +20,8 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 void PrepareConsoleOutput() { ::signal(SIGPIPE, SIG_IGN); }
 
+void PrepareBinaryInput() {}
+
 InterruptRequest::InterruptRequest(std::atomic<bool>& flag) {
   gInterruptFlag.store(&flag);
   struct sigaction action {};

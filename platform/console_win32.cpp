@@ -45,6 +45,8 @@ void PrepareConsoleOutput() {
   ::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
+void PrepareBinaryInput() { ::_setmode(::_fileno(stdin), _O_BINARY); }
+
 InterruptRequest::InterruptRequest(std::atomic<bool>& flag) {
   gInterruptFlag.store(&flag);
   ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);

@@ -18,7 +18,7 @@ class QWidget;
 namespace t16 {
 
 struct LinkSeams {
-  std::function<std::unique_ptr<SerialPort>()> makePort = MakeSystemSerialPort;
+  std::function<std::unique_ptr<SerialPort>()> makePort = [] { return MakeSystemSerialPort(); };
   std::function<std::vector<PortInfo>()> listPorts = ListPorts;
   // Shared by every transfer; it must outlive them.
   std::shared_ptr<Clock> clock = std::make_shared<SteadyClock>();

@@ -139,10 +139,11 @@ class MainWindowTest : public QObject {
     QCOMPARE(MenuItems(menus[1]->menu()),
              (QStringList{"&Отменить\tCtrl+Z", "-", "В&ырезать\tCtrl+X", "&Копировать\tCtrl+C", "Вст&авить\tCtrl+V",
                           "В&ыделить все\tCtrl+A", "-", "&Найти...\tCtrl+F", "Найти с&ледующий\tF3",
-                          "&Заменить\tCtrl+H"}));
+                          "&Заменить\tCtrl+H", "-", "Перейти к объявлению\tF12", "Переименовать...\tF2", "Найти использования\tShift+F12"}));
     QCOMPARE(MenuItems(menus[2]->menu()), (QStringList{"&Панель инструментов", "&Строка состояния", "&Окно сообщений"}));
-    QCOMPARE(MenuItems(menus[3]->menu()), (QStringList{"&Симулятор\tF5", "-", "&Параметры ..."}));
-    QCOMPARE(MenuItems(menus[4]->menu()), (QStringList{"&Вызов справки\tF1", "-", "&О программе...", "О &Qt..."}));
+    QCOMPARE(MenuItems(menus[3]->menu()), (QStringList{"&Симулятор	F5", "-", "Перевести на русский словарь",
+                                                       "Перевести на английский словарь", "-", "&Параметры ..."}));
+    QCOMPARE(MenuItems(menus[4]->menu()), (QStringList{"&Вызов справки	F1", "-", "&О программе...", "О &Qt..."}));
 
     auto* compile = window_->findChild<QAction*>("actionCompile");
     QCOMPARE(compile->statusTip(), QStringLiteral("Компиляция исходного текста"));

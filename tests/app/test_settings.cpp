@@ -134,8 +134,11 @@ class SettingsTest : public QObject {
     values.openLastSaved = true;
     values.verifyWrite = true;
     WriteSettings(settings, values);
-    QCOMPARE(settings.childGroups(), (QStringList{"Link", "Settings"}));
+    values.liveCheck = false;
+    WriteSettings(settings, values);
+    QCOMPARE(settings.childGroups(), (QStringList{"Editor", "Link", "Settings"}));
     QCOMPARE(settings.value("Link/VerifyWrite").toBool(), true);
+    QCOMPARE(settings.value("Editor/LiveCheck").toBool(), false);
     settings.beginGroup("Settings");
     QStringList keys = settings.childKeys();
     keys.sort();

@@ -1,5 +1,5 @@
 // t16c ports, write and read, run as a user runs them, against t16-panel on a
-// pseudo-terminal.
+// pseudo-terminal; whole transfers with both sides sped up alike.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,6 +13,7 @@
 
 #include "tests/link/fake_link.h"
 #include "tests/link/panel_process.h"
+#include "tests/link/speed_up.h"
 #include "tests/cli/run_tool.h"
 #include "link/transfer.h"
 
@@ -25,7 +26,14 @@ using testing::ReadFile;
 using testing::InterruptedRun;
 using testing::RunTool;
 using testing::RunToolInterruptedAt;
+using testing::SpedUp;
 using testing::TempDir;
+
+// t16c's command (write or read) with its link sped up as SpedUp's panel.
+std::vector<std::string> SpedUpCommand(const std::string& command, std::vector<std::string> args) {
+  args.insert(args.begin(), {command, "--speed-up", std::to_string(testing::kSpeedUp)});
+  return args;
+}
 
 std::string AsString(const ConfigImage& image) { return std::string(image.bytes.begin(), image.bytes.end()); }
 
@@ -49,9 +57,9 @@ TEST(CliLink, WriteWithVerifySendsACodeFileAsItIs) {
   TempDir dir;
   const ConfigImage image = RandomImage(21);
   const auto code = dir.Write("code.dat", AsString(image));
-  PanelProcess panel({"--image", (dir.path() / "panel.dat").string()});
+  PanelProcess panel(SpedUp({"--image", (dir.path() / "panel.dat").string()}));
   ASSERT_FALSE(panel.path.empty());
-  const auto run = RunTool(T16C_PATH, {"write", "--port", panel.path, "--verify", code.string()});
+  const auto run = RunTool(T16C_PATH, SpedUpCommand("write", {"--port", panel.path, "--verify", code.string()}));
   panel.Stop();
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
@@ -83,9 +91,9 @@ TEST_P(CliRead, SavesWhatThePanelHoldsAndJudgesItsCrc) {
   if (!c.sealed) held.bytes[100] ^= 0xFF;
   const auto file = dir.Write("panel.dat", AsString(held));
   const auto out = dir.Write("out.dat", "the user's old file");
-  PanelProcess panel({"--image", file.string()});
+  PanelProcess panel(SpedUp({"--image", file.string()}));
   ASSERT_FALSE(panel.path.empty());
-  const auto run = RunTool(T16C_PATH, {"read", "--port", panel.path, "-o", out.string()});
+  const auto run = RunTool(T16C_PATH, SpedUpCommand("read", {"--port", panel.path, "-o", out.string()}));
   panel.Stop();
   EXPECT_EQ(run.status, c.status) << run.err;
   EXPECT_TRUE(Contains(run.err, std::string(kStageRead) + "\n")) << run.err;
@@ -167,6 +175,9 @@ TEST(CliLink, UsageErrors) {
       {"write", "--port", "/dev/null", "--find-timeout", "", "code.dat"},
       {"read", "--port", "/dev/null"},
       {"read", "--port", "/dev/null", "out.dat"},
+      {"read", "--port", "/dev/null", "--speed-up", "0", "-o", "out.dat"},
+      {"write", "--port", "/dev/null", "--speed-up", "1001", "code.dat"},
+      {"write", "--port", "/dev/null", "--speed-up", "2.5", "code.dat"},
       {"ports", "extra"},
   };
   for (const auto& args : cases) {
@@ -229,9 +240,9 @@ TEST(CliLink, PanelRefusesWhatIsNotAnImage) {
 TEST(CliLink, PanelLeftInConfigurationModeIsSaid) {
   TempDir dir;
   const auto code = dir.Write("code.dat", AsString(RandomImage(25)));
-  PanelProcess panel({"--busy-forever", "--stay-in-config"});
+  PanelProcess panel(SpedUp({"--busy-forever", "--stay-in-config"}));
   ASSERT_FALSE(panel.path.empty());
-  const auto run = RunTool(T16C_PATH, {"write", "--port", panel.path, code.string()});
+  const auto run = RunTool(T16C_PATH, SpedUpCommand("write", {"--port", panel.path, code.string()}));
   panel.Stop();
   EXPECT_EQ(run.status, LINK_FAILED);
   const std::string end = std::string(kStageLeaveConfig) + "\n" + kMessagePartlyWritten + "\n" + kMessageLeaveFailed + "\n";

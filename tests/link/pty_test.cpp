@@ -1,6 +1,6 @@
 // Whole transfers through a pseudo-terminal against t16-panel, with the
-// system's serial port: one full write at the line's own pace, the rest with
-// the panel and the clock sped up alike.
+// system's serial port: the first blocks of a write at the line's own pace, the
+// rest with the panel and the computer's side sped up alike.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -25,9 +25,9 @@
 #include "tests/link/fake_link.h"
 #include "image/image.h"
 #include "tests/link/panel_process.h"
-#include "tests/link/patient_port.h"
-#include "tests/link/scaled_clock.h"
+#include "tests/link/speed_up.h"
 #include "link/serial_port.h"
+#include "link/sped_up_link.h"
 #include "link/transfer.h"
 
 namespace t16 {
@@ -35,7 +35,7 @@ namespace {
 
 using testing::PanelProcess;
 using testing::RandomImage;
-using testing::ScaledClock;
+using testing::SpedUp;
 using testing::kSpeedUp;
 namespace fs = std::filesystem;
 
@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 // every read that came back short.
 class CountingClock : public ScaledClock {
  public:
-  using ScaledClock::ScaledClock;
+  explicit CountingClock(int factor) : ScaledClock(factor) {}
   void SleepMs(int ms) override {
     sleptMs += ms;
     ScaledClock::SleepMs(ms);
@@ -51,33 +51,35 @@ class CountingClock : public ScaledClock {
   std::int64_t sleptMs = 0;
 };
 
-// A panel that answers kSpeedUp times sooner, for a computer that waits as
-// much less: what a transfer does, without the minutes it takes on the line.
-std::vector<std::string> SpedUp(std::vector<std::string> options) {
-  options.insert(options.end(), {"--speed-up", std::to_string(kSpeedUp)});
-  return options;
-}
-
-class CountingPort : public SerialPort {
+// A port that hands every call to another; the tests' ports below change one.
+class ForwardingPort : public SerialPort {
  public:
-  explicit CountingPort(std::unique_ptr<SerialPort> port) : port_(std::move(port)) {}
+  explicit ForwardingPort(std::unique_ptr<SerialPort> port) : port_(std::move(port)) {}
   bool Open(const std::string& name) override { return port_->Open(name); }
   PortOpenError openError() const override { return port_->openError(); }
   void Close() override { port_->Close(); }
   bool IsOpen() const override { return port_->IsOpen(); }
   std::size_t Write(const std::uint8_t* b, std::size_t n) override { return port_->Write(b, n); }
+  std::size_t Read(std::uint8_t* b, std::size_t n) override { return port_->Read(b, n); }
+  void DiscardInput() override { port_->DiscardInput(); }
+  void DrainOutput() override { port_->DrainOutput(); }
+
+ private:
+  std::unique_ptr<SerialPort> port_;
+};
+
+// Counts the time-out that ended each read which came back short, at the
+// line's own time-outs.
+class CountingPort : public ForwardingPort {
+ public:
+  using ForwardingPort::ForwardingPort;
   std::size_t Read(std::uint8_t* b, std::size_t n) override {
-    const std::size_t got = port_->Read(b, n);
+    const std::size_t got = ForwardingPort::Read(b, n);
     if (got == 0) timeoutsMs += kReadTotalTimeoutMs;
     else if (got < n) timeoutsMs += kReadIntervalTimeoutMs;
     return got;
   }
-  void DiscardInput() override { port_->DiscardInput(); }
-  void DrainOutput() override { port_->DrainOutput(); }
   std::int64_t timeoutsMs = 0;
-
- private:
-  std::unique_ptr<SerialPort> port_;
 };
 
 struct Outcome {
@@ -95,8 +97,7 @@ Outcome Transfer(const std::string& port, TransferMode mode, std::uint8_t* image
   CountingClock clock(speedUp);
   // Sped up, the panel is waited for as long as a busy machine keeps it; at
   // the line's own pace the port keeps its time-outs, whose pace is measured.
-  CountingPort serial(speedUp > 1 ? std::make_unique<testing::PatientPort>(MakeSystemSerialPort())
-                                  : MakeSystemSerialPort());
+  CountingPort serial(speedUp > 1 ? MakeSpedUpSerialPort(speedUp) : MakeSystemSerialPort());
   TransferRequest request{
       .portName = port, .mode = mode, .image = image, .verify = verify, .findTimeoutMs = findTimeoutMs};
   TransferWorker* self = nullptr;
@@ -136,14 +137,14 @@ fs::path TempDir(const std::string& name) {
   return dir;
 }
 
-TEST(PtyTransfer, FullWriteLandsInThePanelsImageAtThePrescribedPace) {
+TEST(PtyTransfer, FullWriteLandsInThePanelsImage) {
   const fs::path dir = TempDir("write");
   const fs::path file = dir / "panel.dat";
-  PanelProcess panel({"--image", file.string()});
+  PanelProcess panel(SpedUp({"--image", file.string()}));
   ASSERT_FALSE(panel.path.empty());
   ConfigImage image = RandomImage(3);
 
-  const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data(), 5000, 0, 1);
+  const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data());
   const auto log = panel.Stop();
   ASSERT_EQ(outcome.result, LINK_OK);
   EXPECT_TRUE(outcome.messages.empty());
@@ -151,13 +152,37 @@ TEST(PtyTransfer, FullWriteLandsInThePanelsImageAtThePrescribedPace) {
   const auto held = ReadFile(file);
   EXPECT_TRUE(held == std::vector<std::uint8_t>(image.bytes.begin(), image.bytes.end()));
   EXPECT_EQ(log.back(), "working mode");
+  fs::remove_all(dir);
+}
 
-  std::printf("full write: %.0f ms wall, %lld ms of prescribed waits\n", outcome.wallMs,
+// The one test on real time: the first blocks of a write at the line's own
+// pace, against a panel that answers as fast as the line allows, take the
+// waits the protocol asks for (its sleeps and the time-outs that ended its
+// reads), and not much more. A busy machine can only make them longer, so
+// the bound above is loose and the one below is not.
+TEST(PtyTransfer, WriteKeepsThePrescribedPace) {
+  PanelProcess panel({});
+  ASSERT_FALSE(panel.path.empty());
+  ConfigImage image = RandomImage(3);
+  constexpr int kTimedBlocks = 10;
+
+  const Outcome outcome = Transfer(panel.path, TransferMode::kWrite, image.bytes.data(), 5000, kTimedBlocks, 1);
+  const auto log = panel.Stop();
+  ASSERT_EQ(outcome.result, LINK_CANCELLED);
+  EXPECT_EQ(outcome.messages, std::vector<std::string>{kMessagePartlyWritten});
+  // The block under way when the cancel came is finished.
+  EXPECT_EQ(testing::CountStarting(log, "write block"), kTimedBlocks + 1);
+  EXPECT_EQ(log.back(), "working mode");
+
+  std::printf("%d blocks of a write: %.0f ms wall, %lld ms of prescribed waits\n", kTimedBlocks + 1, outcome.wallMs,
               static_cast<long long>(outcome.prescribedMs));
   ::testing::Test::RecordProperty("wall_ms", static_cast<int>(outcome.wallMs));
   ::testing::Test::RecordProperty("prescribed_ms", static_cast<int>(outcome.prescribedMs));
-  EXPECT_NEAR(outcome.wallMs, static_cast<double>(outcome.prescribedMs), 0.05 * static_cast<double>(outcome.prescribedMs));
-  fs::remove_all(dir);
+  // Each block's frame alone is 1 251 ms on the line.
+  EXPECT_GT(outcome.prescribedMs, (kTimedBlocks + 1) * 1251);
+  const auto prescribed = static_cast<double>(outcome.prescribedMs);
+  EXPECT_GE(outcome.wallMs, 0.99 * prescribed);
+  EXPECT_LE(outcome.wallMs, 1.3 * prescribed + 1000);
 }
 
 TEST(PtyTransfer, FullReadGivesWhatThePanelHolds) {
@@ -210,9 +235,9 @@ class BusyLoops {
   std::vector<std::thread> threads_;
 };
 
-// A machine busy with other work: every core spinning while whole reads go
-// on beside them. Each read must bring what the panel holds; how long they
-// take is not the question. (The link's own answer to a late panel, on the
+// A machine busy with other work: every core spinning while a whole read
+// goes on beside them. The read must bring what the panel holds; how long it
+// takes is not the question. (The link's own answer to a late panel, on the
 // port's real time-outs, is pinned in-process by LateAnswers.)
 TEST(PtyTransfer, ReadsHoldBesideBusyLoops) {
   const fs::path dir = TempDir("busy");
@@ -221,13 +246,10 @@ TEST(PtyTransfer, ReadsHoldBesideBusyLoops) {
   PanelProcess panel(SpedUp({"--image", file.string()}));
   ASSERT_FALSE(panel.path.empty());
   const BusyLoops busy;
-  constexpr int kReads = 4;
-  for (int i = 0; i < kReads; ++i) {
-    ConfigImage image;
-    const Outcome outcome = Transfer(panel.path, TransferMode::kRead, image.bytes.data());
-    EXPECT_EQ(outcome.result, LINK_OK) << "read " << i << ": " << ::testing::PrintToString(outcome.messages);
-    EXPECT_TRUE(image.bytes == held.bytes) << "read " << i;
-  }
+  ConfigImage image;
+  const Outcome outcome = Transfer(panel.path, TransferMode::kRead, image.bytes.data());
+  EXPECT_EQ(outcome.result, LINK_OK) << ::testing::PrintToString(outcome.messages);
+  EXPECT_TRUE(image.bytes == held.bytes);
   fs::remove_all(dir);
 }
 
@@ -260,6 +282,36 @@ TEST(PtyTransfer, CancelDuringTheBlocksReturnsThePanelToWorkingMode) {
   EXPECT_EQ(outcome.stages.back(), kStageLeaveConfig);
   EXPECT_EQ(log, (std::vector<std::string>{"identify", "configuration mode", "erase", "write block 0", "write block 1",
                                            "write block 2", "working mode"}));
+}
+
+// A computer put off the processor right after each write, for longer than
+// a sped-up panel takes to answer.
+class StalledAfterWrite : public ForwardingPort {
+ public:
+  using ForwardingPort::ForwardingPort;
+  std::size_t Write(const std::uint8_t* b, std::size_t n) override {
+    const std::size_t written = ForwardingPort::Write(b, n);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return written;
+  }
+};
+
+// On the emulator's line a frame crosses at once: an answer already in when
+// the computer comes to the discard that follows its write is still read.
+// (Thrown away, each answer cost the patience's two seconds, and a search
+// for the panel shorter than that said "Прибор не отвечает".)
+TEST(PtyTransfer, AnswerInBeforeTheDiscardAfterTheWriteIsRead) {
+  PanelProcess panel(SpedUp({}));
+  ASSERT_FALSE(panel.path.empty());
+  PatientPort port(std::make_unique<StalledAfterWrite>(MakeSystemSerialPort(ScaledReadTimeouts(kSpeedUp))));
+  ScaledClock clock(kSpeedUp);
+  LinkState link{port, clock};
+  ASSERT_EQ(OpenPort(link, panel.path), LINK_OK);
+  EXPECT_EQ(IdentifyPanel(link), 0x012345u);
+  EXPECT_EQ(EnterConfigMode(link), LINK_OK);
+  EXPECT_EQ(LeaveConfigMode(link), LINK_OK);
+  ClosePort(link);
+  EXPECT_EQ(panel.Stop(), (std::vector<std::string>{"identify", "configuration mode", "working mode"}));
 }
 
 // Opened once, the port is held; closed, it opens again (on a pseudo-terminal

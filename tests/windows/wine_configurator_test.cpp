@@ -3,6 +3,7 @@
 // opens the simulator window, lists COM5 in the port dialog and writes the
 // whole image through it into t16-panel, twice in a row. The message pane must show what the
 // Linux application's shows, the code file must be the Linux t16c's image.
+// The writes go with both sides sped up alike.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "tests/link/panel_process.h"
+#include "tests/link/speed_up.h"
 #include "tests/cli/run_tool.h"
 #include "tests/windows/wine.h"
 
@@ -156,7 +158,7 @@ TEST_F(WineConfigurator, CompilesSimulatesAndWritesTwiceLikeTheLinuxBuild) {
   ::unsetenv("QT_QPA_PLATFORM");
   ASSERT_EQ(linuxApp.status, 0) << linuxApp.err;
 
-  PanelProcess panel({"--image", (dir.path() / "panel.dat").string()});
+  PanelProcess panel(testing::SpedUp({"--image", (dir.path() / "panel.dat").string()}));
   ASSERT_FALSE(panel.path.empty());
   ASSERT_TRUE(MapPort(panel.path));
   VirtualScreen screen;
@@ -178,6 +180,7 @@ TEST_F(WineConfigurator, CompilesSimulatesAndWritesTwiceLikeTheLinuxBuild) {
                                       << "trigger actionSaveCodeFile\n"
                                       << "trigger actionSimulate\nwait t16::simui::SimulatorWindow\n"
                                       << "close t16::simui::SimulatorWindow\nwait-closed t16::simui::SimulatorWindow\n"
+                                      << "speed-up " << testing::kSpeedUp << "\n"
                                       << write << between << write << "quit\n";
   ToolResult run;
   std::atomic<bool> ended = false;

@@ -15,6 +15,7 @@
 
 #include "tests/link/fake_link.h"
 #include "tests/link/panel_process.h"
+#include "tests/link/speed_up.h"
 #include "tests/cli/run_tool.h"
 #include "link/transfer.h"
 #include "tests/windows/wine.h"
@@ -60,10 +61,12 @@ TEST_F(WineTransfer, AWholeWriteLandsByteForByte) {
   const ConfigImage image = RandomImage(31);
   const auto code = dir.Write("code.dat", AsString(image));
   const fs::path held = dir.path() / "panel.dat";
-  PanelProcess panel({"--image", held.string()});
+  // Both sides sped up alike: the Windows port's read time-outs too.
+  PanelProcess panel(testing::SpedUp({"--image", held.string()}));
   ASSERT_FALSE(panel.path.empty());
   ASSERT_TRUE(MapPort(panel.path));
-  const ToolResult run = testing::RunWindowsT16c({"write", "--port", kPort, code.string()});
+  const ToolResult run = testing::RunWindowsT16c(
+      {"write", "--speed-up", std::to_string(testing::kSpeedUp), "--port", kPort, code.string()});
   const auto log = panel.Stop();
   EXPECT_EQ(run.status, LINK_OK) << run.err;
   EXPECT_EQ(run.out, "");

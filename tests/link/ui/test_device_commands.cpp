@@ -1,6 +1,7 @@
 // The panel commands of the main window and the port choice, on the real
-// windows against t16-panel: the listing of emulators, the port dialog, Write
-// to device, Read from device and Compare with device.
+// windows: the listing of t16-panel's emulators, the port dialog, and Write
+// to device, Read from device and Compare with device against the panel's
+// model in-process (the transfer window's own tests drive a pseudo-terminal).
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include "app/message_pane.h"
 #include "app/options_dialog.h"
 #include "tests/link/panel_process.h"
-#include "tests/link/patient_port.h"
 #include "link/ui/port_dialog.h"
 #include "link/ui/transfer_dialog.h"
 
@@ -31,18 +31,19 @@ using t16::testing::PanelProcess;
 
 namespace {
 
-std::vector<std::string> SpedUp(std::vector<std::string> more = {}) {
-  std::vector<std::string> options = {"--speed-up", std::to_string(t16::testing::kSpeedUp)};
-  options.insert(options.end(), more.begin(), more.end());
-  return options;
-}
-
 bool Lists(const std::vector<PortInfo>& ports, const std::string& name) {
   return std::any_of(ports.begin(), ports.end(), [&](const PortInfo& p) { return p.name == name && p.emulator; });
 }
 
+// Any name: the modelled panel is behind every port.
+const QString kPort = QStringLiteral("/dev/ttyUSB0");
+
 QByteArray ImageBytes(const ConfigImage& image) {
   return QByteArray(reinterpret_cast<const char*>(image.bytes.data()), qsizetype(image.bytes.size()));
+}
+
+QByteArray MemoryBytes(PanelEmulator& panel) {
+  return QByteArray(reinterpret_cast<const char*>(panel.memory().data()), qsizetype(panel.memory().size()));
 }
 
 // Chooses port in the port dialog once it shows.
@@ -53,8 +54,8 @@ void ChooseInPortDialog(const QString& port) {
   });
 }
 
-// A good transfer's end line begins with head; its time is this machine's,
-// sped up, so only its form is known.
+// A good transfer's end line begins with head; its time is the modelled
+// line's (the transfer window's tests pin it), so only its form is checked.
 QRegularExpression EndLineOfGoodTransfer(const QString& head) {
   return QRegularExpression(QStringLiteral("^%1: 112 блоков за (\\d+ мин )?\\d+ с$").arg(QRegularExpression::escape(head)));
 }
@@ -86,8 +87,6 @@ class DeviceCommandsTest : public QObject {
     QFile(source_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     dialogs_ = std::make_unique<ScriptedDialogs>();
     window_ = std::make_unique<MainWindow>(*dialogs_);
-    window_->linkSeams().clock = std::make_shared<t16::testing::ScaledClock>();
-    window_->linkSeams().makePort = [] { return std::make_unique<t16::testing::PatientPort>(MakeSystemSerialPort()); };
     QVERIFY(window_->LoadDocument(source_));
   }
   void cleanup() {
@@ -202,18 +201,16 @@ class DeviceCommandsTest : public QObject {
   // Write, compare, read back: what the panel holds is the compiled image,
   // and a panel that differs is said to, at the first byte that does.
   void writeThenCompareAndReadBack() {
-    QTemporaryDir panelDir;
-    const QString panelFile = panelDir.filePath("panel.dat");
-    PanelProcess panel(SpedUp({"--image", panelFile.toStdString()}));
-    QVERIFY(!panel.path.empty());
-    const QString port = QString::fromStdString(panel.path);
+    ModelledPanel model;
+    Connect(model);
+    const QString port = kPort;
     QAction* write = window_->findChild<QAction*>("actionWriteToDevice");
     QVERIFY(write->isEnabled());
     ChooseInPortDialog(port);
     write->trigger();
     QVERIFY(dialogs_->boxes.empty());
     const QByteArray compiled = ImageBytes(window_->compilerState().image);
-    QCOMPARE(ReadBytes(panelFile), compiled);
+    QCOMPARE(MemoryBytes(*model.panel), compiled);
     VerifyEndLine(*window_, EndLineOfGoodTransfer(QStringLiteral("Конфигурация записана в прибор (%1)").arg(port)));
 
     ChooseInPortDialog(port);
@@ -233,16 +230,15 @@ class DeviceCommandsTest : public QObject {
                             BoxIcon::Information);
     VerifyEndLine(*window_, EndLineOfGoodTransfer(QStringLiteral("Конфигурация прочитана из прибора (%1)").arg(port)));
     QCOMPARE(dialogs_->fileRequests.back().defaultSuffix, QStringLiteral("dat"));
-    panel.Stop();
 
     // A panel one byte off, in block 5 at offset 17, with its CRC no longer right.
     QByteArray changed = compiled;
     changed[5 * 512 + 17] = char(changed[5 * 512 + 17] ^ 0x01);
-    WriteBytes(panelFile, changed);
-    PanelProcess other(SpedUp({"--image", panelFile.toStdString()}));
-    QVERIFY(!other.path.empty());
+    ModelledPanel other;
+    std::copy(changed.begin(), changed.end(), other.panel->memory().begin());
+    Connect(other);
     dialogs_->boxes.clear();
-    ChooseInPortDialog(QString::fromStdString(other.path));
+    ChooseInPortDialog(port);
     window_->findChild<QAction*>("actionCompareWithDevice")->trigger();
     dialogs_->VerifyOnlyBox(QStringLiteral("Конфигуратор Т16"),
                             QStringLiteral("Конфигурация прибора не совпадает с откомпилированной.\n"
@@ -250,7 +246,7 @@ class DeviceCommandsTest : public QObject {
                             BoxIcon::Warning);
     dialogs_->boxes.clear();
     dialogs_->fileNames.push_back(code);
-    ChooseInPortDialog(QString::fromStdString(other.path));
+    ChooseInPortDialog(port);
     window_->findChild<QAction*>("actionReadFromDevice")->trigger();
     QCOMPARE(ReadBytes(code), changed);
     QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
@@ -262,17 +258,16 @@ class DeviceCommandsTest : public QObject {
   // line says whether the panel holds exactly the image compiled, or the
   // first block that differs; a box comes only with the failure.
   void writeCheckedByReading_data() {
-    QTest::addColumn<QStringList>("panelOptions");
+    QTest::addColumn<int>("flipBlock");  // -1: the panel keeps what it is sent
     QTest::addColumn<QString>("endLine");  // empty: a good transfer's
     QTest::addColumn<QStringList>("boxes");
     const QString changed = QStringLiteral(
         "Проверка записи: блок 5 в приборе отличается от записанного. Запишите конфигурацию заново.");
-    QTest::newRow("the panel holds the image") << QStringList{} << QString() << QStringList{};
-    QTest::newRow("a byte changed after the write")
-        << QStringList{"--flip-byte-after-write", "5:17"} << changed << QStringList{changed};
+    QTest::newRow("the panel holds the image") << -1 << QString() << QStringList{};
+    QTest::newRow("a byte changed after the write") << 5 << changed << QStringList{changed};
   }
   void writeCheckedByReading() {
-    QFETCH(QStringList, panelOptions);
+    QFETCH(int, flipBlock);
     QFETCH(QString, endLine);
     QFETCH(QStringList, boxes);
     WhenShown<OptionsDialog>([](OptionsDialog* dialog) {
@@ -283,14 +278,15 @@ class DeviceCommandsTest : public QObject {
     window_->OptionsCommand();
     QCOMPARE(QSettings().value("Link/VerifyWrite").toBool(), true);
 
-    std::vector<std::string> options;
-    for (const QString& option : panelOptions) options.push_back(option.toStdString());
-    PanelProcess panel(SpedUp(options));
-    QVERIFY(!panel.path.empty());
-    const QString port = QString::fromStdString(panel.path);
+    PanelSettings settings;
+    settings.faults.flipBlock = flipBlock;
+    settings.faults.flipOffset = 17;
+    ModelledPanel model(settings);
+    Connect(model);
+    const QString port = kPort;
     ChooseInPortDialog(port);
     window_->findChild<QAction*>("actionWriteToDevice")->trigger();
-    const auto log = panel.Stop();
+    const std::vector<std::string>& log = *model.log;
     QStringList shown;
     for (const auto& box : dialogs_->boxes) shown << box.text;
     QCOMPARE(shown, boxes);
@@ -318,8 +314,8 @@ class DeviceCommandsTest : public QObject {
   void readAsksForTheFileFirst() {
     QFETCH(QString, name);
     QFETCH(QString, box);
-    PanelProcess panel(SpedUp());
-    QVERIFY(!panel.path.empty());
+    ModelledPanel model;
+    Connect(model);
     bool listed = false;
     window_->linkSeams().listPorts = [&] {
       listed = true;
@@ -333,7 +329,7 @@ class DeviceCommandsTest : public QObject {
       for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<PortDialog*>(widget);
         if (!dialog || !dialog->isVisible()) continue;
-        dialog->portList()->setEditText(QString::fromStdString(panel.path));
+        dialog->portList()->setEditText(kPort);
         dialog->findChild<QPushButton*>(QStringLiteral("choose"))->click();
       }
     });
@@ -343,7 +339,7 @@ class DeviceCommandsTest : public QObject {
     chooser.stop();
     QCOMPARE(dialogs_->fileRequests.size(), std::size_t(1));
     QVERIFY(!listed);
-    QCOMPARE(panel.Stop(), std::vector<std::string>{});
+    QCOMPARE(*model.log, std::vector<std::string>{});
     dialogs_->VerifyOnlyBox(QStringLiteral("Ошибка"), box, BoxIcon::Warning);
   }
 
@@ -353,11 +349,13 @@ class DeviceCommandsTest : public QObject {
     window_->transferLine()->setText(QStringLiteral("Конфигурация записана в прибор (COM1): 112 блоков за 2 мин 40 с"));
     window_->transferLine()->show();
     window_->idleLabel()->hide();
-    PanelProcess panel(SpedUp({"--refuse-config"}));
-    QVERIFY(!panel.path.empty());
+    PanelSettings settings;
+    settings.faults.refuseConfig = true;
+    ModelledPanel model(settings);
+    Connect(model);
     const QString code = dir_->filePath("read.dat");
     dialogs_->fileNames.push_back(code);
-    ChooseInPortDialog(QString::fromStdString(panel.path));
+    ChooseInPortDialog(kPort);
     window_->findChild<QAction*>("actionReadFromDevice")->trigger();
     QCOMPARE(dialogs_->fileRequests.size(), std::size_t(1));
     QVERIFY(!QFileInfo::exists(code));
@@ -369,6 +367,13 @@ class DeviceCommandsTest : public QObject {
   }
 
  private:
+  // The window's transfers go to model, whichever port is chosen.
+  void Connect(const ModelledPanel& model) {
+    const LinkSeams seams = model.Seams();
+    window_->linkSeams().clock = seams.clock;
+    window_->linkSeams().makePort = seams.makePort;
+  }
+
   std::unique_ptr<QTemporaryDir> dir_;
   QString source_;
   std::unique_ptr<ScriptedDialogs> dialogs_;

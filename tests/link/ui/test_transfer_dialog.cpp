@@ -23,16 +23,11 @@ using namespace t16;
 using namespace t16::test;
 using t16::testing::PanelProcess;
 using t16::testing::RandomImage;
+using t16::testing::SpedUp;
 
 namespace {
 
 const QString kTitle = QStringLiteral("Конфигуратор Т16");
-
-std::vector<std::string> PanelOptions(std::vector<std::string> more = {}) {
-  std::vector<std::string> options = {"--speed-up", std::to_string(t16::testing::kSpeedUp)};
-  options.insert(options.end(), more.begin(), more.end());
-  return options;
-}
 
 QStringList Q(std::initializer_list<const char*> texts) {
   QStringList list;
@@ -119,23 +114,6 @@ class UnopenablePort : public SerialPort {
 
  private:
   std::binary_semaphore& tried_;
-};
-
-// The transfer in-process against the panel's model, on a clock that moves
-// only as the link waits: the pace, and so the time left and the time in
-// the end line, are the line's own whatever else the machine is doing.
-struct ModelledPanel {
-  explicit ModelledPanel(PanelSettings settings = {}) : panel(std::make_shared<PanelEmulator>(settings)) {}
-  LinkSeams Seams() const {
-    LinkSeams seams;
-    seams.clock = clock;
-    seams.makePort = [clock = clock, panel = panel] {
-      return std::make_unique<t16::testing::FakePort>(*clock, t16::testing::PanelEnd(*panel));
-    };
-    return seams;
-  }
-  std::shared_ptr<t16::testing::FakeClock> clock = std::make_shared<t16::testing::FakeClock>();
-  std::shared_ptr<PanelEmulator> panel;
 };
 
 }  // namespace
@@ -249,7 +227,7 @@ class TransferDialogTest : public QObject {
   void wholeWriteLandsInThePanel() {
     QTemporaryDir dir;
     const QString file = dir.filePath("panel.dat");
-    PanelProcess panel(PanelOptions({"--image", file.toStdString()}));
+    PanelProcess panel(SpedUp({"--image", file.toStdString()}));
     QVERIFY(!panel.path.empty());
     ConfigImage image = RandomImage(21);
     Run run;
@@ -278,7 +256,7 @@ class TransferDialogTest : public QObject {
   }
 
   void cancelWhileNoPanelAnswers() {
-    PanelProcess panel(PanelOptions({"--silent"}));
+    PanelProcess panel(SpedUp({"--silent"}));
     QVERIFY(!panel.path.empty());
     ConfigImage image = RandomImage(23);
     QString searching;
@@ -304,7 +282,7 @@ class TransferDialogTest : public QObject {
   // without waiting for them: the count goes on, and from the tenth second
   // the stage line names what to check.
   void hintWhileNoPanelAnswers() {
-    PanelProcess panel(PanelOptions({"--silent"}));
+    PanelProcess panel(SpedUp({"--silent"}));
     QVERIFY(!panel.path.empty());
     ConfigImage image = RandomImage(29);
     QStringList shown;
@@ -329,7 +307,7 @@ class TransferDialogTest : public QObject {
   }
 
   void cancelDuringTheBlocks() {
-    PanelProcess panel(PanelOptions());
+    PanelProcess panel(SpedUp());
     QVERIFY(!panel.path.empty());
     ConfigImage image = RandomImage(24);
     Run run;
@@ -353,7 +331,7 @@ class TransferDialogTest : public QObject {
   }
 
   void cancelBeforeTheWorkerStarts() {
-    PanelProcess panel(PanelOptions());
+    PanelProcess panel(SpedUp());
     QVERIFY(!panel.path.empty());
     ConfigImage image = RandomImage(25);
     Run run;
@@ -370,7 +348,7 @@ class TransferDialogTest : public QObject {
   // Enter, Esc and "Отмена" leave the window open; only the transfer's end
   // closes it, and only "Отмена" and Esc ask for that end.
   void keysAndCancelDoNotCloseTheWindow() {
-    PanelProcess panel(PanelOptions());
+    PanelProcess panel(SpedUp());
     QVERIFY(!panel.path.empty());
     ConfigImage image = RandomImage(26);
     bool openAfterEnter = false, cancelAfterEnter = true, openAfterEsc = false, openAfterCancel = false;
@@ -398,7 +376,7 @@ class TransferDialogTest : public QObject {
   }
 
   void refusalOfConfigurationMode() {
-    PanelProcess panel(PanelOptions({"--refuse-config"}));
+    PanelProcess panel(SpedUp({"--refuse-config"}));
     QVERIFY(!panel.path.empty());
     ConfigImage image = RandomImage(27);
     Run run;
