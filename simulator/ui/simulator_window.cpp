@@ -493,9 +493,9 @@ void SimulatorWindow::UntilEventCommand() {
     ++cycles;
   }
   if (eventLog_.added() == before) {
-    infoLine_->setText(QStringLiteral("За %1 циклов не появилось ни одной строки.").arg(cycles));
+    ShowInfo(QStringLiteral("За %1 циклов не появилось ни одной строки.").arg(cycles));
   } else {
-    infoLine_->clear();
+    ShowInfo(QString());
   }
   Refresh(SelectedRay());
   UpdateCounters();
@@ -507,8 +507,14 @@ void SimulatorWindow::RunCommand() {
   EnableStepping(false);
   configButton_->setEnabled(false);
   autoButton_->setEnabled(false);
-  infoLine_->setText(QStringLiteral("Идет процесс непрерывной симуляции..."));
+  ShowInfo(QStringLiteral("Идет процесс непрерывной симуляции..."));
   StartCycleTimer();
+}
+
+void SimulatorWindow::ShowInfo(const QString& text) {
+  infoLine_->setText(text);
+  infoLine_->setCursorPosition(0);
+  infoLine_->setToolTip(text);
 }
 
 void SimulatorWindow::StopCommand() {
@@ -519,7 +525,7 @@ void SimulatorWindow::StopCommand() {
   autoButton_->setEnabled(true);
   StartCycleTimer();
   Refresh(SelectedRay());
-  infoLine_->clear();
+  ShowInfo(QString());
 }
 
 void SimulatorWindow::Tick() {

@@ -189,6 +189,7 @@ int SystemConfigDialog::SelectedRay() const {
 void SystemConfigDialog::MarkChanged() {
   changed_ = true;
   session_.configurationInFile = false;
+  session_.configurationFromScenario = false;
   ShowInfo(kNewConfiguration);
 }
 
@@ -382,8 +383,13 @@ bool LoadConfigurationFile(SimulatorSession& session, QWidget* owner, const QStr
     session.dialogs.Message(owner, QStringLiteral("Внимание"), QString::fromUtf8(sim::kIncompleteLoadMessage.data()),
                             BoxIcon::Warning, BoxButtons::Ok);
   }
+  for (const std::string& kept : result.keptTimes) {
+    session.dialogs.Message(owner, QStringLiteral("Внимание!"), QString::fromStdString(kept), BoxIcon::Warning,
+                            BoxButtons::Ok);
+  }
   session.configurationFile = QFileInfo(path).absoluteFilePath();
   session.configurationInFile = true;
+  session.configurationFromScenario = false;
   RememberSettings(session);
   return true;
 }

@@ -320,6 +320,20 @@ class CommandsTest : public QObject {
     QCOMPARE(QDir(folder_.path()).entryList({"*.dat"}, QDir::Files), QStringList{"code.dat"});
   }
 
+  // In a folder named in Cyrillic, as an installer unpacks the Windows
+  // program: the code file is written there under a Cyrillic name and reads
+  // back as the image.
+  void saveCodeFileInACyrillicFolder() {
+    QVERIFY(window_->LoadDocument(good_));
+    QVERIFY(QDir(folder_.path()).mkpath(QStringLiteral("Мои программы/Т16")));
+    const QString code = folder_.filePath(QStringLiteral("Мои программы/Т16/код.dat"));
+    dialogs_->fileNames.push_back(code);
+    window_->findChild<QAction*>("actionSaveCodeFile")->trigger();
+    QVERIFY(dialogs_->boxes.empty());
+    const auto& image = window_->compilerState().image.bytes;
+    QCOMPARE(ReadBytes(code), QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())));
+  }
+
   void saveCodeFileReplacesAnExistingFile() {
     QVERIFY(window_->LoadDocument(good_));
     const QString code = folder_.filePath("old.dat");

@@ -635,6 +635,7 @@ class MainWindowTest : public QObject {
     if (modified) window_->editor()->insertPlainText(QStringLiteral("ФЛАГ а;"));
     const AppSettings before = window_->settings();
     const QFont editorBefore = window_->editor()->font();
+    const QString paneFamily = QFontInfo(window_->messagePane()->list()->font()).family();
     QFont big(QStringLiteral("DejaVu Sans Mono"));
     big.setPointSize(36);
     big.setBold(true);
@@ -662,7 +663,10 @@ class MainWindowTest : public QObject {
     });
     window_->OptionsCommand();
 
-    QCOMPARE(fields, (QStringList{"Courier, 10", "Courier, 10", "DejaVu Sans Mono, 36, полужирный",
+    // The fields name the families the editor and the pane are drawn with,
+    // not the "Courier" of a fresh installation that the system lacks.
+    const QString editorFamily = QFontInfo(editorBefore).family();
+    QCOMPARE(fields, (QStringList{editorFamily + ", 10", paneFamily + ", 10", "DejaVu Sans Mono, 36, полужирный",
                                   "DejaVu Sans, 12, полужирный"}));
     // The font dialog starts from the record, at its size.
     QCOMPARE(dialogs_->fontRequests.at(0).pointSize(), 10);
