@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "image/text_forms.h"
+#include "platform/console.h"
 #include "platform/safe_write.h"
 #include "compiler/parser/driver.h"
 #include "platform/utf8_path.h"
@@ -54,7 +55,7 @@ int RunCompile(const CLI::App& sub, const CompileOptions& options) {
   if (output && ImageSealed(status)) {
     const WriteResult written = WriteFileReplacing(*output, state->image.bytes.data(), state->image.bytes.size());
     if (!written.ok) {
-      std::fprintf(stderr, "t16c: cannot write '%s': %s\n", PrintableText(*output).c_str(), written.error.c_str());
+      PrintText(stderr, "t16c: cannot write '%s': %s\n", PrintableText(*output).c_str(), written.error.c_str());
       return kExitCantCreate;
     }
   }
@@ -77,9 +78,7 @@ int CheckOutputAndSource(const CLI::App& sub, const std::vector<std::string>& ou
 void PrintMessageList(const MessageList& messages, std::FILE* out) {
   for (std::size_t slot = 1; slot < messages.FirstUnusedSlot(); ++slot) {
     // A file name on Linux may be any bytes; the list stays text.
-    const std::string line = PrintableText(messages[slot]);
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fputc('\n', out);
+    WriteText(out, PrintableText(messages[slot]) + '\n');
   }
 }
 

@@ -10,6 +10,7 @@
 #include "compiler/parser/driver.h"
 #include "image/text_forms.h"
 #include "knowledge/translate.h"
+#include "platform/console.h"
 #include "platform/file_read.h"
 #include "platform/safe_write.h"
 
@@ -38,8 +39,8 @@ int RunTranslate(const CLI::App& sub, const TranslateOptions& options) {
   }
   const ReadResult read = ReadFileWhole(source, kMaxSourceFileBytes);
   if (read.status == ReadStatus::kTooLarge) {
-    std::fprintf(stderr, "t16c: '%s' is larger than %d MB\n", source.c_str(),
-                 static_cast<int>(kMaxSourceFileBytes / (1024 * 1024)));
+    PrintText(stderr, "t16c: '%s' is larger than %d MB\n", source.c_str(),
+              static_cast<int>(kMaxSourceFileBytes / (1024 * 1024)));
     return kExitDataError;
   }
   if (read.status != ReadStatus::kOk) return InputError(source, read);
@@ -51,7 +52,7 @@ int RunTranslate(const CLI::App& sub, const TranslateOptions& options) {
   }
   const WriteResult written = WriteFileReplacing(options.outputs[0], translated.data(), translated.size());
   if (!written.ok) {
-    std::fprintf(stderr, "t16c: cannot write '%s': %s\n", options.outputs[0].c_str(), written.error.c_str());
+    PrintText(stderr, "t16c: cannot write '%s': %s\n", options.outputs[0].c_str(), written.error.c_str());
     return kExitCantCreate;
   }
   return 0;

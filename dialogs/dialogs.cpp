@@ -104,4 +104,8 @@ std::optional<QFont> SystemDialogs::ChooseFont(QWidget* owner, const QFont& init
   return dialog.selectedFont();
 }
 
+QString SaveFailedText(const QString& path, const QString& reason) {
+  return QStringLiteral("Не удалось сохранить файл %1.\n%2").arg(QDir::toNativeSeparators(path), reason);
+}
+
 }  // namespace t16

@@ -13,6 +13,8 @@
 #include "platform/utf8_path.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 constexpr std::size_t kRayRecordSize = 4 + kParameterCount * 12;
@@ -64,7 +66,7 @@ SimParameter DecodeParameter(const std::uint8_t* entry) {
 
 // Applies one ray record; false when it could not be applied whole.
 bool ApplyRayRecord(SimModel& model, std::size_t ray, const std::uint8_t* record) {
-  model.rays[ray].registered = 0;
+  SetRegistered(model, ray, false);
   if (record[1] == 0) return true;
   if (!RegisterRay(model, ray, record[0])) return false;
   bool complete = true;
@@ -91,25 +93,25 @@ std::string ClampMessage(const char* format, std::uint32_t& value) {
 bool RegisterRay(SimModel& model, std::size_t ray, std::size_t function) {
   if (ray >= kRayCount || !FunctionExists(model, function)) return false;
   RaySlot& slot = model.rays[ray];
-  slot.registered = 1;
+  SetRegistered(model, ray, true);
   slot.functionIndex = static_cast<std::int32_t>(function);
   slot.function = model.templates[function];
   return true;
 }
 
 void ClearConfiguration(SimModel& model) {
-  for (RaySlot& slot : model.rays) slot.registered = 0;
+  for (std::size_t ray = 0; ray < kRayCount; ++ray) SetRegistered(model, ray, false);
   const SimSettings defaults;
   model.settings.cycleTime = defaults.cycleTime;
   model.settings.displayPeriod = defaults.displayPeriod;
 }
 
 bool AnyRayRegistered(const SimModel& model) {
-  return std::any_of(model.rays.begin(), model.rays.end(), [](const RaySlot& slot) { return slot.registered != 0; });
+  return model.registered.count != 0;
 }
 
 void DeleteRay(SimModel& model, std::size_t ray) {
-  if (ray < kRayCount) model.rays[ray].registered = 0;
+  SetRegistered(model, ray, false);
 }
 
 bool CopyRay(SimModel& model, std::size_t source, std::size_t target) {
@@ -254,8 +256,8 @@ bool ApplyUserConfiguration(SimModel& model, const UserConfigurationBytes& bytes
 std::string_view MessageOf(ConfigFileStatus status) {
   switch (status) {
     case ConfigFileStatus::kOk: return {};
-    case ConfigFileStatus::kCannotCreate: return "Не могу создать файл";
-    case ConfigFileStatus::kWriteFailed: return "Ошибка при записи файла";
+    case ConfigFileStatus::kCannotCreate: return kCannotCreateFileText;
+    case ConfigFileStatus::kWriteFailed: return kFileWriteFailedText;
     case ConfigFileStatus::kCannotOpen: return "Не могу открыть файл";
     case ConfigFileStatus::kReadFailed: return "Ошибка при чтении файла";
     case ConfigFileStatus::kNotAConfiguration:

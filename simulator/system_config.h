@@ -80,7 +80,7 @@ inline constexpr std::uint32_t kMaxRunTime = 50000;
 std::vector<std::string> ClampRunTimes(std::uint32_t& cycleTime, std::uint32_t& displayPeriod);
 
 // UserConfiguration: the two run times and 128 ray records, little-endian.
-inline constexpr std::size_t kUserConfigurationSize = 8 + kRayCount * (4 + kParameterCount * 12);
+inline constexpr std::size_t kUserConfigurationSize = 8 + panel::kRayCount * (4 + panel::kParameterCount * 12);
 using UserConfigurationBytes = std::array<std::uint8_t, kUserConfigurationSize>;
 
 UserConfigurationBytes EncodeUserConfiguration(const SimModel& model);

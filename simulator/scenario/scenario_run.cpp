@@ -12,6 +12,8 @@
 #include "simulator/system_config.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using scenario::SignalValue;

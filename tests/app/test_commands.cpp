@@ -32,6 +32,14 @@ QStringList Items(const MessagePane* pane) {
 
 QByteArray Program(const char* after) { return Cp1251((std::string(kOneLineProgram) + after).c_str()); }
 
+// A path as the message pane spells it: with backslashes on Windows.
+QString AsShown(QString path) {
+#ifdef Q_OS_WIN
+  path.replace(u'/', u'\\');
+#endif
+  return path;
+}
+
 const QString kErrorAtLine2 = QStringLiteral("2(error): элемент 'ERROR' не уместен");
 
 }  // namespace
@@ -119,10 +127,33 @@ class CommandsTest : public QObject {
     }
 
     dialogs_->VerifyOnlyBox(caption, text, BoxIcon::Information);
-    items.replaceInStrings("%P", path);
+    items.replaceInStrings("%P", AsShown(path));
     QCOMPARE(Items(window_->messagePane()), items);
     QVERIFY(window_->messagePaneVisible());
     QCOMPARE(window_->editor()->height(), 2 * window_->splitter()->height() / 3);
+  }
+
+  // The compiled file and the diagnostics' files are shown as the system
+  // spells paths; a slash in a message's own words stays.
+  void messagePaneShowsPathsAsTheSystemSpellsThem() {
+    const QString source = QStringLiteral("C:/Users/Оператор/Объекты/zone.t16");
+    const QString included = QStringLiteral("C:/Users/Оператор/Объекты/lib/inc.t16");
+    MessageList messages;
+    messages.AppendMessage(("Обрабатываемый файл " + source + "...... ").toStdString());
+    messages.AppendDiagnostic({"ожидается ЛУЧ/ЗОНА", DiagnosticKind::kError, 4, included.toStdString()});
+    window_->messagePane()->FillMessages(messages, source);
+    QListWidget* list = window_->messagePane()->list();
+    const QStringList shown{list->item(1)->text(), list->item(2)->text(), list->item(3)->text()};
+#ifdef Q_OS_WIN
+    const QStringList expected{QStringLiteral("Обрабатываемый файл C:\\Users\\Оператор\\Объекты\\zone.t16...... "),
+                               QStringLiteral("C:\\Users\\Оператор\\Объекты\\lib\\inc.t16"),
+                               QStringLiteral("4(error): ожидается ЛУЧ/ЗОНА")};
+#else
+    const QStringList expected{"Обрабатываемый файл " + source + "...... ", included,
+                               QStringLiteral("4(error): ожидается ЛУЧ/ЗОНА")};
+#endif
+    QCOMPARE(shown, expected);
+    QCOMPARE(list->item(2)->toolTip(), expected[1]);
   }
 
   // The compiled text is what the editor shows: the document is saved first.
@@ -136,6 +167,38 @@ class CommandsTest : public QObject {
     QCOMPARE(ReadBytes(good_), Program("\r\nERROR\r\n"));
     QVERIFY(!window_->editor()->document()->isModified());
     QCOMPARE(QString::fromStdString(window_->compilerState().messages[5]), kErrorAtLine2);
+  }
+
+  // An unchanged document whose file holds what the window read is compiled
+  // as it is on disk: a read-only file is not offered for replacing, and its
+  // bytes stay. A file another program changed since is still saved first,
+  // after the question, so that the compiled text is the one on the screen.
+  void unchangedDocumentIsCompiledWithoutSaving_data() {
+    QTest::addColumn<bool>("changedOnDisk");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("read-only, as read") << false << int(kCompiledOk) << "";
+    QTest::newRow("read-only, changed by another program")
+        << true << -1 << "Файл изменен другой программой. Заменить его?";
+  }
+  void unchangedDocumentIsCompiledWithoutSaving() {
+    QFETCH(bool, changedOnDisk);
+    QFETCH(int, code);
+    QFETCH(QString, question);
+    QVERIFY(window_->LoadDocument(good_));
+    const QByteArray onDisk = changedOnDisk ? Program("\r\nERROR\r\n") : Program("\r\n");
+    if (changedOnDisk) WriteBytes(good_, onDisk);
+    QVERIFY(QFile::setPermissions(good_, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const int result = window_->CompileDocument(false);
+    QFile::setPermissions(good_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(result, code);
+    if (question.isEmpty()) {
+      QVERIFY(dialogs_->boxes.empty());
+    } else {
+      QVERIFY(!dialogs_->boxes.empty());
+      QCOMPARE(dialogs_->boxes[0].text, question);
+    }
+    QCOMPARE(ReadBytes(good_), onDisk);
   }
 
   // A save that failed stops the command, reported by the save alone: the
@@ -327,7 +390,7 @@ class CommandsTest : public QObject {
     QCOMPARE(items.last(), QStringLiteral("...Компиляция файла не выполнена."));
     const qsizetype diagnostic = items.indexOf(QRegularExpression(QStringLiteral("^\\d+\\(error\\): .+")));
     QVERIFY2(diagnostic > 0, qPrintable(items.join(u'\n')));
-    QCOMPARE(items[diagnostic - 1], source);
+    QCOMPARE(items[diagnostic - 1], AsShown(source));
     QCOMPARE(items[diagnostic].section(u'(', 0, 0).toInt(), badLine);
     window_->messagePane()->list()->setCurrentRow(int(diagnostic));
     window_->messagePane()->JumpToDiagnostic();

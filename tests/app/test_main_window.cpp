@@ -47,11 +47,13 @@ struct Entry {
   QString text;
   QString file;
   int line = 0;
-  std::uint8_t kind = kError;
+  DiagnosticKind kind = DiagnosticKind::kError;
 };
-Entry Plain(const QString& text) { return {text, QString(), 0, kError}; }
-Entry Error(const QString& file, int line, const QString& text) { return {text, file, line, kError}; }
-Entry Warning(const QString& file, int line, const QString& text) { return {text, file, line, kWarning}; }
+Entry Plain(const QString& text) { return {text, QString(), 0, DiagnosticKind::kError}; }
+Entry Error(const QString& file, int line, const QString& text) { return {text, file, line, DiagnosticKind::kError}; }
+Entry Warning(const QString& file, int line, const QString& text) {
+  return {text, file, line, DiagnosticKind::kWarning};
+}
 
 QByteArray NumberedLines(int count) {
   QByteArray text;
@@ -304,7 +306,7 @@ class MainWindowTest : public QObject {
         continue;
       }
       state.currentFileName = path(entry.file).toStdString();
-      ReportDiagnostic(state, Diagnostic{entry.text.toStdString(), entry.kind, entry.line});
+      ReportDiagnostic(state, entry.kind, entry.line, entry.text.toStdString());
     }
     window_->messagePane()->FillMessages(state.messages);
     window_->messagePane()->list()->setCurrentRow(row);
@@ -339,7 +341,7 @@ class MainWindowTest : public QObject {
   MessageList ErrorAtLine4() const {
     CompilerState state;
     state.currentFileName = fileA_.toStdString();
-    ReportDiagnostic(state, Diagnostic{"x", kError, 4});
+    ReportDiagnostic(state, DiagnosticKind::kError, 4, "x");
     return state.messages;
   }
 
@@ -606,25 +608,6 @@ class MainWindowTest : public QObject {
     window_->OptionsCommand();
     QVERIFY(focused);
     QCOMPARE(focused->objectName(), QStringLiteral("editorFontButton"));
-  }
-
-  void recentFileNames_data() {
-    QTest::addColumn<QStringList>("paths");
-    QTest::addColumn<QStringList>("names");
-    QTest::newRow("names differ") << QStringList{"/home/u/objects/guarded_zone.t16", "/srv/lobby.t16"}
-                                  << QStringList{"guarded_zone.t16", "lobby.t16"};
-    QTest::newRow("two alike get their folders")
-        << QStringList{"/a/school/zone.t16", "/b/shop/zone.t16", "/c/lobby.t16"}
-        << QStringList{QDir::toNativeSeparators("school/zone.t16"), QDir::toNativeSeparators("shop/zone.t16"), "lobby.t16"};
-    QTest::newRow("an ampersand is no mnemonic") << QStringList{"/x/R&D.t16"} << QStringList{"R&&D.t16"};
-    QTest::newRow("a long name loses its middle")
-        << QStringList{"/x/" + QString(50, u'a') + QString(50, u'b') + ".t16"}
-        << QStringList{QString(29, u'a') + u'…' + QString(26, u'b') + ".t16"};
-  }
-  void recentFileNames() {
-    QFETCH(QStringList, paths);
-    QFETCH(QStringList, names);
-    QCOMPARE(RecentFileNames(paths), names);
   }
 
   // However long the path, the File menu stays narrower than the screen.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "tests/support/file_size_limit.h"
@@ -11,6 +12,8 @@
 #include "simulator/system_config.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,6 +68,45 @@ TEST_F(SystemConfig, RegisteringAgainReplacesTheFunctionWithAFreshCopy) {
   EXPECT_EQ(RayParam(5, 0).name.view(), "button");
   EXPECT_FALSE(RegisterRay(model(), 5, 2)) << "no function 2";
   EXPECT_FALSE(RegisterRay(model(), 128, 0));
+}
+
+// The cycle visits the list of registered rays: after every change of the
+// configuration it holds exactly the registered slots, in ascending order.
+TEST_F(SystemConfig, TheListOfRegisteredRaysFollowsEveryChange) {
+  auto listed = [this] { return std::vector<int>(model().registered.begin(), model().registered.end()); };
+  auto marked = [this] {
+    std::vector<int> rays;
+    for (std::size_t r = 0; r < kRayCount; ++r) {
+      if (model().rays[r].registered) rays.push_back(static_cast<int>(r));
+    }
+    return rays;
+  };
+  struct Step {
+    const char* what;
+    std::function<void(SimModel&)> change;
+    std::vector<int> rays;
+  };
+  const std::vector<Step> steps = {
+      {"register 9, 2, 127, 0", [](SimModel& m) { for (int r : {9, 2, 127, 0}) RegisterRay(m, r, 0); }, {0, 2, 9, 127}},
+      {"register 9 again", [](SimModel& m) { RegisterRay(m, 9, 1); }, {0, 2, 9, 127}},
+      {"register a missing function", [](SimModel& m) { RegisterRay(m, 5, 7); }, {0, 2, 9, 127}},
+      {"delete 2 and an unregistered 3", [](SimModel& m) { DeleteRay(m, 2); DeleteRay(m, 3); }, {0, 9, 127}},
+      {"copy 9 to 4", [](SimModel& m) { CopyRay(m, 9, 4); }, {0, 4, 9, 127}},
+      {"delete 0 and 127", [](SimModel& m) { DeleteRay(m, 0); DeleteRay(m, 127); }, {4, 9}},
+      {"apply the configuration of ray 4 alone",
+       [](SimModel& m) {
+         auto only = std::make_unique<SimModel>(m);
+         DeleteRay(*only, 9);
+         ASSERT_TRUE(ApplyUserConfiguration(m, EncodeUserConfiguration(*only)));
+       },
+       {4}},
+      {"clear", [](SimModel& m) { ClearConfiguration(m); }, {}},
+  };
+  for (const Step& step : steps) {
+    step.change(model());
+    EXPECT_EQ(listed(), step.rays) << step.what;
+    EXPECT_EQ(marked(), step.rays) << step.what;
+  }
 }
 
 TEST_F(SystemConfig, CopyTakesTheFunctionAndEveryParameterSetting) {

@@ -539,7 +539,7 @@ class TestSystemConfigDialog : public QObject {
       return d.result();
     });
     Edit(*dialog, 0, autoExhaust);
-    QCOMPARE(h->model().rays[0].function.parameters[autoExhaust].state, std::uint8_t(sim::FLAG_ON));
+    QCOMPARE(h->model().rays[0].function.parameters[autoExhaust].state, std::uint8_t(panel::FLAG_ON));
     QCOMPARE(SimulatorHarness::Row(*dialog, "parameterList", autoExhaust)->text(1), QStringLiteral("флаг \"Установлен\""));
   }
 };
