@@ -27,6 +27,7 @@ constexpr FontKeys kMessageKeys{"MsgFontSize", "MsgFontName", "MsgFontCharset"};
 // Not in "Settings", whose seven values keep the layout of the panel's
 // original tool, but beside the port the link remembers.
 constexpr const char* kVerifyWriteKey = "Link/VerifyWrite";
+constexpr const char* kLiveCheckKey = "Editor/LiveCheck";
 
 LogFont ReadFont(const QSettings& settings, const FontKeys& keys) {
   LogFont font;
@@ -76,6 +77,7 @@ AppSettings ReadSettings(QSettings& settings) {
   values.openLastSaved = settings.value("OpenLastSaved", 0).toInt() != 0;
   settings.endGroup();
   values.verifyWrite = settings.value(kVerifyWriteKey, false).toBool();
+  values.liveCheck = settings.value(kLiveCheckKey, true).toBool();
   return values;
 }
 
@@ -86,6 +88,7 @@ void WriteSettings(QSettings& settings, const AppSettings& values) {
   settings.setValue("OpenLastSaved", values.openLastSaved ? 1 : 0);
   settings.endGroup();
   settings.setValue(kVerifyWriteKey, values.verifyWrite);
+  settings.setValue(kLiveCheckKey, values.liveCheck);
   settings.sync();
 }
 

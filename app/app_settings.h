@@ -33,6 +33,8 @@ struct AppSettings {
   bool openLastSaved = false;
   // Read the image back after a write and compare it with what was sent.
   bool verifyWrite = false;
+  // Check the text a short pause after typing, marking its mistakes.
+  bool liveCheck = true;
 
   bool operator==(const AppSettings&) const = default;
 };

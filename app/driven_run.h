@@ -37,6 +37,9 @@ class DrivenDialogs : public Dialogs {
   QString OpenFileName(QWidget* owner, const FileDialogRequest& request) override;
   QString SaveFileName(QWidget* owner, const FileDialogRequest& request) override;
   std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) override;
+  std::optional<QString> AskText(QWidget*, const QString&, const QString&, const QString&) override {
+    return std::nullopt;
+  }
 
   QStringList report;
   QStringList fileAnswers;

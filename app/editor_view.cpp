@@ -1,21 +1,67 @@
 #include "app/editor_view.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
+#include <QCompleter>
 #include <QDragEnterEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrinter>
+#include <QScrollBar>
+#include <QStringListModel>
 #include <QTextBlock>
+#include <QToolTip>
 #include <QUrl>
 
 #include "app/highlighter.h"
+#include "dialogs/tool_tip.h"
+#include "compiler/frontend/diagnostics.h"
+#include "compiler/frontend/source_text.h"
+#include "image/cp1251.h"
+#include "knowledge/analysis.h"
+#include "knowledge/queries.h"
 
 namespace t16 {
 
 namespace {
 
 constexpr qreal kPrintMarginInches = 0.5;
+
+constexpr QRgb kErrorColor = qRgb(224, 0, 0);
+constexpr QRgb kWarningColor = qRgb(230, 150, 0);
+constexpr std::size_t kShownFile = 0;  // the document is the analysis's main file
+
+// A character the compiler takes as part of a name.
+bool IsNameChar(QChar c) {
+  const std::string byte = Utf8ToCp1251(QString(c).toStdString());
+  return byte.size() == 1 && byte[0] != '?' && IsNameCharacter(static_cast<unsigned char>(byte[0]));
+}
+
+// The margin beside the text, where a line with a diagnostic has its mark.
+class DiagnosticMargin : public QWidget {
+ public:
+  explicit DiagnosticMargin(EditorView* editor) : QWidget(editor), editor_(editor) {
+    setObjectName(QStringLiteral("diagnosticMargin"));
+  }
+  QSize sizeHint() const override { return {EditorView::kMarginWidth, 0}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override { editor_->PaintMargin(event); }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ToolTip) {
+      auto* help = static_cast<QHelpEvent*>(event);
+      const QTextCursor at = editor_->cursorForPosition(QPoint(0, help->pos().y()));
+      return ShowToolTipAt(help, editor_->MarginToolTip(at.blockNumber() + 1), this);
+    }
+    return QWidget::event(event);
+  }
+
+ private:
+  EditorView* editor_;
+};
 
 QTextDocument::FindFlags ToFindFlags(const SearchRequest& request) {
   QTextDocument::FindFlags flags;
@@ -51,6 +97,157 @@ EditorView::EditorView(QWidget* parent) : QPlainTextEdit(parent) {
   setObjectName(QStringLiteral("editor"));
   setLineWrapMode(QPlainTextEdit::NoWrap);
   highlighter_ = new Highlighter(document(), LanguageVocabulary());
+  margin_ = new DiagnosticMargin(this);
+  setViewportMargins(kMarginWidth, 0, 0, 0);
+  connect(this, &QPlainTextEdit::updateRequest, margin_, [this](const QRect& rect, int dy) {
+    if (dy != 0) {
+      margin_->scroll(0, dy);
+    } else {
+      margin_->update(0, rect.y(), margin_->width(), rect.height());
+    }
+  });
+  completions_ = new QStringListModel(this);
+  completer_ = new QCompleter(completions_, this);
+  completer_->setWidget(this);
+  completer_->setCompletionMode(QCompleter::PopupCompletion);
+  completer_->setCaseSensitivity(Qt::CaseSensitive);
+  completer_->setModelSorting(QCompleter::UnsortedModel);
+  completer_->setMaxVisibleItems(12);
+  completer_->popup()->setObjectName(QStringLiteral("completionPopup"));
+  connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, &EditorView::InsertCompletion);
+}
+
+void EditorView::ShowAnalysis(std::shared_ptr<const knowledge::Analysis> analysis) {
+  analysis_ = std::move(analysis);
+  analysisRevision_ = document()->revision();
+  marks_.clear();
+  if (analysis_) {
+    for (const knowledge::Diagnostic& d : analysis_->diagnostics) {
+      if (d.at.file != kShownFile) continue;
+      const QTextBlock block = document()->findBlockByNumber(std::max(d.at.line, 1) - 1);
+      if (!block.isValid()) continue;
+      QTextEdit::ExtraSelection mark;
+      mark.cursor = QTextCursor(block);
+      if (d.at.column >= 0) {
+        mark.cursor.setPosition(block.position() + std::min(d.at.column, block.length() - 1));
+        mark.cursor.setPosition(block.position() + std::min(d.at.column + d.at.length, block.length() - 1),
+                                QTextCursor::KeepAnchor);
+      } else {
+        // The whole line but its indentation.
+        const QString text = block.text();
+        int first = 0;
+        while (first < text.size() && text[first].isSpace()) ++first;
+        mark.cursor.setPosition(block.position() + first);
+        mark.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+      }
+      mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+      mark.format.setUnderlineColor(QColor(d.kind == kWarning ? kWarningColor : kErrorColor));
+      mark.format.setToolTip(QString::fromStdString(d.text));
+      marks_.append(mark);
+    }
+  }
+  setExtraSelections(marks_);
+  margin_->update();
+}
+
+QStringList EditorView::DiagnosticsOn(int line, int column, bool wholeLine) const {
+  QStringList texts;
+  if (!AnalysisCurrent()) return texts;
+  for (const knowledge::Diagnostic& d : analysis_->diagnostics) {
+    if (d.at.file != kShownFile || std::max(d.at.line, 1) != line) continue;
+    if (wholeLine || d.at.column < 0 || (column >= d.at.column && column <= d.at.column + d.at.length)) {
+      texts.append(QString::fromStdString(d.text));
+    }
+  }
+  return texts;
+}
+
+QString EditorView::MarginToolTip(int line) const { return DiagnosticsOn(line, 0, true).join(u'\n'); }
+
+QString EditorView::ToolTipAt(const QTextCursor& place) const {
+  const int line = place.blockNumber() + 1;
+  const int column = place.positionInBlock();
+  const QStringList diagnostics = DiagnosticsOn(line, column, false);
+  if (!diagnostics.isEmpty()) return diagnostics.join(u'\n');
+  if (!AnalysisCurrent()) return {};
+  return QString::fromStdString(knowledge::HoverAt(*analysis_, kShownFile, line, column, knowledge::Language::kRussian));
+}
+
+void EditorView::PaintMargin(QPaintEvent* event) {
+  QPainter painter(margin_);
+  painter.fillRect(event->rect(), palette().window());
+  if (!analysis_) return;
+  // The worst diagnostic of each line.
+  QMap<int, std::uint8_t> lines;
+  for (const knowledge::Diagnostic& d : analysis_->diagnostics) {
+    if (d.at.file != kShownFile) continue;
+    const int line = std::max(d.at.line, 1);
+    lines[line] = std::max(lines.value(line, kWarning), d.kind);
+  }
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF box = blockBoundingGeometry(block).translated(contentOffset());
+    if (box.top() > event->rect().bottom()) break;
+    const auto found = lines.find(block.blockNumber() + 1);
+    if (found == lines.end()) continue;
+    const qreal size = std::min<qreal>(kMarginWidth - 4, fontMetrics().height() - 4);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(*found == kWarning ? kWarningColor : kErrorColor));
+    painter.drawEllipse(QRectF(2, box.top() + (fontMetrics().height() - size) / 2, size, size));
+  }
+}
+
+void EditorView::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  const QRect inside = contentsRect();
+  margin_->setGeometry(QRect(inside.left(), inside.top(), kMarginWidth, inside.height()));
+}
+
+bool EditorView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    return ShowToolTipAt(help, ToolTipAt(cursorForPosition(help->pos())), viewport());
+  }
+  return QPlainTextEdit::viewportEvent(event);
+}
+
+QString EditorView::WordBeforeCaret() const {
+  const QTextCursor caret = textCursor();
+  const QString text = caret.block().text();
+  int start = caret.positionInBlock();
+  const int end = start;
+  while (start > 0 && IsNameChar(text[start - 1])) --start;
+  return text.mid(start, end - start);
+}
+
+void EditorView::ShowCompletions(const QStringList& words) {
+  completions_->setStringList(words);
+  if (words.isEmpty()) {
+    completer_->popup()->hide();
+    return;
+  }
+  completer_->setCompletionPrefix(WordBeforeCaret());
+  QRect place = cursorRect();
+  place.translate(viewportMargins().left(), 0);
+  // As wide as the longest word, so that none is cut.
+  QAbstractItemView* popup = completer_->popup();
+  int widest = 0;
+  for (const QString& word : words) widest = std::max(widest, popup->fontMetrics().horizontalAdvance(word));
+  place.setWidth(widest + popup->verticalScrollBar()->sizeHint().width() + 2 * popup->frameWidth() + 24);
+  completer_->complete(place);
+  completer_->popup()->setCurrentIndex(completer_->completionModel()->index(0, 0));
+}
+
+void EditorView::InsertCompletion(const QString& word) {
+  QTextCursor caret = textCursor();
+  caret.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, WordBeforeCaret().size());
+  caret.insertText(word);  // one undo step
+  setTextCursor(caret);
+}
+
+void EditorView::mouseReleaseEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier)) emit declarationRequested();
 }
 
 void EditorView::ApplyEditorFont(const LogFont& font) {
@@ -168,6 +365,24 @@ std::vector<std::optional<LineEnding>> EditorView::LineEndings() const {
 }
 
 void EditorView::keyPressEvent(QKeyEvent* event) {
+  // While the list is open its keys choose: the completer takes them.
+  if (completer_->popup()->isVisible()) {
+    switch (event->key()) {
+      case Qt::Key_Enter:
+      case Qt::Key_Return:
+      case Qt::Key_Escape:
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+        event->ignore();
+        return;
+      default:
+        break;
+    }
+  }
+  if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
+    emit completionRequested();
+    return;
+  }
   // Alt with a key is a command (a menu's mnemonic), never text; Ctrl+Alt
   // is AltGr on Windows and types.
   if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier) &&
@@ -185,6 +400,17 @@ void EditorView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QPlainTextEdit::keyPressEvent(event);
+  const QString word = WordBeforeCaret();
+  if (completer_->popup()->isVisible()) {
+    if (word.isEmpty()) {
+      completer_->popup()->hide();
+    } else {
+      completer_->setCompletionPrefix(word);
+      completer_->popup()->setCurrentIndex(completer_->completionModel()->index(0, 0));
+    }
+  } else if (word.size() == 2 && !event->text().isEmpty() && IsNameChar(event->text().back())) {
+    emit completionRequested();  // the second letter of a word
+  }
 }
 
 void EditorView::dragEnterEvent(QDragEnterEvent* event) {

@@ -6,14 +6,21 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/app_settings.h"
 #include "app/document.h"
 
+class QCompleter;
 class QMimeData;
 class QPrinter;
+class QStringListModel;
+
+namespace t16::knowledge {
+struct Analysis;
+}
 
 namespace t16 {
 
@@ -62,18 +69,60 @@ class EditorView : public QPlainTextEdit {
   void SetLineEndings(const std::vector<LineEnding>& endings);
   std::vector<std::optional<LineEnding>> LineEndings() const;
 
+  // A check of the text shown (the document is the analysis's main file):
+  // each of its diagnostics underlined with a wave at its token (or its
+  // line), marked in the margin, and explained in a tooltip; a tooltip
+  // elsewhere shows the hover of the language's word or the declaration of
+  // the name under the mouse. nullptr takes the marks away. The marks move
+  // with the text; the tooltips wait for the next check once it changes.
+  void ShowAnalysis(std::shared_ptr<const knowledge::Analysis> analysis);
+  const QList<QTextEdit::ExtraSelection>& diagnosticMarks() const { return marks_; }
+  // The tooltip for a place of the text: its diagnostics, or its hover.
+  QString ToolTipAt(const QTextCursor& place) const;
+  // The margin's tooltip for a line (from 1): its diagnostics.
+  QString MarginToolTip(int line) const;
+  QWidget* margin() const { return margin_; }
+
+  // The completions offered at the caret, the word begun there completing.
+  void ShowCompletions(const QStringList& words);
+  QCompleter* completer() const { return completer_; }
+  // The part of a name that ends at the caret.
+  QString WordBeforeCaret() const;
+
+  void PaintMargin(QPaintEvent* event);
+  static constexpr int kMarginWidth = 14;
+
  signals:
   void fileDropped(const QString& path);
+  // Ctrl+Space, or the second letter of a word typed.
+  void completionRequested();
+  // Ctrl and a click on a name: the caret is on it.
+  void declarationRequested();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
+  void InsertCompletion(const QString& word);
+  // The diagnostics of the shown file on a line, and whether one is an error.
+  QStringList DiagnosticsOn(int line, int column, bool wholeLine) const;
+  bool AnalysisCurrent() const { return analysis_ && analysisRevision_ == document()->revision(); }
+
   QTextCursor mark_;  // follows the line through edits, as a block could not
   Highlighter* highlighter_;
+  std::shared_ptr<const knowledge::Analysis> analysis_;
+  // The revision of the text the analysis read: formatting leaves it, an edit moves it on.
+  int analysisRevision_ = -1;
+  QList<QTextEdit::ExtraSelection> marks_;
+  QWidget* margin_;
+  QCompleter* completer_;
+  QStringListModel* completions_;
 };
 
 // The first local file among dropped data, or an empty string.

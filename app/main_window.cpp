@@ -37,8 +37,13 @@
 #include "app/find_dialog.h"
 #include "app/help_window.h"
 #include "app/icons.h"
+#include "app/live_check.h"
 #include "app/message_pane.h"
 #include "app/options_dialog.h"
+#include "app/outline_dock.h"
+#include "app/rename_preview.h"
+#include "image/cp1251.h"
+#include "knowledge/translate.h"
 #include "simulator/ui/simulator_session.h"
 #include "simulator/ui/simulator_window.h"
 #include "simulator/sim_loader.h"
@@ -190,6 +195,7 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
 
   editor_->ApplyEditorFont(settings_.editorFont);
   pane_->ApplyMessageFont(settings_.messageFont);
+  CreateLiveCheck();
   StartNewDocument();
   editor_->setFocus();
   resize(900, 680);
@@ -249,10 +255,15 @@ void MainWindow::CreateActions() {
       {C::Find, "actionFind", "&Найти...\tCtrl+F", "Найти заданный текст\nНайти", {}, {}, [this] { ShowFindDialog(false); }, M::kEdit, kSep},
       {C::FindNext, "actionFindNext", "Найти с&ледующий\tF3", "Повторить последний поиск\nНайти следующий", {}, {}, [this] { FindNextCommand(); }, M::kEdit},
       {C::Replace, "actionReplace", "&Заменить\tCtrl+H", "Заменить заданный текст другим\nЗаменить", {}, {}, [this] { ShowFindDialog(true); }, M::kEdit},
+      {C::GoToDeclaration, "actionGoToDeclaration", "Перейти к объявлению\tF12", "Перейти к объявлению имени под курсором\nПерейти к объявлению", {}, {}, [this] { GoToDeclarationCommand(); }, M::kEdit, kSep},
+      {C::Rename, "actionRename", "Переименовать...\tF2", "Переименовать имя под курсором во всех местах, где оно стоит\nПереименовать", {}, {}, [this] { RenameCommand(); }, M::kEdit},
+      {C::FindUses, "actionFindUses", "Найти использования\tShift+F12", "Перечислить в окне сообщений все места, где стоит имя под курсором\nНайти использования", {}, {}, [this] { FindUsesCommand(); }, M::kEdit},
       {C::ToolBar, "actionToolBar", "&Панель инструментов", "Показать/скрыть панель инструментов\nПанель инструментов", {}, {}, {}, M::kView, {}, 0, true},
       {C::StatusBar, "actionStatusBar", "&Строка состояния", "Показать/скрыть строку состояния\nСтрока состояния", {}, {}, {}, M::kView, {}, 0, true},
       {C::Messages, "actionMessages", "&Окно сообщений", "Показать/скрыть окно сообщений", {}, {}, [this] { ToggleMessagePane(); }, M::kView, {}, 0, true},
       {C::Simulate, "actionSimulate", "&Симулятор\tF5", "Запуск симулятора\nСимулятор", {}, IconId::Simulate, [this] { SimulateCommand(); }, M::kService, {}, 42, false, false},
+      {C::TranslateToRussian, "actionTranslateToRussian", "Перевести на русский словарь", "Написать ключевые слова и константы программы по-русски", {}, {}, [this] { TranslateDocument(knowledge::Language::kRussian); }, M::kService, kSep},
+      {C::TranslateToEnglish, "actionTranslateToEnglish", "Перевести на английский словарь", "Написать ключевые слова и константы программы по-английски", {}, {}, [this] { TranslateDocument(knowledge::Language::kEnglish); }, M::kService},
       {C::Options, "actionOptions", "&Параметры ...", "Настройка параметров работы", {}, {}, [this] { OptionsCommand(); }, M::kService, kSep},
       {C::Help, "actionHelp", "&Вызов справки", "Список разделов справки\nСправка", {K(Qt::Key_F1)}, {}, [this] { HelpCommand(); }, M::kHelp},
       {C::About, "actionAbout", "&О программе...", "Сведения о программе, ее версии и авторских правах\nО программе", {}, IconId::About, [this] { AboutCommand(); }, M::kHelp, kSep, 51},
@@ -361,6 +372,9 @@ void MainWindow::CreateStatusBar() {
   positionLabel_->setObjectName(QStringLiteral("positionLabel"));
   statusBar()->addWidget(transferLine_, 1);
   statusBar()->addWidget(idleLabel_, 1);
+  checkLabel_ = new QLabel(this);
+  checkLabel_->setObjectName(QStringLiteral("checkLabel"));
+  statusBar()->addPermanentWidget(checkLabel_);
   statusBar()->addPermanentWidget(positionLabel_);
   QAction* toggle = action(Command::StatusBar);
   toggle->setChecked(true);
@@ -576,7 +590,7 @@ int MainWindow::CompileDocument(bool forSimulation) {
 int MainWindow::CompileAndShowMessages(bool forSimulation) {
   const int code = CompileDocument(forSimulation);
   if (code == -1) return code;
-  pane_->FillMessages(compiler_->messages);
+  pane_->FillMessages(compiler_->messages, document_.path());
   ShowMessagePane();
   return code;
 }
@@ -791,6 +805,192 @@ void MainWindow::ApplyOptions(const AppSettings& values) {
   WriteSettings(stored, settings_);
   editor_->ApplyEditorFont(settings_.editorFont);
   pane_->ApplyMessageFont(settings_.messageFont);
+  if (settings_.liveCheck != liveCheck_->enabled()) liveCheck_->SetEnabled(settings_.liveCheck);
+}
+
+// ---- the editor's knowledge of the program
+
+namespace {
+
+constexpr int kCheckForCompletion = 1;
+
+}  // namespace
+
+void MainWindow::CreateLiveCheck() {
+  liveCheck_ = new LiveCheck(
+      [this] {
+        LiveCheck::Snapshot snapshot;
+        snapshot.path = MainPath();
+        snapshot.bytes = CheckedBytes(editor_->document()->toRawText());
+        return snapshot;
+      },
+      this);
+  outline_ = new OutlineDock(this);
+  addDockWidget(Qt::RightDockWidgetArea, outline_);
+  connect(editor_, &QPlainTextEdit::textChanged, this, &MainWindow::TextEdited);
+  connect(liveCheck_, &LiveCheck::checked, this, &MainWindow::ShowCheck);
+  connect(outline_, &OutlineDock::lineActivated, this, &MainWindow::GoToDiagnostic);
+  connect(editor_, &EditorView::completionRequested, this, [this] { liveCheck_->CheckNow(kCheckForCompletion); });
+  connect(editor_, &EditorView::declarationRequested, this, &MainWindow::GoToDeclarationCommand);
+  liveCheck_->SetEnabled(settings_.liveCheck);
+}
+
+// Formatting (the highlighter, the line mark) changes neither the revision
+// nor the length: only an edit starts a check.
+void MainWindow::TextEdited() {
+  const QTextDocument* text = editor_->document();
+  if (text->revision() == editedRevision_ && text->characterCount() == editedLength_) return;
+  editedRevision_ = text->revision();
+  editedLength_ = text->characterCount();
+  liveCheck_->TextChanged();
+}
+
+void MainWindow::ShowCheck(const std::shared_ptr<const knowledge::Analysis>& analysis, int purpose) {
+  if (purpose == kCheckForCompletion) {
+    if (!analysis) return;
+    const QTextCursor caret = editor_->textCursor();
+    QStringList words;
+    for (const knowledge::Completion& c :
+         knowledge::CompleteAt(*analysis, 0, caret.blockNumber() + 1, caret.positionInBlock())) {
+      words.append(QString::fromStdString(Cp1251ToUtf8(c.label)));
+    }
+    editor_->ShowCompletions(words);
+  }
+  editor_->ShowAnalysis(analysis);
+  outline_->Show(analysis);
+  if (!analysis) {
+    checkLabel_->clear();
+    return;
+  }
+  int errors = 0;
+  int warnings = 0;
+  for (const knowledge::Diagnostic& d : analysis->diagnostics) (d.kind == kWarning ? warnings : errors) += 1;
+  checkLabel_->setText(errors + warnings == 0 ? QStringLiteral("Ошибок нет")
+                                              : QStringLiteral("Ошибок: %1, предупреждений: %2").arg(errors).arg(warnings));
+}
+
+std::string MainWindow::MainPath() const {
+  // An untitled document is compiled as if it were a file of the current
+  // folder; nothing is written there.
+  return (document_.path().isEmpty() ? QDir::current().filePath(QStringLiteral("untitled.t16")) : document_.path())
+      .toStdString();
+}
+
+knowledge::Documents MainWindow::OpenDocuments(std::string& mainPath) const {
+  mainPath = MainPath();
+  knowledge::Documents documents;
+  documents.Set(mainPath, CheckedBytes(editor_->document()->toRawText()));
+  return documents;
+}
+
+const knowledge::Declaration* MainWindow::DeclarationAtCaret(knowledge::Analysis& analysis) {
+  std::string mainPath;
+  analysis = knowledge::Analyze(OpenDocuments(mainPath), mainPath);
+  const QTextCursor caret = editor_->textCursor();
+  const knowledge::Declaration* declaration =
+      knowledge::DeclarationAt(analysis, 0, caret.blockNumber() + 1, caret.positionInBlock());
+  if (!declaration) statusBar()->showMessage(QStringLiteral("Здесь нет объявленного имени"), 3000);
+  return declaration;
+}
+
+void MainWindow::GoToDeclarationCommand() {
+  knowledge::Analysis analysis;
+  const knowledge::Declaration* declaration = DeclarationAtCaret(analysis);
+  if (!declaration) return;
+  if (declaration->at.file != 0) {
+    GoToDiagnostic(QString::fromStdString(analysis.files[declaration->at.file]), declaration->at.line);
+    return;
+  }
+  QTextCursor target(editor_->document()->findBlockByNumber(declaration->at.line - 1));
+  target.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, std::max(declaration->at.column, 0));
+  editor_->setTextCursor(target);
+  editor_->centerCursor();
+}
+
+void MainWindow::FindUsesCommand() {
+  knowledge::Analysis analysis;
+  const knowledge::Declaration* declaration = DeclarationAtCaret(analysis);
+  if (!declaration) return;
+  pane_->ClearList();
+  const std::vector<knowledge::Span> uses = knowledge::UsesOf(analysis, *declaration);
+  pane_->AppendLine(QStringLiteral("Использования %1: %2")
+                        .arg(QString::fromStdString(Cp1251ToUtf8(declaration->name)))
+                        .arg(uses.size()));
+  for (const knowledge::Span& use : uses) {
+    const QString file = QFileInfo(QString::fromStdString(analysis.files[use.file])).fileName();
+    pane_->AppendLine(QStringLiteral("%1(%2): %3")
+                          .arg(file)
+                          .arg(use.line)
+                          .arg(QString::fromStdString(Cp1251ToUtf8(analysis.Line(use.file, use.line))).trimmed()));
+  }
+  ShowMessagePane();
+}
+
+void MainWindow::RenameCommand() {
+  knowledge::Analysis analysis;
+  const knowledge::Declaration* declaration = DeclarationAtCaret(analysis);
+  if (!declaration) return;
+  const QString oldName = QString::fromStdString(Cp1251ToUtf8(declaration->name));
+  const std::optional<QString> newName =
+      dialogs_.AskText(this, QStringLiteral("Переименование"), QStringLiteral("Новое имя для «%1»:").arg(oldName), oldName);
+  if (!newName || *newName == oldName) return;
+  const QTextCursor caret = editor_->textCursor();
+  const knowledge::RenameResult rename = knowledge::Rename(
+      analysis, 0, caret.blockNumber() + 1, caret.positionInBlock(),
+      FindUnencodable(*newName) ? std::string("?") : Utf8ToCp1251(newName->toStdString()));
+  QString refusal = QString::fromStdString(rename.error);
+  // The editor holds one file: a name that stands in another one is renamed there by hand.
+  for (const knowledge::Edit& edit : rename.edits) {
+    if (edit.at.file != 0 && refusal.isEmpty()) {
+      refusal = QStringLiteral("Имя «%1» стоит и в файле %2: переименуйте его там вручную")
+                    .arg(oldName, QFileInfo(QString::fromStdString(analysis.files[edit.at.file])).fileName());
+    }
+  }
+  if (!refusal.isEmpty()) {
+    dialogs_.Message(this, QStringLiteral("Переименование"), refusal, BoxIcon::Warning, BoxButtons::Ok);
+    return;
+  }
+  QStringList changes;
+  for (const knowledge::Edit& edit : rename.edits) {
+    const QString line = editor_->document()->findBlockByNumber(edit.at.line - 1).text();
+    QString after = line;
+    after.replace(edit.at.column, edit.at.length, *newName);
+    changes << QStringLiteral("%1: %2 → %3").arg(edit.at.line).arg(line.trimmed(), after.trimmed());
+  }
+  RenamePreview preview(oldName, *newName, changes, this);
+  if (preview.exec() != QDialog::Accepted) return;
+  QTextCursor edit(editor_->document());
+  edit.beginEditBlock();
+  // From the last, so that the columns before each stay where they were.
+  for (auto it = rename.edits.rbegin(); it != rename.edits.rend(); ++it) {
+    const QTextBlock block = editor_->document()->findBlockByNumber(it->at.line - 1);
+    edit.setPosition(block.position() + it->at.column);
+    edit.setPosition(block.position() + it->at.column + it->at.length, QTextCursor::KeepAnchor);
+    edit.insertText(*newName);
+  }
+  edit.endEditBlock();
+}
+
+// Each changed line replaced in place, all in one undo step: the lines keep
+// their endings and the caret its line, as a translation never adds one.
+void MainWindow::TranslateDocument(knowledge::Language to) {
+  const std::string bytes = Utf8ToCp1251(editor_->SourceText().toStdString());
+  const std::string translated = knowledge::Translate(bytes, to);
+  if (translated == bytes) return;
+  const QStringList lines = QString::fromStdString(Cp1251ToUtf8(translated)).split(u'\n');
+  QTextCursor edit(editor_->document());
+  edit.beginEditBlock();
+  QTextBlock block = editor_->document()->firstBlock();
+  for (const QString& line : lines) {
+    if (!block.isValid()) break;
+    if (block.text() != line) {
+      edit.setPosition(block.position());
+      edit.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+      edit.insertText(line);
+    }
+    block = block.next();
+  }
+  edit.endEditBlock();
 }
 
 void MainWindow::AboutCommand() {

@@ -14,6 +14,8 @@
 #include "app/document.h"
 #include "app/recent_files.h"
 #include "compiler/parser/driver.h"
+#include "knowledge/analysis.h"
+#include "knowledge/queries.h"
 #include "link/ui/link_seams.h"
 #include "link/transfer.h"
 #include "link/transfer_report.h"
@@ -30,7 +32,9 @@ class Dialogs;
 class EditorView;
 class FindDialog;
 class HelpWindow;
+class LiveCheck;
 class MessagePane;
+class OutlineDock;
 
 namespace sim {
 struct SimModel;
@@ -49,6 +53,7 @@ enum class Command {
   New, Open, Save, SaveAs, Compile, WriteToDevice, ReadFromDevice, CompareWithDevice, SaveCodeFile,
   Print, PrintPreview, PageSetup, Exit, Undo, Cut, Copy, Paste, SelectAll, Find, FindNext, Replace,
   ToolBar, StatusBar, Messages, Simulate, Options, Help, About, AboutQt, ContextHelp,
+  GoToDeclaration, FindUses, Rename, TranslateToRussian, TranslateToEnglish,
   kCount
 };
 
@@ -115,6 +120,10 @@ class MainWindow : public QMainWindow {
   // and after one that failed.
   QLabel* transferLine() const { return transferLine_; }
   HelpWindow* helpWindow() const { return helpWindow_; }
+  LiveCheck* liveCheck() const { return liveCheck_; }
+  OutlineDock* outline() const { return outline_; }
+  // "Ошибок: N, предупреждений: M" after each check of the text.
+  QLabel* checkLabel() const { return checkLabel_; }
   // The port, clock and port listing the panel commands use.
   LinkSeams& linkSeams() { return linkSeams_; }
 
@@ -130,6 +139,10 @@ class MainWindow : public QMainWindow {
   void OptionsCommand();
   void AboutCommand();
   void HelpCommand();
+  void GoToDeclarationCommand();
+  void FindUsesCommand();
+  // F2: the new name asked, the changes shown, then made in one undo step.
+  void RenameCommand();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -166,6 +179,19 @@ class MainWindow : public QMainWindow {
   void OpenRecentFile(int index);
   void UpdateRecentFileActions();
   void UpdateCaretPosition();
+  // The editor's knowledge of the program: checking as the text is typed,
+  // its marks, the outline and the completion list.
+  void CreateLiveCheck();
+  void TextEdited();
+  void ShowCheck(const std::shared_ptr<const knowledge::Analysis>& analysis, int purpose);
+  // The document's path (UTF-8), or a stand-in for an untitled one.
+  std::string MainPath() const;
+  // The main file and the editor's text, as a check compiles them.
+  knowledge::Documents OpenDocuments(std::string& mainPath) const;
+  void TranslateDocument(knowledge::Language to);
+  // A check of the text now, and the declaration of the name at the caret;
+  // nullptr, said in the status bar, where there is none.
+  const knowledge::Declaration* DeclarationAtCaret(knowledge::Analysis& analysis);
   QPrinter& Printer();
   bool CompileForDevice(const QString& refusal);
   // Says so when the file cannot be written.
@@ -202,6 +228,11 @@ class MainWindow : public QMainWindow {
   QLabel* idleLabel_ = nullptr;
   QLabel* transferLine_ = nullptr;
   QLabel* positionLabel_ = nullptr;
+  QLabel* checkLabel_ = nullptr;
+  LiveCheck* liveCheck_ = nullptr;
+  OutlineDock* outline_ = nullptr;
+  int editedRevision_ = -1;
+  int editedLength_ = -1;
   std::array<QAction*, static_cast<std::size_t>(Command::kCount)> actions_{};
   QAction* recentPlaceholder_ = nullptr;
   QList<QAction*> recentActions_;

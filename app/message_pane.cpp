@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "compiler/frontend/diagnostics.h"
+#include "dialogs/native_paths.h"
 
 namespace t16 {
 
@@ -45,10 +46,13 @@ MessagePane::MessagePane(QWidget* parent) : QWidget(parent) {
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { JumpToDiagnostic(); });
 }
 
-void MessagePane::FillMessages(const MessageList& messages) {
+void MessagePane::FillMessages(const MessageList& messages, const QString& sourcePath) {
   list_->clear();
+  QStringList paths{sourcePath};
+  for (const DiagnosticRecord& diagnostic : messages.diagnostics()) paths << QString::fromStdString(diagnostic.file);
+  paths.removeDuplicates();
   for (std::size_t slot = 0; slot < MessageList::kSlots && messages[slot] != MessageList::kUnused; ++slot) {
-    auto* item = new QListWidgetItem(QString::fromStdString(messages[slot]), list_);
+    auto* item = new QListWidgetItem(WithNativePaths(QString::fromStdString(messages[slot]), paths), list_);
     item->setToolTip(item->text());
     if (const DiagnosticRecord* diagnostic = messages.DiagnosticAt(slot)) {
       item->setData(kFileRole, QString::fromStdString(diagnostic->file));

@@ -21,8 +21,9 @@ class MessagePane : public QWidget {
   explicit MessagePane(QWidget* parent = nullptr);
 
   // The slots before the first "FFFF", all 1 000 when there is none; each
-  // diagnostic's message line carries its file and line.
-  void FillMessages(const MessageList& messages);
+  // diagnostic's message line carries its file and line. The compiled
+  // file and the diagnostics' files are shown with the system's separators.
+  void FillMessages(const MessageList& messages, const QString& sourcePath = {});
   void ClearList();
   // A line of the application's own below the list, such as the end of a
   // transfer, scrolled into view.

@@ -46,6 +46,9 @@ OptionsDialog::OptionsDialog(const AppSettings& settings, Dialogs& dialogs, QWid
   verifyWrite_ = new QCheckBox(QStringLiteral("Проверять запись чтением"), this);
   verifyWrite_->setObjectName(QStringLiteral("verifyWriteBox"));
   verifyWrite_->setChecked(settings.verifyWrite);
+  liveCheck_ = new QCheckBox(QStringLiteral("Проверять текст при вводе"), this);
+  liveCheck_->setObjectName(QStringLiteral("liveCheckBox"));
+  liveCheck_->setChecked(settings.liveCheck);
 
   auto* editorLabel = new QLabel(QStringLiteral("Шрифт редактора:"), this);
   editorLabel->setBuddy(editorField_);
@@ -67,6 +70,9 @@ OptionsDialog::OptionsDialog(const AppSettings& settings, Dialogs& dialogs, QWid
   verifyWrite_->setWhatsThis(
       QStringLiteral("После записи прочитать конфигурацию из прибора и сравнить с записанной. "
                      "Запись длится вдвое дольше."));
+  liveCheck_->setWhatsThis(
+      QStringLiteral("Через мгновение после ввода проверять текст программы и подчеркивать ошибки, "
+                     "не дожидаясь компиляции."));
 
   auto* grid = new QGridLayout;
   grid->addWidget(editorLabel, 0, 0, 1, 2);
@@ -86,6 +92,7 @@ OptionsDialog::OptionsDialog(const AppSettings& settings, Dialogs& dialogs, QWid
   layout->addSpacing(8);
   layout->addWidget(openLastSaved_);
   layout->addWidget(verifyWrite_);
+  layout->addWidget(liveCheck_);
   layout->addWidget(buttons);
 
   connect(editorButton_, &QPushButton::clicked, this, [this] { ChangeFont(editorFont_, editorField_); });
@@ -96,7 +103,8 @@ OptionsDialog::OptionsDialog(const AppSettings& settings, Dialogs& dialogs, QWid
 }
 
 AppSettings OptionsDialog::settings() const {
-  return AppSettings{editorFont_, messageFont_, openLastSaved_->isChecked(), verifyWrite_->isChecked()};
+  return AppSettings{editorFont_, messageFont_, openLastSaved_->isChecked(), verifyWrite_->isChecked(),
+                     liveCheck_->isChecked()};
 }
 
 void OptionsDialog::ChangeFont(LogFont& font, QLineEdit* field) {

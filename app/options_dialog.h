@@ -29,6 +29,7 @@ class OptionsDialog : public QDialog {
   QPushButton* messageFontButton() const { return messageButton_; }
   QCheckBox* openLastSavedBox() const { return openLastSaved_; }
   QCheckBox* verifyWriteBox() const { return verifyWrite_; }
+  QCheckBox* liveCheckBox() const { return liveCheck_; }
 
  private:
   void ChangeFont(LogFont& font, QLineEdit* field);
@@ -42,6 +43,7 @@ class OptionsDialog : public QDialog {
   QPushButton* messageButton_;
   QCheckBox* openLastSaved_;
   QCheckBox* verifyWrite_;
+  QCheckBox* liveCheck_;
 };
 
 }  // namespace t16

@@ -18,20 +18,11 @@
 #include <memory>
 
 #include "bench/bench_models.h"
-#include "dialogs/dialogs.h"
+#include "bench/no_dialogs.h"
 #include "simulator/ui/simulator_window.h"
 
 namespace t16::sim {
 namespace {
-
-// Nothing asks the user during a run; a question would be a fault here.
-class NoDialogs : public Dialogs {
- public:
-  BoxAnswer Message(QWidget*, const QString&, const QString&, BoxIcon, BoxButtons) override { return BoxAnswer::Ok; }
-  QString OpenFileName(QWidget*, const FileDialogRequest&) override { return {}; }
-  QString SaveFileName(QWidget*, const FileDialogRequest&) override { return {}; }
-  std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return std::nullopt; }
-};
 
 // multi_ray's functions, one after the other over the 128 rays, everything
 // bound; the window reopened on it as after an unchanged recompilation.

@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "image/text_forms.h"
+#include "platform/console.h"
 #include "platform/safe_write.h"
 #include "compiler/parser/driver.h"
 #include "platform/utf8_path.h"
@@ -24,13 +25,7 @@ struct CompileOptions {
 
 // The output named once, the one SOURCE; otherwise the usage error's status.
 int CheckCompileOptions(const CLI::App& sub, const CompileOptions& options) {
-  if (options.outputs.size() > 1) return UsageError("-o given twice");
-  if (!options.outputs.empty() && options.outputs[0].empty()) return UsageError("-o needs a file name");
-  const Leftovers left = LeftoverArgs(sub);
-  if (!left.options.empty()) return UsageError("unknown option " + QuotedInput(left.options[0]));
-  if (options.sources.empty()) return UsageError("no SOURCE given");
-  if (options.sources.size() > 1 || !left.others.empty()) return UsageError("more than one SOURCE");
-  return 0;
+  return CheckOutputAndSource(sub, options.outputs, options.sources);
 }
 
 int RunCompile(const CLI::App& sub, const CompileOptions& options) {
@@ -60,7 +55,7 @@ int RunCompile(const CLI::App& sub, const CompileOptions& options) {
   if (output && ImageSealed(status)) {
     const WriteResult written = WriteFileReplacing(*output, state->image.bytes.data(), state->image.bytes.size());
     if (!written.ok) {
-      std::fprintf(stderr, "t16c: cannot write '%s': %s\n", PrintableText(*output).c_str(), written.error.c_str());
+      PrintText(stderr, "t16c: cannot write '%s': %s\n", PrintableText(*output).c_str(), written.error.c_str());
       return kExitCantCreate;
     }
   }
@@ -69,12 +64,21 @@ int RunCompile(const CLI::App& sub, const CompileOptions& options) {
 
 }  // namespace
 
+int CheckOutputAndSource(const CLI::App& sub, const std::vector<std::string>& outputs,
+                         const std::vector<std::string>& sources) {
+  if (outputs.size() > 1) return UsageError("-o given twice");
+  if (!outputs.empty() && outputs[0].empty()) return UsageError("-o needs a file name");
+  const Leftovers left = LeftoverArgs(sub);
+  if (!left.options.empty()) return UsageError("unknown option " + QuotedInput(left.options[0]));
+  if (sources.empty()) return UsageError("no SOURCE given");
+  if (sources.size() > 1 || !left.others.empty()) return UsageError("more than one SOURCE");
+  return 0;
+}
+
 void PrintMessageList(const MessageList& messages, std::FILE* out) {
   for (std::size_t slot = 1; slot < messages.FirstUnusedSlot(); ++slot) {
     // A file name on Linux may be any bytes; the list stays text.
-    const std::string line = PrintableText(messages[slot]);
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fputc('\n', out);
+    WriteText(out, PrintableText(messages[slot]) + '\n');
   }
 }
 

@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "image/text_forms.h"
 #include "image/cp1251.h"
+#include "platform/console.h"
 #include "platform/file_read.h"
 #include "image/image.h"
 #include "image/image_layout.h"
@@ -166,32 +167,32 @@ std::string OperandText(CommandRecordView record, std::size_t n) {
 // One command list from its start to its end-of-list command; a list that
 // runs off the command area (a damaged file) stops at its last record.
 void PrintCommandList(const ConfigImage& image, const std::string& title, std::size_t start) {
-  std::printf("\ncommands of %s, from %zu:\n", title.c_str(), start);
+  PrintText(stdout, "\ncommands of %s, from %zu:\n", title.c_str(), start);
   for (std::size_t n = start; n <= LAST_COMMAND_INDEX; ++n) {
     const CommandRecordView record = image.Command(n);
     const std::uint32_t opcode = record.Opcode();
     const std::string name = opcode < kOpcodeCount ? std::string(OpcodeName(opcode)) : "opcode " + std::to_string(opcode);
     const std::string operands = OperandText(record, n);
-    std::printf("%6zu  %s%s%s\n", n, name.c_str(), operands.empty() ? "" : " ", operands.c_str());
+    PrintText(stdout, "%6zu  %s%s%s\n", n, name.c_str(), operands.empty() ? "" : " ", operands.c_str());
     if (opcode == EndOfCommandSet) break;
   }
 }
 
 void PrintHead(const ConfigImage& image) {
-  std::printf("version %u.%u\n", image.U8(VERSION_MAJOR_OFFSET), image.U8(VERSION_MINOR_OFFSET));
-  std::printf("name %s\n", Quoted(image, CONFIG_NAME_OFFSET, CONFIG_NAME_SIZE).c_str());
-  std::printf("global timers %u, global flags %u\n", image.U16(GLOBAL_TIMER_COUNT_OFFSET),
+  PrintText(stdout, "version %u.%u\n", image.U8(VERSION_MAJOR_OFFSET), image.U8(VERSION_MINOR_OFFSET));
+  PrintText(stdout, "name %s\n", Quoted(image, CONFIG_NAME_OFFSET, CONFIG_NAME_SIZE).c_str());
+  PrintText(stdout, "global timers %u, global flags %u\n", image.U16(GLOBAL_TIMER_COUNT_OFFSET),
               image.U16(GLOBAL_FLAG_COUNT_OFFSET));
-  std::printf("checksum 0x%04X\n", image.StoredCrc());
+  PrintText(stdout, "checksum 0x%04X\n", image.StoredCrc());
 }
 
 // A record whose type is still "no message" was never declared.
 void PrintMessages(const ConfigImage& image) {
-  std::printf("\nmessages:\n");
+  PrintText(stdout, "\nmessages:\n");
   for (std::size_t k = 0; k < MESSAGE_COUNT; ++k) {
     const std::size_t at = MessageRecordOffset(k);
     if (image.U8(at + MESSAGE_TYPE_OFFSET) == MESSAGE_TYPE_NONE) continue;
-    std::printf("  %zu %s %s number %u sound %u type %u\n", k,
+    PrintText(stdout, "  %zu %s %s number %u sound %u type %u\n", k,
                 Quoted(image, at + MESSAGE_TEXT1_OFFSET, MESSAGE_TEXT1_SIZE).c_str(),
                 Quoted(image, at + MESSAGE_TEXT2_OFFSET, MESSAGE_TEXT2_SIZE).c_str(),
                 image.U16(at + MESSAGE_NUMBER_OFFSET), image.U8(at + MESSAGE_SOUND_OFFSET),
@@ -201,14 +202,14 @@ void PrintMessages(const ConfigImage& image) {
 
 // An event with neither text is indistinguishable from an empty record.
 void PrintEvents(const ConfigImage& image) {
-  std::printf("\nevents:\n");
+  PrintText(stdout, "\nevents:\n");
   for (std::size_t k = 0; k < EVENT_COUNT; ++k) {
     const std::size_t at = EventRecordOffset(k);
     if (image.Text(at + EVENT_TEXT1_OFFSET, EVENT_TEXT1_SIZE).empty() &&
         image.Text(at + EVENT_TEXT2_OFFSET, EVENT_TEXT2_SIZE).empty()) {
       continue;
     }
-    std::printf("  %zu %s %s\n", k, Quoted(image, at + EVENT_TEXT1_OFFSET, EVENT_TEXT1_SIZE).c_str(),
+    PrintText(stdout, "  %zu %s %s\n", k, Quoted(image, at + EVENT_TEXT1_OFFSET, EVENT_TEXT1_SIZE).c_str(),
                 Quoted(image, at + EVENT_TEXT2_OFFSET, EVENT_TEXT2_SIZE).c_str());
   }
 }
@@ -219,11 +220,11 @@ bool RayBlockUsed(const ConfigImage& image, std::size_t f) {
 }
 
 void PrintRayFunctions(const ConfigImage& image) {
-  std::printf("\nray functions:\n");
+  PrintText(stdout, "\nray functions:\n");
   for (std::size_t f = 0; f < RAY_FUNCTION_COUNT; ++f) {
     if (!RayBlockUsed(image, f)) continue;
     const std::size_t block = RayBlockOffset(f);
-    std::printf("  %zu %s local timers %u, local flags %u, start %u\n", f,
+    PrintText(stdout, "  %zu %s local timers %u, local flags %u, start %u\n", f,
                 Quoted(image, block + RAY_TYPE_NAME_OFFSET, RAY_TYPE_NAME_SIZE).c_str(),
                 image.U8(block + LOCAL_TIMER_COUNT_OFFSET), image.U8(block + LOCAL_FLAG_COUNT_OFFSET),
                 image.U16(block + RAY_START_OFFSET));
@@ -232,7 +233,7 @@ void PrintRayFunctions(const ConfigImage& image) {
       const unsigned type = image.U8(at + PARAMETER_TYPE_OFFSET);
       if (type == 0) continue;
       const char* typeName = type < std::size(kParameterTypeNames) ? kParameterTypeNames[type] : "?";
-      std::printf("    parameter %zu %s %s %s\n", p, typeName,
+      PrintText(stdout, "    parameter %zu %s %s %s\n", p, typeName,
                   Quoted(image, at + PARAMETER_TITLE_OFFSET, PARAMETER_TITLE_SIZE).c_str(),
                   Quoted(image, at + PARAMETER_DESCRIPTION_OFFSET, PARAMETER_DESCRIPTION_SIZE).c_str());
     }

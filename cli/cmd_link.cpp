@@ -107,22 +107,22 @@ class Console {
  public:
   void Stage(const std::string& text) {
     EndBar();
-    std::fprintf(stderr, "%s\n", text.c_str());
+    PrintText(stderr, "%s\n", text.c_str());
   }
   void Progress(int blocks) {
     constexpr int kWidth = 40;
     const int filled = blocks * kWidth / static_cast<int>(kBlockCount);
-    std::fprintf(stderr, "\r[%.*s%*s] %3d/%zu", filled, "========================================", kWidth - filled, "",
+    PrintText(stderr, "\r[%.*s%*s] %3d/%zu", filled, "========================================", kWidth - filled, "",
                  blocks, kBlockCount);
     std::fflush(stderr);
     barShown_ = true;
   }
   void Message(const std::string& text) {
     EndBar();
-    std::fprintf(stderr, "%s\n", text.c_str());
+    PrintText(stderr, "%s\n", text.c_str());
   }
   void EndBar() {
-    if (barShown_) std::fputc('\n', stderr);
+    if (barShown_) WriteText(stderr, "\n");
     barShown_ = false;
   }
 
@@ -164,7 +164,7 @@ TransferOutcome RunTransfer(const LinkOptions& options, TransferMode mode, Confi
 
 // The last line of a good transfer.
 void SayItWorked(TransferSummaryKind kind, const LinkOptions& options, std::int64_t elapsedMs) {
-  std::fprintf(stderr, "%s\n",
+  PrintText(stderr, "%s\n",
                FormatTransferSummary(kind, options.port, static_cast<int>(kBlockCount), elapsedMs).c_str());
 }
 
@@ -190,7 +190,7 @@ std::optional<ConfigImage> ImageToWrite(const std::string& file, int& status) {
   PrintMessageList(state->messages, stdout);
   std::fflush(stdout);
   if (code != kCompiledOk) {
-    std::fprintf(stderr, "%s\n", kCompileRefused);
+    PrintText(stderr, "%s\n", kCompileRefused);
     status = kExitCompileFailed;
     return std::nullopt;
   }
@@ -202,10 +202,10 @@ int RunPorts(const CLI::App& sub) {
   if (!left.options.empty() || !left.others.empty()) return UsageError("ports takes no arguments");
   const auto ports = EnumerateComPorts();
   if (ports.empty()) {
-    std::fprintf(stderr, "%s\n", kNoPortsMessage);
+    PrintText(stderr, "%s\n", kNoPortsMessage);
     return 1;
   }
-  for (const auto& port : ports) std::printf("%s\n", port.c_str());
+  for (const auto& port : ports) PrintText(stdout, "%s\n", port.c_str());
   return 0;
 }
 
@@ -217,11 +217,11 @@ int RunWrite(const CLI::App& sub, const LinkArgs& args) {
   if (!image) return status;
   const TransferOutcome outcome = RunTransfer(*options, TransferMode::kWrite, *image);
   if (outcome.firstDifferingBlock >= 0) {
-    std::fprintf(stderr, "t16c: verify: block %d differs from what was written\n", outcome.firstDifferingBlock);
+    PrintText(stderr, "t16c: verify: block %d differs from what was written\n", outcome.firstDifferingBlock);
     return kExitDataError;
   }
   if (outcome.status != LINK_OK) return outcome.status;
-  if (options->verify) std::fprintf(stderr, "t16c: verify: the panel holds the image written\n");
+  if (options->verify) PrintText(stderr, "t16c: verify: the panel holds the image written\n");
   SayItWorked(options->verify ? TransferSummaryKind::kWriteVerified : TransferSummaryKind::kWrite, *options,
               outcome.elapsedMs);
   return LINK_OK;
@@ -233,7 +233,7 @@ int RunRead(const CLI::App& sub, const LinkArgs& args) {
   if (!options) return status;
   // Minutes of transfer are not spent on a file that cannot be saved.
   if (const WriteResult target = CheckReplaceable(options->file); !target.ok) {
-    std::fprintf(stderr, "t16c: cannot write '%s': %s\n", PrintableText(options->file).c_str(), target.error.c_str());
+    PrintText(stderr, "t16c: cannot write '%s': %s\n", PrintableText(options->file).c_str(), target.error.c_str());
     return kExitCantCreate;
   }
   ConfigImage image;
@@ -241,14 +241,14 @@ int RunRead(const CLI::App& sub, const LinkArgs& args) {
   if (outcome.status != LINK_OK) return outcome.status;
   const WriteResult written = WriteFileReplacing(options->file, image.bytes.data(), image.bytes.size());
   if (!written.ok) {
-    std::fprintf(stderr, "t16c: cannot write '%s': %s\n", PrintableText(options->file).c_str(), written.error.c_str());
+    PrintText(stderr, "t16c: cannot write '%s': %s\n", PrintableText(options->file).c_str(), written.error.c_str());
     return kExitCantCreate;
   }
   if (!image.HasValidCrc()) {
-    std::fprintf(stderr, "t16c: the configuration read has a bad CRC (stored %04X, computed %04X)\n",
+    PrintText(stderr, "t16c: the configuration read has a bad CRC (stored %04X, computed %04X)\n",
                  image.StoredCrc(), image.ComputedCrc());
   } else {
-    std::fprintf(stderr, "t16c: the configuration read has a valid CRC (%04X)\n", image.StoredCrc());
+    PrintText(stderr, "t16c: the configuration read has a valid CRC (%04X)\n", image.StoredCrc());
   }
   SayItWorked(TransferSummaryKind::kRead, *options, outcome.elapsedMs);
   return image.HasValidCrc() ? LINK_OK : kExitBadCrc;

@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "image/text_forms.h"
+#include "platform/console.h"
 #include "platform/safe_write.h"
 #include "simulator/scenario/scenario.h"
 #include "cli/simulation.h"
@@ -69,12 +70,12 @@ std::optional<sim::RunOptions> CheckSimulateArgs(const CLI::App& sub, const Simu
 class NumberedLineSink : public sim::CycleLineSink {
  public:
   void AddLine(std::uint32_t cycle, std::string_view line) override {
-    std::printf("%u\t%.*s\n", cycle, static_cast<int>(line.size()), line.data());
+    PrintText(stdout, "%u\t%.*s\n", cycle, static_cast<int>(line.size()), line.data());
   }
 };
 
 int VcdError(const std::string& path, const WriteResult& result) {
-  std::fprintf(stderr, "t16c: %s: %s\n", PrintableText(path).c_str(), result.error.c_str());
+  PrintText(stderr, "t16c: %s: %s\n", PrintableText(path).c_str(), result.error.c_str());
   return kExitCantCreate;
 }
 

@@ -14,6 +14,7 @@
 #include "cli/simulation.h"
 #include "image/text_forms.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/host.h"
 #include "platform/utf8_path.h"
 #include "simulator/scenario/scenario.h"
@@ -71,7 +72,7 @@ int RunTest(const CLI::App& sub, const TestArgs& args) {
   const std::optional<std::string> junit = args.junit.empty() ? std::nullopt : std::optional(args.junit[0]);
   if (junit) {
     if (const WriteResult check = CheckReplaceable(*junit); !check.ok) {
-      std::fprintf(stderr, "t16c: %s: %s\n", PrintableText(*junit).c_str(), check.error.c_str());
+      PrintText(stderr, "t16c: %s: %s\n", PrintableText(*junit).c_str(), check.error.c_str());
       return kExitCantCreate;
     }
   }
@@ -102,7 +103,7 @@ int RunTest(const CLI::App& sub, const TestArgs& args) {
     while (!prepared.run->finished()) prepared.run->RunCycle(discard);
     const sim::Outcome* unmet = prepared.run->FirstUnmet();
     const std::string line = unmet ? unmet->Message() : "ok " + PrintableText(scenario.path);
-    std::printf("%s\n", line.c_str());
+    PrintText(stdout, "%s\n", line.c_str());
     report.AddOutput(line);
     allHeld = allHeld && !unmet;
     report.AddRun(scenario.path, prepared.run->outcomes(), seconds());
@@ -110,7 +111,7 @@ int RunTest(const CLI::App& sub, const TestArgs& args) {
   if (junit) {
     const std::string xml = report.Text({UtcTimestampNow(), HostName()});
     if (const WriteResult written = WriteFileReplacing(*junit, xml.data(), xml.size()); !written.ok) {
-      std::fprintf(stderr, "t16c: %s: %s\n", PrintableText(*junit).c_str(), written.error.c_str());
+      PrintText(stderr, "t16c: %s: %s\n", PrintableText(*junit).c_str(), written.error.c_str());
       return kExitCantCreate;
     }
   }

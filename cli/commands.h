@@ -38,6 +38,8 @@ Command AddTest(CLI::App& sub);
 Command AddPorts(CLI::App& sub);
 Command AddWrite(CLI::App& sub);
 Command AddRead(CLI::App& sub);
+Command AddTranslate(CLI::App& sub);
+Command AddLsp(CLI::App& sub);
 
 // An option that takes a value, every use kept in order: the work names
 // one given twice, and one given last without its value ("") in its own
@@ -55,6 +57,11 @@ Leftovers LeftoverArgs(const CLI::App& sub);
 // come before what follows on standard error; a failure is kept and ends the
 // command with kExitIoError.
 void FlushStandardOutput();
+
+// The checks of a command that takes -o FILE at most once and one SOURCE:
+// 0, or the usage error's status.
+int CheckOutputAndSource(const CLI::App& sub, const std::vector<std::string>& outputs,
+                         const std::vector<std::string>& sources);
 
 // One of the files a run reads, which no output of the run may replace.
 struct RunInput {

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "compiler/parser/driver.h"
 #include "image/text_forms.h"
+#include "platform/console.h"
 #include "platform/file_read.h"
 #include "image/image.h"
 #include "image/image_layout.h"
@@ -17,11 +18,11 @@ using layout::CONFIG_IMAGE_SIZE;
 
 int InputError(const std::string& path, const ReadResult& read) {
   if (read.status == ReadStatus::kNotRegularFile) {
-    std::fprintf(stderr, "t16c: '%s' is not a regular file\n", PrintableText(path).c_str());
+    PrintText(stderr, "t16c: '%s' is not a regular file\n", PrintableText(path).c_str());
   } else if (read.status == ReadStatus::kReadError) {
-    std::fprintf(stderr, "t16c: cannot read '%s': %s\n", PrintableText(path).c_str(), read.error.c_str());
+    PrintText(stderr, "t16c: cannot read '%s': %s\n", PrintableText(path).c_str(), read.error.c_str());
   } else {
-    std::fprintf(stderr, "t16c: cannot read '%s'\n", PrintableText(path).c_str());
+    PrintText(stderr, "t16c: cannot read '%s'\n", PrintableText(path).c_str());
   }
   return kExitNoInput;
 }
@@ -49,13 +50,13 @@ int LoadCodeFile(const std::string& path, const ReadResult& read, ConfigImage& i
     std::error_code ec;
     const std::size_t size =
         read.status == ReadStatus::kTooLarge ? std::filesystem::file_size(path, ec) : read.bytes.size();
-    std::fprintf(stderr, "t16c: '%s' is %zu bytes long, a code file is %zu\n", PrintableText(path).c_str(), size,
+    PrintText(stderr, "t16c: '%s' is %zu bytes long, a code file is %zu\n", PrintableText(path).c_str(), size,
                  CONFIG_IMAGE_SIZE);
     return kExitDataError;
   }
   std::copy(read.bytes.begin(), read.bytes.end(), image.bytes.begin());
   if (!image.HasValidCrc()) {
-    std::fprintf(stderr, "t16c: '%s' holds checksum 0x%04X, its bytes give 0x%04X\n", PrintableText(path).c_str(),
+    PrintText(stderr, "t16c: '%s' holds checksum 0x%04X, its bytes give 0x%04X\n", PrintableText(path).c_str(),
                  image.StoredCrc(), image.ComputedCrc());
     return kExitDataError;
   }

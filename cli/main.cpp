@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -37,16 +38,18 @@ constexpr Subcommand kSubcommands[] = {
      "simulate SOURCE [--scenario FILE] [--config FILE] [--register RAY=FUNCTION]...\n[--set CYCLE:RAY:PARAM=STATE]... "
      "[--cycles N] [--cycle-ms MS] [--vcd FILE]"},
     {"test", AddTest, "test [--junit FILE] SOURCE SCENARIO..."},
+    {"translate", AddTranslate, "translate --to ru|en [-o OUT] SOURCE"},
+    {"lsp", AddLsp, "lsp"},
 };
 
 constexpr std::string_view kVersion = "t16c 0.1.0";
 
 void PrintUsage(std::FILE* out) {
-  std::fprintf(out, "usage: t16c COMMAND [OPTIONS]\n       t16c --help | --version\n\ncommands:\n");
+  PrintText(out, "usage: t16c COMMAND [OPTIONS]\n       t16c --help | --version\n\ncommands:\n");
   for (const auto& sub : kSubcommands) {
     std::string usage(sub.usage);
     if (const auto fold = usage.find(kFold); fold != std::string::npos) usage.replace(fold, kFold.size(), " ");
-    std::fprintf(out, "  t16c %s\n", usage.c_str());
+    PrintText(out, "  t16c %s\n", usage.c_str());
   }
 }
 
@@ -73,7 +76,7 @@ int RunReportingMemory(const Command& run) {
   try {
     return run();
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "t16c: out of memory\n");
+    PrintText(stderr, "t16c: out of memory\n");
     return kExitOsError;
   }
 }
@@ -94,7 +97,7 @@ void FlushStandardOutput() {
 
 int UsageError(const std::string& problem) {
   // The parser's own messages name arguments as typed.
-  std::fprintf(stderr, "t16c: %s\n", PrintableText(problem).c_str());
+  PrintText(stderr, "t16c: %s\n", PrintableText(problem).c_str());
   PrintUsage(stderr);
   return kExitUsage;
 }
@@ -126,8 +129,27 @@ int FinishStandardOutput(int status) {
   const bool closed = std::fclose(stdout) == 0;
   if (gOutputFailure == 0 && !closed) gOutputFailure = errno != 0 ? errno : EIO;
   if (gOutputFailure == 0) return status;
-  std::fprintf(stderr, "t16c: standard output was not written: %s\n", std::strerror(gOutputFailure));
+  PrintText(stderr, "t16c: standard output was not written: %s\n", std::strerror(gOutputFailure));
   return kExitIoError;
+}
+
+// CLI11 takes a "--" right after an option's value, or after an option
+// whose value is missing, as the end of that option's values and drops it:
+// the file after it is then read as an option. The first "--" ends the
+// options wherever it stands; where CLI11 would drop it, a second one follows.
+std::vector<std::string> KeepEndOfOptions(const CLI::App& sub, std::vector<std::string> arguments) {
+  const auto mark = std::find(arguments.begin() + 1, arguments.end(), "--");
+  if (mark == arguments.end()) return arguments;
+  const auto takesValue = [&](const std::string& arg) {
+    return !sub.get_options([&](const CLI::Option* o) {
+                 return o->nonpositional() && o->get_expected_max() > 0 && o->check_name(arg);
+               }).empty();
+  };
+  const std::string& before = *(mark - 1);
+  const bool afterValue = mark - arguments.begin() >= 3 && takesValue(*(mark - 2)) &&
+                          (before.size() < 2 || before[0] != '-');
+  if (takesValue(before) || afterValue) arguments.insert(mark, "--");
+  return arguments;
 }
 
 int Run(const std::vector<std::string>& arguments) {
@@ -151,24 +173,34 @@ int Run(const std::vector<std::string>& arguments) {
     commands.emplace_back(sub, row.add(*sub));
   }
 
+  const auto named = std::find_if(commands.begin(), commands.end(),
+                                  [&](const auto& command) { return command.first->get_name() == arguments.front(); });
+  const std::vector<std::string> given =
+      named == commands.end() ? arguments : KeepEndOfOptions(*named->first, arguments);
   try {
-    std::vector<std::string> lastFirst(arguments.rbegin(), arguments.rend());
+    std::vector<std::string> lastFirst(given.rbegin(), given.rend());
     app.parse(lastFirst);
   } catch (const CLI::CallForHelp&) {
     if (app.get_subcommands().empty()) {
       PrintUsage(stdout);
     } else {
-      std::cout << app.help();
+      WriteText(stdout, app.help());
     }
     return 0;
   } catch (const CLI::ParseError& e) {
     return UsageError(e.what());
   }
   for (const auto& [sub, run] : commands) {
-    if (sub->parsed()) return RunReportingMemory(run);
+    if (!sub->parsed()) continue;
+    // What follows "--" once a subcommand has no place left for a file goes
+    // back to the top level; it is still that subcommand's argument.
+    for (const std::string& arg : app.remaining(false)) {
+      if (arg != "--") return UsageError("unexpected argument " + QuotedInput(arg));
+    }
+    return RunReportingMemory(run);
   }
   if (version) {
-    std::printf("%.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
+    PrintText(stdout, "%.*s\n", static_cast<int>(kVersion.size()), kVersion.data());
     return 0;
   }
   const std::vector<std::string> left = app.remaining();

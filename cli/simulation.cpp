@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "image/text_forms.h"
 #include "compiler/parser/driver.h"
+#include "platform/console.h"
 #include "simulator/sim_loader.h"
 #include "platform/utf8_path.h"
 
@@ -26,9 +27,9 @@ int Simulation::Compile(const std::string& source) {
 Simulation::Prepared Simulation::Prepare(const sim::RunOptions& options) {
   *model_ = *compiled_;
   auto prepared = sim::ScenarioRun::Prepare(*model_, options);
-  for (const std::string& note : prepared.notes) std::fprintf(stderr, "t16c: %s\n", note.c_str());
+  for (const std::string& note : prepared.notes) PrintText(stderr, "t16c: %s\n", note.c_str());
   if (prepared.run) return {std::move(prepared.run), 0, "", prepared.notes};
-  std::fprintf(stderr, "t16c: %s\n", prepared.problem.message.c_str());
+  PrintText(stderr, "t16c: %s\n", prepared.problem.message.c_str());
   const int status = prepared.problem.kind == sim::SetupProblem::kNoInput     ? kExitNoInput
                      : prepared.problem.kind == sim::SetupProblem::kDataError ? kExitDataError
                                                                               : kExitUsage;
@@ -38,7 +39,7 @@ Simulation::Prepared Simulation::Prepare(const sim::RunOptions& options) {
 const std::vector<std::string>& Simulation::projectFiles() const { return state_->projectFiles; }
 
 int ScenarioError(const std::string& problem) {
-  std::fprintf(stderr, "t16c: %s\n", PrintableText(problem).c_str());
+  PrintText(stderr, "t16c: %s\n", PrintableText(problem).c_str());
   return kExitUsage;
 }
 

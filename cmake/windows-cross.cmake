@@ -29,6 +29,12 @@ add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 INTERFACE ${CMAKE_BINARY_DIR}/cli11-include)
 set(CLI11_FOUND TRUE)
 
+# nlohmann-json likewise (Debian's nlohmann-json3-dev).
+find_path(T16_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(COPY ${T16_JSON_INCLUDE}/nlohmann DESTINATION ${CMAKE_BINARY_DIR}/json-include)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${CMAKE_BINARY_DIR}/json-include)
+
 find_program(T16_WINE wine REQUIRED)
 find_program(T16_WINEBOOT wineboot REQUIRED)
 find_program(T16_WINESERVER wineserver)

@@ -1,5 +1,7 @@
 #include "dialogs/dialogs.h"
 
+#include <QInputDialog>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
@@ -80,6 +82,18 @@ QString SystemDialogs::OpenFileName(QWidget* owner, const FileDialogRequest& req
 
 QString SystemDialogs::SaveFileName(QWidget* owner, const FileDialogRequest& request) {
   return RunFileDialog(owner, request, QFileDialog::AcceptSave);
+}
+
+std::optional<QString> SystemDialogs::AskText(QWidget* owner, const QString& caption, const QString& label,
+                                              const QString& initial) {
+  QInputDialog dialog(owner);
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(label);
+  dialog.setTextValue(initial);
+  dialog.setOkButtonText(QStringLiteral("OK"));
+  dialog.setCancelButtonText(QStringLiteral("Отмена"));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 std::optional<QFont> SystemDialogs::ChooseFont(QWidget* owner, const QFont& initial) {

@@ -35,6 +35,9 @@ class Dialogs {
   virtual QString SaveFileName(QWidget* owner, const FileDialogRequest& request) = 0;
   // Screen fonts, no effects to choose; nullopt when cancelled.
   virtual std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) = 0;
+  // One line of text, label above it, initial in it; nullopt when cancelled.
+  virtual std::optional<QString> AskText(QWidget* owner, const QString& caption, const QString& label,
+                                         const QString& initial) = 0;
 };
 
 class SystemDialogs : public Dialogs {
@@ -44,6 +47,8 @@ class SystemDialogs : public Dialogs {
   QString OpenFileName(QWidget* owner, const FileDialogRequest& request) override;
   QString SaveFileName(QWidget* owner, const FileDialogRequest& request) override;
   std::optional<QFont> ChooseFont(QWidget* owner, const QFont& initial) override;
+  std::optional<QString> AskText(QWidget* owner, const QString& caption, const QString& label,
+                                 const QString& initial) override;
 };
 
 }  // namespace t16

@@ -111,15 +111,31 @@ std::size_t WritePort(LinkState& link, const Bytes& frame) {
   return written;
 }
 
-std::size_t ReadPort(LinkState& link, std::uint8_t* buffer, std::size_t maximum, int delayMs) {
+namespace {
+
+// ReadPort that also tells whether the bytes, as they came, began with the
+// frame sent: the line gave it back.
+std::size_t ReadAnswer(LinkState& link, std::uint8_t* buffer, std::size_t maximum, int delayMs, const Bytes* sent,
+                       bool* echoed) {
   if (delayMs > 0) link.clock.SleepMs(delayMs);
+  Bytes head;
   std::size_t got = 0;
   while (got < maximum) {
     const std::size_t n = link.port.Read(buffer + got, std::min(maximum - got, kReadChunk));
     if (n == 0) break;
+    if (sent && head.size() < sent->size()) {
+      head.insert(head.end(), buffer + got, buffer + got + std::min(n, sent->size() - head.size()));
+    }
     got = DropAnswersToEarlierRequests(buffer, got + n);
   }
+  if (echoed) *echoed = sent && head == *sent;
   return got;
+}
+
+}  // namespace
+
+std::size_t ReadPort(LinkState& link, std::uint8_t* buffer, std::size_t maximum, int delayMs) {
+  return ReadAnswer(link, buffer, maximum, delayMs, nullptr, nullptr);
 }
 
 LinkResult OpenPort(LinkState& link, int portNumber) {
@@ -133,12 +149,15 @@ LinkResult OpenPort(LinkState& link, const std::string& portName) {
 
 void ClosePort(LinkState& link) { link.port.Close(); }
 
-std::uint32_t IdentifyPanel(LinkState& link) {
-  WritePort(link, IdentifyRequest());
+std::uint32_t IdentifyPanel(LinkState& link, bool* echoed) {
+  const Bytes request = IdentifyRequest();
+  WritePort(link, request);
   std::uint8_t answer[8];
-  const std::size_t received = ReadPort(link, answer, sizeof answer, 0);
+  bool echo = false;
+  const std::size_t received = ReadAnswer(link, answer, sizeof answer, 0, &request, &echo);
+  if (echoed) *echoed = echo;
   std::uint32_t address = 0;
-  if (received == kIdentifyFrameSize && answer[0] == kFrameStart && answer[1] < 0x80 && answer[2] < 0x80 &&
+  if (!echo && received == kIdentifyFrameSize && answer[0] == kFrameStart && answer[1] < 0x80 && answer[2] < 0x80 &&
       answer[3] < 0x80 && answer[4] < 8) {
     address = FieldAddress(answer + 1);
   }
@@ -193,23 +212,30 @@ LinkResult WaitOperationDone(LinkState& link) {
   return LINK_FAILED;
 }
 
-LinkResult SendDataFrame(LinkState& link, const std::uint8_t* data, std::size_t count, int replyDelayMs) {
+LinkResult SendDataFrame(LinkState& link, const std::uint8_t* data, std::size_t count, int replyDelayMs,
+                         bool* declined) {
+  bool declinedEveryTime = true;
+  const auto finish = [&](LinkResult result) {
+    if (declined) *declined = result != LINK_OK && declinedEveryTime;
+    return result;
+  };
   Bytes frame;
   try {
     frame = DataFrame(link.panelAddress, data, count);
   } catch (const std::bad_alloc&) {
-    return LINK_IO_ERROR;
+    return finish(LINK_IO_ERROR);
   }
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (WritePort(link, frame) < frame.size()) return LINK_IO_ERROR;
+    if (WritePort(link, frame) < frame.size()) return finish(LINK_IO_ERROR);
     std::uint8_t answer[kStatusReadSize];
     const std::size_t received = ReadPort(link, answer, sizeof answer, replyDelayMs);
-    if (!EchoesHeader(answer, received, frame)) continue;
-    const std::uint8_t status = answer[5];
-    if (status == ACCEPT_OK) return LINK_OK;
-    if (status == ACCEPT_REFUSED || status == ACCEPT_REFUSED_2) return LINK_REFUSED;
+    const bool valid = EchoesHeader(answer, received, frame);
+    const std::uint8_t status = valid ? answer[5] : kNoStatus;
+    if (status == ACCEPT_OK) return finish(LINK_OK);
+    if (status == ACCEPT_REFUSED || status == ACCEPT_REFUSED_2) return finish(LINK_REFUSED);
+    if (status != ACCEPT_NOT_YET) declinedEveryTime = false;
   }
-  return LINK_FAILED;
+  return finish(LINK_FAILED);
 }
 
 LinkResult FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* out, std::size_t& received) {
@@ -231,10 +257,9 @@ LinkResult FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* o
   return result;
 }
 
-LinkResult EraseConfiguration(LinkState& link, bool* accepted) {
+LinkResult EraseConfiguration(LinkState& link, bool* declined) {
   const std::uint8_t erase = OP_ERASE;
-  const LinkResult sent = SendDataFrame(link, &erase, 1, kEraseReplyDelayMs);
-  if (accepted) *accepted = sent == LINK_OK;
+  const LinkResult sent = SendDataFrame(link, &erase, 1, kEraseReplyDelayMs, declined);
   if (sent != LINK_OK) return sent;
   if (const LinkResult r = WaitOperationDone(link); r != LINK_OK) return r;
   return FetchOperationResult(link);

@@ -47,12 +47,17 @@ inline constexpr std::uint8_t kNoStatus = 0xFF;
 LinkResult OpenPort(LinkState& link, int portNumber);
 LinkResult OpenPort(LinkState& link, const std::string& portName);
 void ClosePort(LinkState& link);
-std::uint32_t IdentifyPanel(LinkState& link);
+// echoed, when given, tells that the line gave the request back before any
+// answer (a two-wire adapter without echo suppression): no panel request
+// and answer can be told apart on such a line, so no address is taken from it.
+std::uint32_t IdentifyPanel(LinkState& link, bool* echoed = nullptr);
 LinkResult EnterConfigMode(LinkState& link);
 LinkResult LeaveConfigMode(LinkState& link);
-// accepted, when given, tells whether the panel took the erase frame: only
-// then may its memory have been touched.
-LinkResult EraseConfiguration(LinkState& link, bool* accepted = nullptr);
+// declined, when given, tells after a failure whether the panel answered the
+// erase frame, validly, that it did not take it: only then is its memory
+// sure to be untouched. Silence, garbage or a broken answer may follow an
+// erase the panel carried out.
+LinkResult EraseConfiguration(LinkState& link, bool* declined = nullptr);
 LinkResult WriteConfiguration(LinkState& link, const std::uint8_t* image, const ProgressCallback& onBlock);
 LinkResult ReadConfiguration(LinkState& link, std::uint8_t* image, const ProgressCallback& onBlock);
 
@@ -63,7 +68,10 @@ LinkResult SendModeCommand(LinkState& link, std::uint8_t command);
 std::uint8_t QueryModeStatus(LinkState& link);
 std::uint8_t QueryBusyStatus(LinkState& link);
 LinkResult WaitOperationDone(LinkState& link);
-LinkResult SendDataFrame(LinkState& link, const std::uint8_t* data, std::size_t count, int replyDelayMs);
+// declined as for EraseConfiguration: every attempt that went out whole was
+// answered with a valid status that does not accept the frame.
+LinkResult SendDataFrame(LinkState& link, const std::uint8_t* data, std::size_t count, int replyDelayMs,
+                         bool* declined = nullptr);
 LinkResult FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* out, std::size_t& received);
 
 }  // namespace t16

@@ -18,6 +18,8 @@ enum class PortOpenError {
   kNoPermission,
   kNotSerial,        // a file or device that is no serial port
   kSettingsRefused,  // opened, but it would not take the panel's line settings
+  kTerminal,         // a terminal someone works in (ours, or another session's): frames there would
+                     // land on the screen and leave it raw
   kOther,
 };
 
@@ -28,7 +30,8 @@ class SerialPort {
   // Opens the named port exclusively and applies the panel's line settings
   // (9600 baud, 8 data bits, even parity with checking, 1 stop bit, raw, no
   // flow control, DTR and RTS off) and the read time-outs. False when any of
-  // that fails; the port is then closed.
+  // that fails; the port is then closed. Close gives the port back with the
+  // settings it had before.
   virtual bool Open(const std::string& name) = 0;
   // Why the last Open failed (kNone after one that succeeded).
   virtual PortOpenError openError() const = 0;

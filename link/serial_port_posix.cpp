@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <tuple>
 
 #include "link/panel_announcement.h"
@@ -58,6 +59,41 @@ bool IsPseudoTerminal(int fd) {
   struct stat st {};
   constexpr unsigned kFirstPtySlaveMajor = 136, kLastPtySlaveMajor = 143;
   return fstat(fd, &st) == 0 && major(st.st_rdev) >= kFirstPtySlaveMajor && major(st.st_rdev) <= kLastPtySlaveMajor;
+}
+
+// The kernel's encoding of a device number in /proc/PID/stat.
+unsigned long long StatDeviceNumber(dev_t device) {
+  const unsigned long long maj = major(device), min = minor(device);
+  return (min & 0xFF) | (maj << 8) | ((min & ~0xFFULL) << 12);
+}
+
+// Whether some process has the terminal as its controlling terminal: a
+// shell of another session, a getty. Processes hidden from us are not seen.
+bool IsControllingTerminalOfAnyone(dev_t device) {
+  const std::string wanted = std::to_string(StatDeviceNumber(device));
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid pgrp session tty_nr ...; comm may hold anything.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 1));
+    std::string state, ppid, pgrp, session, ttyNr;
+    if (fields >> state >> ppid >> pgrp >> session >> ttyNr && ttyNr == wanted) return true;
+  }
+  return false;
+}
+
+// A terminal someone works in: the one we run in (opened by any name,
+// /dev/tty included), or another session's.
+bool IsSomeonesTerminal(int fd) {
+  if (tcgetsid(fd) != -1) return true;
+  struct stat st {};
+  return fstat(fd, &st) == 0 && IsControllingTerminalOfAnyone(st.st_rdev);
 }
 
 }  // namespace
@@ -107,6 +143,7 @@ class TermiosSerialPort : public SerialPort {
 
   void Close() override {
     if (fd_ < 0) return;
+    tcsetattr(fd_, TCSANOW, &before_);
     ::close(fd_);
     fd_ = -1;
   }
@@ -168,8 +205,13 @@ class TermiosSerialPort : public SerialPort {
     if (fd < 0) return OpenFailure(errno);
     PortOpenError error = PortOpenError::kNone;
     if (!isatty(fd)) error = PortOpenError::kNotSerial;
+    else if (IsSomeonesTerminal(fd)) error = PortOpenError::kTerminal;
     else if (flock(fd, LOCK_EX | LOCK_NB) != 0) error = PortOpenError::kBusy;
-    else if (!ApplyPanelLineSettings(fd)) error = PortOpenError::kSettingsRefused;
+    else if (tcgetattr(fd, &before_) != 0) error = PortOpenError::kSettingsRefused;
+    else if (!ApplyPanelLineSettings(fd)) {
+      tcsetattr(fd, TCSANOW, &before_);  // a part of them may have been taken
+      error = PortOpenError::kSettingsRefused;
+    }
     if (error != PortOpenError::kNone) {
       ::close(fd);
       return error;
@@ -186,6 +228,7 @@ class TermiosSerialPort : public SerialPort {
 
   ReadTimeouts timeouts_;
   int fd_ = -1;
+  termios before_{};  // the port's settings before we opened it, given back at closing
   PortOpenError error_ = PortOpenError::kNone;
 };
 

@@ -84,7 +84,11 @@ class Win32SerialPort : public SerialPort {
       error_ = OpenFailure(::GetLastError());
       return false;
     }
-    if (!ApplyPanelLine(port, timeouts_)) {
+    before_ = LineSettings{};
+    before_.dcb.DCBlength = sizeof before_.dcb;
+    before_.saved = ::GetCommState(port, &before_.dcb) && ::GetCommTimeouts(port, &before_.timeouts);
+    if (!before_.saved || !ApplyPanelLine(port, timeouts_)) {
+      RestoreLine(port);
       ::CloseHandle(port);
       error_ = PortOpenError::kSettingsRefused;
       return false;
@@ -98,6 +102,7 @@ class Win32SerialPort : public SerialPort {
 
   void Close() override {
     if (port_ == INVALID_HANDLE_VALUE) return;
+    RestoreLine(port_);
     ::CloseHandle(port_);
     port_ = INVALID_HANDLE_VALUE;
   }
@@ -127,8 +132,23 @@ class Win32SerialPort : public SerialPort {
   }
 
  private:
+  // The port's settings before we opened it, given back at closing: the
+  // driver keeps them for the next program.
+  struct LineSettings {
+    DCB dcb{};
+    COMMTIMEOUTS timeouts{};
+    bool saved = false;
+  };
+
+  void RestoreLine(HANDLE port) const {
+    if (!before_.saved) return;
+    ::SetCommState(port, const_cast<DCB*>(&before_.dcb));
+    ::SetCommTimeouts(port, const_cast<COMMTIMEOUTS*>(&before_.timeouts));
+  }
+
   ReadTimeouts timeouts_;
   HANDLE port_ = INVALID_HANDLE_VALUE;
+  LineSettings before_;
   PortOpenError error_ = PortOpenError::kNone;
 };
 

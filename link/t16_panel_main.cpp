@@ -2,7 +2,6 @@
 // for trying a transfer without the panel itself and for the link's tests.
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <optional>
@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/log_output.h"
 #include "platform/file_read.h"
 #include "link/panel_announcement.h"
 #include "link/panel_emulator.h"
@@ -41,6 +43,8 @@ constexpr const char* kUsage =
     "  --speed-up N        answer N times sooner than the line allows (for a computer whose\n"
     "                      waits are shortened as much, as in the tests)\n"
     "faults:\n"
+    "  --echo              the line gives every byte back ahead of the answer (a two-wire\n"
+    "                      adapter without echo suppression)\n"
     "  --silent            never answer\n"
     "  --refuse-config     refuse configuration mode\n"
     "  --wrong-address     answer with another address\n"
@@ -56,15 +60,13 @@ constexpr const char* kUsage =
 // come in over the line.
 constexpr std::int64_t kLineByteUs = 11 * 1000000 / 9600;
 
-volatile sig_atomic_t gStop = 0;
-void OnSignal(int) { gStop = 1; }
-
 struct Options {
   PanelSettings settings;
   std::string device;
   std::string imagePath;
   bool overwrite = false;
   bool lineSpeed = false;
+  bool echo = false;
   int speedUp = 1;
 };
 
@@ -89,6 +91,7 @@ std::string ParseOptions(int argc, char** argv, Options& options) {
   PanelFaults& faults = options.settings.faults;
   const std::pair<std::string_view, bool*> flags[] = {
       {"--overwrite", &options.overwrite},      {"--line-speed", &options.lineSpeed},
+      {"--echo", &options.echo},
       {"--silent", &faults.silent},
       {"--refuse-config", &faults.refuseConfig}, {"--wrong-address", &faults.wrongAddress},
       {"--busy-forever", &faults.busyForever},   {"--refuse-data", &faults.refuseData},
@@ -213,10 +216,11 @@ std::int64_t AnswerDueUs(std::int64_t frameStartUs, std::size_t frameSize, int s
 // it got. A computer that does not read fills the line, and the panel must
 // still hear a stop and take the next frame: what does not go out in time is
 // dropped, as it would be on a wire. -1 when the line is gone.
-std::int64_t WriteWithin(int fd, const Bytes& bytes, std::size_t from, std::size_t to, const Clock& clock) {
+std::int64_t WriteWithin(int fd, const Bytes& bytes, std::size_t from, std::size_t to, const Clock& clock,
+                         const std::atomic<bool>& stop) {
   const std::int64_t giveUpUs =
       clock.NowUs() + std::max(kSoonestAnswerUs, static_cast<std::int64_t>(to - from) * kLineByteUs);
-  while (from < to && !gStop) {
+  while (from < to && !stop.load()) {
     const ssize_t n = ::write(fd, bytes.data() + from, to - from);
     if (n > 0) {
       from += static_cast<std::size_t>(n);
@@ -245,11 +249,13 @@ std::size_t BytesDue(const Pending& answer, std::int64_t nowUs, bool lineSpeed) 
   return std::min(answer.bytes.size(), static_cast<std::size_t>((nowUs - answer.dueUs) / kLineByteUs + 1));
 }
 
-int Serve(const Line& line, PanelEmulator& panel, bool lineSpeed, int speedUp) {
+int Serve(const Line& line, PanelEmulator& panel, const Options& options, const std::atomic<bool>& stop) {
+  const bool lineSpeed = options.lineSpeed;
+  const int speedUp = options.speedUp;
   SteadyClock clock;
   std::deque<Pending> pending;
   std::uint8_t buffer[4096];
-  while (!gStop) {
+  while (!stop.load()) {
     int timeoutMs = 200;
     if (!pending.empty()) {
       const Pending& next = pending.front();
@@ -262,6 +268,9 @@ int Serve(const Line& line, PanelEmulator& panel, bool lineSpeed, int speedUp) {
     if (ready > 0 && (pfd.revents & POLLIN)) {
       const ssize_t n = ::read(line.fd, buffer, sizeof buffer);
       if (n > 0) {
+        // The echo comes back as soon as the computer can see it, ahead of
+        // any answer to the frame it completes.
+        if (options.echo) pending.push_back({clock.NowUs() + kSoonestAnswerUs, Bytes(buffer, buffer + n)});
         for (auto& answer : panel.Receive(buffer, static_cast<std::size_t>(n), clock.NowUs())) {
           pending.push_back({AnswerDueUs(answer.frameStartUs, answer.frameSize, speedUp), std::move(answer.bytes)});
         }
@@ -273,11 +282,11 @@ int Serve(const Line& line, PanelEmulator& panel, bool lineSpeed, int speedUp) {
       Pending& next = pending.front();
       const std::size_t due = BytesDue(next, clock.NowUs(), lineSpeed);
       if (due > next.sent) {
-        const std::int64_t reached = WriteWithin(line.fd, next.bytes, next.sent, due, clock);
+        const std::int64_t reached = WriteWithin(line.fd, next.bytes, next.sent, due, clock, stop);
         // Cut short (line full, line gone, or told to stop): the rest is dropped.
         next.sent = reached == static_cast<std::int64_t>(due) ? due : next.bytes.size();
       }
-      if (next.sent < next.bytes.size() || gStop) break;
+      if (next.sent < next.bytes.size() || stop.load()) break;
       pending.pop_front();
     }
   }
@@ -331,27 +340,27 @@ int Main(int argc, char** argv) {
     }
   };
   panel.onMemoryChanged = [&] { unsaved = saveImage; };
+  // A log nobody reads loses its lines; it never holds up the line or the stop.
   panel.onEvent = [&](const std::string& event) {
-    std::printf("%s\n", event.c_str());
-    std::fflush(stdout);
+    WriteLogLine(event);
     if (event == "working mode") saveChanges();
   };
 
   const auto line = OpenLine(options.device);
   if (!line) return Fail("cannot open " + (options.device.empty() ? std::string("a pseudo-terminal") : options.device) +
                          ": " + std::strerror(errno));
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  // SIGINT, SIGTERM or SIGHUP ends the session at its next step, with the
+  // memory saved; a second one ends the program at once.
+  std::atomic<bool> stop{false};
+  const InterruptRequest interrupt(stop);
+  PrepareConsoleOutput();
 
   // A pseudo-terminal is there to be found by the link's port listing; a
   // device named on the command line is a port the computer lists itself.
   const auto announcement = options.device.empty() ? PanelAnnouncement::Publish(line->path) : nullptr;
   std::printf("%s\n", line->path.c_str());
   std::fflush(stdout);
-  const int status = Serve(*line, panel, options.lineSpeed, options.speedUp);
+  const int status = Serve(*line, panel, options, stop);
   saveChanges();
   if (line->slaveFd >= 0) ::close(line->slaveFd);
   ::close(line->fd);

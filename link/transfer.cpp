@@ -45,6 +45,8 @@ const char* PortOpenErrorText(PortOpenError error) {
       return "Это не последовательный порт";
     case PortOpenError::kSettingsRefused:
       return "Порт не принимает настройки линии";
+    case PortOpenError::kTerminal:
+      return "Это терминал пользователя, а не порт прибора";
     case PortOpenError::kOther:
       break;
   }
@@ -95,7 +97,14 @@ LinkResult TransferWorker::FindPanel() {
       Message(kMessageNoPanel);
       return LINK_NO_ANSWER;
     }
-    if (IdentifyPanel(link_) != 0) return LINK_OK;
+    bool echoed = false;
+    if (IdentifyPanel(link_, &echoed) != 0) return LINK_OK;
+    // Every frame would come back ahead of its answer: the long frames of the
+    // blocks would fail only after the erase.
+    if (echoed) {
+      Message(kMessageLineEchoes);
+      return LINK_FAILED;
+    }
   }
 }
 
@@ -108,10 +117,11 @@ LinkResult TransferWorker::Transfer() {
     return result;
   }
   Stage(TransferStage::kErase);
-  bool eraseAccepted = false;
-  if (const LinkResult result = EraseConfiguration(link_, &eraseAccepted); result != LINK_OK) {
-    // An erase frame the panel did not accept left its memory as it was.
-    incomplete_ = eraseAccepted;
+  bool eraseDeclined = false;
+  if (const LinkResult result = EraseConfiguration(link_, &eraseDeclined); result != LINK_OK) {
+    // Only an erase frame the panel said it did not take left its memory as
+    // it was; after anything else it may well be erased.
+    incomplete_ = !eraseDeclined;
     Message(kMessageEraseFailed);
     return result;
   }

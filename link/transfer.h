@@ -43,6 +43,10 @@ inline constexpr const char* kMessageEraseFailed = "Ошибка при стир
 inline constexpr const char* kMessageWriteFailed = "Ошибка записи";
 inline constexpr const char* kMessageReadFailed = "Ошибка чтения";
 inline constexpr const char* kMessageNoPanel = "Прибор не отвечает";
+// Found while looking for the panel, before anything is asked of it.
+inline constexpr const char* kMessageLineEchoes =
+    "Линия связи возвращает отправленные данные (эхо): вероятно, двухпроводный адаптер без подавления эха. "
+    "Обмен с прибором не начат, конфигурация прибора не изменена.";
 // Once the erase has gone through, a write that stops short leaves the panel
 // without a working configuration; the user must hear of it.
 inline constexpr const char* kMessagePartlyWritten =

@@ -25,11 +25,14 @@ dpkg -x "$DEB" "$ROOT"
 for program in t16c t16-panel t16-configurator; do
   [ -x "$ROOT/usr/bin/$program" ] || fail "$program is not installed"
 done
-for file in usr/share/applications/t16-configurator.desktop usr/share/doc/t16/language.md \
+for file in usr/share/applications/invalid.t16.configurator.desktop usr/share/metainfo/invalid.t16.configurator.metainfo.xml \
+            usr/share/doc/t16/language.md \
             usr/share/doc/t16/language.ru.md usr/share/doc/t16/examples/guarded_zone_ru.t16; do
   [ -f "$ROOT/$file" ] || fail "$file is not installed"
 done
-desktop-file-validate "$ROOT/usr/share/applications/t16-configurator.desktop" || fail "the .desktop entry is invalid"
+desktop-file-validate "$ROOT/usr/share/applications/invalid.t16.configurator.desktop" || fail "the .desktop entry is invalid"
+appstreamcli validate --no-net "$ROOT/usr/share/metainfo/invalid.t16.configurator.metainfo.xml" >"$WORK/appstream.log" 2>&1 \
+  || { cat "$WORK/appstream.log" >&2; fail "the AppStream metainfo is invalid"; }
 
 # What Debian asks of a package: a machine-readable copyright, a changelog
 # whose latest entry is this version, a manual page per program, and nothing

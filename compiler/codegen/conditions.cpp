@@ -67,7 +67,51 @@ void ReportIncompatibleConstant(CompilerState& state, const VocabularyEntry& con
 
 }  // namespace
 
+bool AssignmentAccepts(const DeclaredElement& element, std::int32_t group) {
+  switch (element.type) {
+    case kSavedFlag:
+      return group == kGroupFlagValue;
+    case kFlag:
+      // No command sets a flag parameter: SetLocalFlag with its number would
+      // change whichever local flag happens to share it.
+      return group == kGroupFlagValue && !element.isParameter;
+    case kTimer:
+      return group == kGroupTimerOff;
+    case kOutput:
+      return group == kGroupOutputState;
+    default:
+      return false;
+  }
+}
+
+bool ComparisonAccepts(const DeclaredElement& element, int kind, std::int32_t group) {
+  const bool current = kind == kCompareValue;
+  const bool currentOrPrevious = current || kind == kComparePrevious;
+  switch (element.type) {
+    case kSavedFlag:
+    case kFlag:
+      return current && group == kGroupFlagValue;
+    case kTimer:
+      return current && (group == kGroupTimerOn || group == kGroupTimerOff);
+    case kLoop:
+      return currentOrPrevious && group == kGroupLoopState;
+    case kKey:
+      return currentOrPrevious && group == kGroupKeyState;
+    case kOutput:
+      return (currentOrPrevious && group == kGroupOutputCondition) ||
+             (kind == kCompareSound && group == kGroupVkSound) ||
+             (kind == kCompareSelected && group == kGroupSelectedOutput);
+    default:
+      return false;
+  }
+}
+
 bool ControlPrivate(CompilerState& state, const DeclaredElement& element, const VocabularyEntry& constant) {
+  if (!AssignmentAccepts(element, constant.group)) {
+    ReportError(state, FormatText("не допустимая операция <%s = %s;>", Cp1251ToUtf8(element.name).c_str(),
+                                  Cp1251ToUtf8(constant.code).c_str()));
+    return false;
+  }
   const auto number = static_cast<std::uint16_t>(element.number);
   const auto value = static_cast<std::uint8_t>(constant.value);
   auto set = [&](Opcode opcode) {
@@ -78,91 +122,63 @@ bool ControlPrivate(CompilerState& state, const DeclaredElement& element, const 
   };
   switch (element.type) {
     case kSavedFlag:
-      if (constant.group == kGroupFlagValue) return set(Opcode::SetSavedFlag);
-      break;
+      return set(Opcode::SetSavedFlag);
     case kFlag:
-      // No command sets a flag parameter: SetLocalFlag with its number would
-      // change whichever local flag happens to share it.
-      if (constant.group == kGroupFlagValue && !element.isParameter)
-        return set(element.functionNumber == 0 ? Opcode::SetGlobalFlag : Opcode::SetLocalFlag);
-      break;
-    case kTimer:
-      if (constant.group == kGroupTimerOff) {
-        CommandRecordRef r =
-            BeginCommand(state, element.functionNumber == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer);
-        r.SetW1(number);
-        r.SetW2(0);
-        return AdvanceCommand(state);
-      }
-      break;
-    case kOutput:
-      if (constant.group == kGroupOutputState) {
-        CommandRecordRef r = BeginCommand(state, Opcode::SetOutParam);
-        r.SetA(static_cast<std::uint8_t>(element.number));
-        r.SetB(value);
-        return AdvanceCommand(state);
-      }
-      break;
-    default:
-      break;
+      return set(element.functionNumber == 0 ? Opcode::SetGlobalFlag : Opcode::SetLocalFlag);
+    case kTimer: {
+      CommandRecordRef r =
+          BeginCommand(state, element.functionNumber == 0 ? Opcode::SetGlobalTimer : Opcode::SetLocalTimer);
+      r.SetW1(number);
+      r.SetW2(0);
+      return AdvanceCommand(state);
+    }
+    default: {  // an output, the one kind left
+      CommandRecordRef r = BeginCommand(state, Opcode::SetOutParam);
+      r.SetA(static_cast<std::uint8_t>(element.number));
+      r.SetB(value);
+      return AdvanceCommand(state);
+    }
   }
-  ReportError(state, FormatText("не допустимая операция <%s = %s;>", Cp1251ToUtf8(element.name).c_str(),
-                                Cp1251ToUtf8(constant.code).c_str()));
-  return false;
 }
 
 bool CompareControl(CompilerState& state, std::string_view /*keyword*/, const DeclaredElement& element,
                     std::string_view op, const VocabularyEntry& constant, int kind) {
-  const std::int32_t group = constant.group;
+  if (!ComparisonAccepts(element, kind, constant.group)) {
+    ReportError(state, FormatText("не совместимые типы операндов %s и %s  в логическом выражении",
+                                  Cp1251ToUtf8(element.name).c_str(), Cp1251ToUtf8(constant.code).c_str()));
+    return false;
+  }
   const std::int32_t number = element.number;
   const bool current = kind == kCompareValue;
-  const bool currentOrPrevious = current || kind == kComparePrevious;
   switch (element.type) {
     case kSavedFlag:
-      if (current && group == kGroupFlagValue)
-        return EncodeVariableComparison(state, Opcode::FlagConst, constant, Opcode::SavedFlagValue, number, op);
-      break;
-    case kFlag:
-      if (current && group == kGroupFlagValue) {
-        const Opcode query = element.isParameter ? Opcode::ParamFlagValue
-                             : element.functionNumber == 0   ? Opcode::GlobalFlagValue
-                                                    : Opcode::LocalFlagValue;
-        return EncodeVariableComparison(state, Opcode::FlagConst, constant, query, number, op);
-      }
-      break;
-    case kTimer:
-      if (current && (group == kGroupTimerOn || group == kGroupTimerOff)) {
-        const Opcode query = element.functionNumber == 0 ? Opcode::GlobalTimerState : Opcode::LocalTimerState;
-        return EncodeVariableComparison(state, Opcode::TimerConst, constant, query, number, op);
-      }
-      break;
+      return EncodeVariableComparison(state, Opcode::FlagConst, constant, Opcode::SavedFlagValue, number, op);
+    case kFlag: {
+      const Opcode query = element.isParameter ? Opcode::ParamFlagValue
+                           : element.functionNumber == 0   ? Opcode::GlobalFlagValue
+                                                            : Opcode::LocalFlagValue;
+      return EncodeVariableComparison(state, Opcode::FlagConst, constant, query, number, op);
+    }
+    case kTimer: {
+      const Opcode query = element.functionNumber == 0 ? Opcode::GlobalTimerState : Opcode::LocalTimerState;
+      return EncodeVariableComparison(state, Opcode::TimerConst, constant, query, number, op);
+    }
     case kLoop:
-      if (currentOrPrevious && group == kGroupLoopState)
-        return EncodeParameterComparison(state, Opcode::ShlStateConst, constant,
-                                         current ? Opcode::ShlParamState : Opcode::ShlParamPrevState, number, op);
-      break;
+      return EncodeParameterComparison(state, Opcode::ShlStateConst, constant,
+                                       current ? Opcode::ShlParamState : Opcode::ShlParamPrevState, number, op);
     case kKey:
-      if (currentOrPrevious && group == kGroupKeyState)
-        return EncodeParameterComparison(state, Opcode::KeyStateConst, constant,
-                                         current ? Opcode::KeyParamState : Opcode::KeyParamPrevState, number, op);
-      break;
-    case kOutput:
-      if (currentOrPrevious && group == kGroupOutputCondition)
-        return EncodeParameterComparison(state, Opcode::OutStateConst, constant,
-                                         current ? Opcode::OutParamState : Opcode::OutParamPrevState, number, op);
-      if (kind == kCompareSound && group == kGroupVkSound)
+      return EncodeParameterComparison(state, Opcode::KeyStateConst, constant,
+                                       current ? Opcode::KeyParamState : Opcode::KeyParamPrevState, number, op);
+    default:  // an output, the one kind left
+      if (kind == kCompareSound)
         return EncodeParameterComparison(state, Opcode::VkSoundConst, constant, Opcode::OutParamSoundState, number,
                                          op);
-      if (kind == kCompareSelected && group == kGroupSelectedOutput)
+      if (kind == kCompareSelected)
         return EncodeParameterComparison(state, Opcode::OutSelectedConst, constant, Opcode::OutParamSelectedState,
                                          number, op);
-      break;
-    default:
-      break;
+      return EncodeParameterComparison(state, Opcode::OutStateConst, constant,
+                                       current ? Opcode::OutParamState : Opcode::OutParamPrevState, number, op);
   }
-  ReportError(state, FormatText("не совместимые типы операндов %s и %s  в логическом выражении",
-                                Cp1251ToUtf8(element.name).c_str(), Cp1251ToUtf8(constant.code).c_str()));
-  return false;
 }
 
 bool DeviceStateCompare(CompilerState& state, DeviceQuery query, std::string_view keyword, std::uint32_t first,

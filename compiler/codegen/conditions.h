@@ -30,6 +30,13 @@ enum CompareKind : int {
   kCompareSelected = 3,  // Selected(parameter)
 };
 
+// The constants of a group that an element takes: in `element = constant;`,
+// and in a comparison of the given CompareKind. The one rule of which states
+// go with which kind of element, for the checks below and for the editor's
+// completion alike.
+bool AssignmentAccepts(const DeclaredElement& element, std::int32_t group);
+bool ComparisonAccepts(const DeclaredElement& element, int kind, std::int32_t group);
+
 // element = constant;  (rules 17, 18)
 bool ControlPrivate(CompilerState& state, const DeclaredElement& element, const VocabularyEntry& constant);
 

@@ -52,6 +52,7 @@ const DiagnosticRecord* MessageList::DiagnosticAt(std::size_t slot) const {
 void ReportDiagnostic(CompilerState& state, const Diagnostic& diagnostic) {
   if (diagnostic.kind != kWarning && diagnostic.kind != kError) return;
   state.messages.AppendDiagnostic({state.currentFileName, diagnostic.line, diagnostic.kind, diagnostic.text});
+  if (state.hooks.reported) state.hooks.reported(state, state.messages.diagnostics().back());
   if (diagnostic.kind == kWarning) {
     state.warningFlag = true;
   } else {

@@ -42,8 +42,9 @@ int NewlinesIn(std::string_view text, std::size_t from, std::size_t to) {
 // file past the limit is reported as such rather than read.
 enum class SourceRead { kOk, kMissing, kTooLarge };
 
-SourceRead ReadTextFile(const std::string& path, std::string& text) {
-  ReadResult read = ReadFileWhole(path, kMaxSourceFileBytes);
+SourceRead ReadTextFile(const CompilerState& state, const std::string& path, std::string& text) {
+  ReadResult read = state.hooks.readSource ? state.hooks.readSource(path, kMaxSourceFileBytes)
+                                           : ReadFileWhole(path, kMaxSourceFileBytes);
   if (read.status == ReadStatus::kTooLarge) return SourceRead::kTooLarge;
   if (read.status != ReadStatus::kOk) return SourceRead::kMissing;
   text = read.bytes.find("\r\n") == std::string::npos ? std::move(read.bytes) : CollapseCrLf(read.bytes);
@@ -61,29 +62,21 @@ std::string TooLargeMessage(const std::string& path) {
 bool StripComments(CompilerState& state, const std::string& path, std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-    if (text[i] != '/') {
-      const std::size_t slash = std::min(text.find('/', i), text.size());
-      out.append(text, i, slash - i);
-      i = slash;
-    } else if (next != '/' && next != '*') {
-      out += text[i++];
-    } else if (next == '/') {
-      out += "  ";
-      i = std::min(text.find('\n', i + 2), text.size());
-    } else {
-      const std::size_t close = text.find("*/", i + 2);
-      if (close == std::string::npos) {
-        const std::string includer = std::exchange(state.currentFileName, path);
-        ReportDiagnostic(state, Diagnostic{"не закрыт комментарий", kError, 1 + CountNewlines(out)});
-        state.currentFileName = includer;
-        return false;
-      }
-      out += "  ";
-      for (std::size_t k = i + 2; k < close + 2; ++k) out += text[k] == '\n' ? '\n' : ' ';
-      i = close + 2;
+  for (std::size_t i = 0;;) {
+    const CommentSpan comment = NextComment(text, i);
+    out.append(text, i, std::min(comment.begin, text.size()) - i);
+    if (comment.begin == std::string::npos) break;
+    if (!comment.closed) {
+      const std::string includer = std::exchange(state.currentFileName, path);
+      ReportDiagnostic(state, Diagnostic{"не закрыт комментарий", kError, 1 + CountNewlines(out)});
+      state.currentFileName = includer;
+      return false;
     }
+    out += "  ";
+    if (comment.block) {
+      for (std::size_t k = comment.begin + 2; k < comment.end; ++k) out += text[k] == '\n' ? '\n' : ' ';
+    }
+    i = comment.end;
   }
   text = std::move(out);
   return true;
@@ -234,7 +227,7 @@ class IncludeExpander {
       return false;
     }
     path = IncludePath(state_, name);
-    const SourceRead read = ReadTextFile(path, content);
+    const SourceRead read = ReadTextFile(state_, path, content);
     if (read != SourceRead::kOk) {
       ReportError(state_, read == SourceRead::kTooLarge ? TooLargeMessage(path)
                                                         : FormatText("не найден файл \"%s\"", path.c_str()));
@@ -460,6 +453,19 @@ bool DefinePass(CompilerState& state, const std::string& inputPath, std::string_
 
 }  // namespace
 
+CommentSpan NextComment(std::string_view text, std::size_t from) {
+  for (std::size_t slash = text.find('/', from); slash != std::string_view::npos; slash = text.find('/', slash + 1)) {
+    const char next = slash + 1 < text.size() ? text[slash + 1] : '\0';
+    if (next == '/') return {slash, std::min(text.find('\n', slash + 2), text.size()), false, true};
+    if (next == '*') {
+      const std::size_t close = text.find("*/", slash + 2);
+      if (close == std::string_view::npos) return {slash, text.size(), true, false};
+      return {slash, close + 2, true, true};
+    }
+  }
+  return {};
+}
+
 PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePath) {
   PreprocessedSource result;
   state.projectFiles = {sourcePath};
@@ -467,7 +473,7 @@ PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePat
     MakeWorkPath(state, kLongestIntermediateName);  // reports the path as too long
   }
   std::string source;
-  const SourceRead read = ReadTextFile(sourcePath, source);
+  const SourceRead read = ReadTextFile(state, sourcePath, source);
   if (read == SourceRead::kTooLarge) {
     ReportDiagnostic(state, Diagnostic{TooLargeMessage(sourcePath), kError, 0});
     result.failed = true;

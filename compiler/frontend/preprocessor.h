@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "compiler/frontend/compiler_state.h"
 
@@ -28,6 +29,17 @@ struct PreprocessedSource {
   bool opened = true;  // false: there is no text to parse at all (status 5)
   std::string text;    // Windows-1251
 };
+
+// The first comment at or after from: a line comment up to its newline (not
+// included), a block comment through its "*/". begin is npos when there is
+// none; an unclosed block comment runs to the end and is not closed.
+struct CommentSpan {
+  std::size_t begin = std::string_view::npos;
+  std::size_t end = std::string_view::npos;
+  bool block = false;
+  bool closed = true;
+};
+CommentSpan NextComment(std::string_view text, std::size_t from);
 
 // sourcePath is UTF-8, as the file system names it. opened is false only when
 // the source itself could not be read or stripped of its comments, so that

@@ -114,7 +114,9 @@ const DeclaredElement* PutElementToTable(CompilerState& state, SymbolList list, 
   element.rayFunctionIndex = context.currentFunctionNumber == 0 ? -1 : context.rayFunctionCount;
   element.number = TakeNumber(state, element);
   ElementList& elements = list == SymbolList::kElements ? state.symbols.elements : state.symbols.functions;
-  return &elements.Add(std::move(element));
+  const DeclaredElement& stored = elements.Add(std::move(element));
+  if (state.hooks.declared) state.hooks.declared(state, list, stored);
+  return &stored;
 }
 
 const DeclaredElement* FindElement(const CompilerState& state, SymbolList list, std::string_view name) {

@@ -39,6 +39,15 @@ bool GoesOn(char first, char c) {
   }
 }
 
+// Where a token whose first byte is first and whose other bytes run from
+// resume on ends: it is cut after kMaxTokenLength bytes.
+std::size_t TokenEndFrom(std::string_view text, char first, std::size_t resume) {
+  const std::size_t limit = std::min(text.size(), resume + (kMaxTokenLength - 1));
+  std::size_t end = resume;
+  while (end < limit && GoesOn(first, text[end])) ++end;
+  return end;
+}
+
 // Skips spaces, tabs and newlines from position, counting the lines.
 void SkipWhiteSpace(CompilerState& state) {
   LexerState& lexer = state.lexer;
@@ -115,9 +124,7 @@ int ScanToken(CompilerState& state, TokenValue& value, std::size_t start, std::s
   LexerState& lexer = state.lexer;
   const std::string& input = lexer.input;
   const char first = input[start];
-  const std::size_t limit = std::min(input.size(), resume + (kMaxTokenLength - 1));
-  std::size_t end = resume;
-  while (end < limit && GoesOn(first, input[end])) ++end;
+  const std::size_t end = TokenEndFrom(input, first, resume);
   const std::size_t length = 1 + (end - resume);
   // The parser's messages look at the byte after the token; a token cut at
   // the limit has its own last byte there.
@@ -179,7 +186,22 @@ void SetLexerInput(CompilerState& state, std::string text) {
   lexer.position = 0;
 }
 
-int NextToken(CompilerState& state, TokenValue& value) {
+std::size_t TokenEnd(std::string_view text, std::size_t start) { return TokenEndFrom(text, text[start], start + 1); }
+
+namespace {
+
+void ReportSeenToken(const CompilerState& state, int code, const TokenValue& value) {
+  const LexerState& lexer = state.lexer;
+  SeenToken seen{code, value.constant, value.element, lexer.tokenText, std::string_view::npos, state.currentLine};
+  const char* const input = lexer.input.data();
+  if (seen.text.data() >= input && seen.text.data() < input + lexer.input.size()) {
+    seen.offset = static_cast<std::size_t>(seen.text.data() - input);
+  }
+  seen.line -= CountNewlines(seen.text);
+  state.hooks.tokenRead(state, seen);
+}
+
+int ReadToken(CompilerState& state, TokenValue& value) {
   value = TokenValue{};
   LexerState& lexer = state.lexer;
   if (lexer.stopFlag) return TOK_YYEOF;
@@ -203,6 +225,14 @@ int NextToken(CompilerState& state, TokenValue& value) {
     }
     return ScanToken(state, value, start, start + 1);
   }
+}
+
+}  // namespace
+
+int NextToken(CompilerState& state, TokenValue& value) {
+  const int code = ReadToken(state, value);
+  if (state.hooks.tokenRead && code != TOK_YYEOF && code != TOK_END_OF_FILE) ReportSeenToken(state, code, value);
+  return code;
 }
 
 }  // namespace t16

@@ -26,4 +26,7 @@ void SetLexerInput(CompilerState& state, std::string text);
 // The next token code; sets value.
 int NextToken(CompilerState& state, TokenValue& value);
 
+// Where the token whose first byte is at start ends, as the lexer cuts it.
+std::size_t TokenEnd(std::string_view text, std::size_t start);
+
 }  // namespace t16

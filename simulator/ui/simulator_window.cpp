@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTreeView>
@@ -250,21 +251,34 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   cycleTimeField_ = MakeCounter("cycleTimeField", this);
   simulatedTimeField_ = MakeCounter("simulatedTimeField", this);
   cycleCountField_ = MakeCounter("cycleCountField", this);
-  auto* bottom = new QHBoxLayout;
+  // The counters on a row of their own, and the information line below them
+  // across the whole window: a scenario's result, with its file's name,
+  // shows whole there and not cut off at the counters.
+  auto* counters = new QHBoxLayout;
   const struct {
     const char* label;
     QLineEdit* field;
-  } kBottom[] = {{"Инфо:", infoLine_},
-                 {"Цикл опроса, мс:", cycleTimeField_},
-                 {"Время симуляции, мс:", simulatedTimeField_},
-                 {"Циклов:", cycleCountField_}};
-  for (const auto& cell : kBottom) {
+  } kCounters[] = {{"Цикл опроса, мс:", cycleTimeField_},
+                   {"Время симуляции, мс:", simulatedTimeField_},
+                   {"Циклов:", cycleCountField_}};
+  for (const auto& cell : kCounters) {
     auto* label = new QLabel(QString::fromUtf8(cell.label), this);
     label->setBuddy(cell.field);
-    if (cell.field != infoLine_) bottom->addSpacing(8);
-    bottom->addWidget(label);
-    bottom->addWidget(cell.field, cell.field == infoLine_ ? 1 : 0);
+    counters->addWidget(label);
+    counters->addWidget(cell.field);
+    counters->addSpacing(8);
   }
+  counters->addStretch(1);
+  auto* info = new QHBoxLayout;
+  auto* infoLabel = new QLabel(QStringLiteral("Инфо:"), this);
+  infoLabel->setBuddy(infoLine_);
+  info->addWidget(infoLabel);
+  info->addWidget(infoLine_, 1);
+  // Longer than even the whole width, the text is there in full as the tooltip.
+  connect(infoLine_, &QLineEdit::textChanged, infoLine_, [this](const QString& text) {
+    infoLine_->setToolTip(text);
+    infoLine_->setCursorPosition(0);
+  });
 
   auto* lists = new QWidget(this);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -288,7 +302,8 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   layout->addLayout(top);
   layout->addLayout(rayRow);
   layout->addWidget(splitter, 1);
-  layout->addLayout(bottom);
+  layout->addLayout(counters);
+  layout->addLayout(info);
 
   connect(configButton_, &QPushButton::clicked, this, &SimulatorWindow::ConfigureCommand);
   connect(clearButton, &QPushButton::clicked, this, &SimulatorWindow::ClearCommand);
@@ -324,10 +339,25 @@ SimulatorWindow::SimulatorWindow(SimulatorSession& session, QWidget* parent)
   ShowRay(restore ? SelectedRay() : -1);
   UpdateCounters();
   OfferLastConfiguration();
-  resize(1100, 720);
+  ResizeToScreen();
 }
 
-SimulatorWindow::~SimulatorWindow() { SaveRunSettings(); }
+void SimulatorWindow::ResizeToScreen() {
+  // Room for the title bar and the borders Windows adds around the window,
+  // so that on a 1366×768 screen the whole window is above the taskbar.
+  const QSize kFrame(16, 40);
+  const QSize kPreferred(1100, 680);
+  const QScreen* shown = screen();
+  resize(shown ? kPreferred.boundedTo(shown->availableSize() - kFrame).expandedTo(minimumSizeHint()) : kPreferred);
+}
+
+SimulatorWindow::~SimulatorWindow() {
+  SaveRunSettings();
+  // Hidden while the models' data still lives: QDialog hides the window only
+  // after the members are gone, and the lists laid out again on hiding would
+  // read the event list's destroyed lines.
+  hide();
+}
 
 void SimulatorWindow::FillRayList() {
   rayCombo_->clear();

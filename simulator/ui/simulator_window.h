@@ -126,6 +126,7 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   void ShowConfigured();
   // A changed program lost the configuration: offers its last file again.
   void OfferLastConfiguration();
+  void ResizeToScreen();
   void BuildScenarioMenu(QPushButton* autoButton);
   void EnableScenarioActions();
   void StopRecording();

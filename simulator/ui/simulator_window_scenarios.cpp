@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include "dialogs/native_paths.h"
 #include "image/cp1251.h"
 #include "simulator/ui/sim_list_models.h"
 #include "simulator/ui/simulator_window.h"
@@ -52,6 +53,11 @@ class EventLogSink : public sim::CycleLineSink {
 };
 
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+// The files a scenario's problem may name: the scenario and its configuration.
+QStringList ScenarioPaths(const QString& path, const sim::RunOptions& options) {
+  return {path, options.config ? Utf8(*options.config) : QString()};
+}
 
 // An expectation that did not hold, in the window's words.
 // The scenario's name is on the information line and the heading of the
@@ -243,7 +249,8 @@ void SimulatorWindow::RunScenarioCommand() {
   if (path.isEmpty()) return;
   sim::RunOptions options;
   if (auto problem = sim::ReadScenarioFile(path.toStdString(), options)) {
-    session_.dialogs.Message(this, QStringLiteral("Ошибка"), QStringLiteral("Сценарий не выполнен:\n") + Utf8(*problem),
+    session_.dialogs.Message(this, QStringLiteral("Ошибка"),
+                             QStringLiteral("Сценарий не выполнен:\n") + WithNativePaths(Utf8(*problem), ScenarioPaths(path, options)),
                              BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
@@ -279,7 +286,8 @@ void SimulatorWindow::RunScenario(const QString& path, const sim::RunOptions& op
     InitCommand();
     ShowConfigured();
     session_.dialogs.Message(this, QStringLiteral("Ошибка"),
-                             QStringLiteral("Сценарий не выполнен:\n") + Utf8(prepared.problem.message),
+                             QStringLiteral("Сценарий не выполнен:\n") +
+                                 WithNativePaths(Utf8(prepared.problem.message), ScenarioPaths(path, options)),
                              BoxIcon::Warning, BoxButtons::Ok);
     return;
   }

@@ -1,5 +1,7 @@
 #include "simulator/ui/timeline_view.h"
 
+#include "dialogs/tool_tip.h"
+
 #include <algorithm>
 
 #include <QHelpEvent>
@@ -209,13 +211,7 @@ QString TimelineView::DescribeAt(const QPoint& point) const {
 bool TimelineView::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
-    const QString text = DescribeAt(help->pos());
-    if (text.isEmpty()) {
-      QToolTip::hideText();
-    } else {
-      QToolTip::showText(help->globalPos(), text, this);
-    }
-    return true;
+    return ShowToolTipAt(help, DescribeAt(help->pos()), this);
   }
   return QWidget::event(event);
 }

@@ -66,6 +66,14 @@ class ScriptedDialogs : public Dialogs {
   }
   QString OpenFileName(QWidget*, const FileDialogRequest& request) override { return Next(request); }
   QString SaveFileName(QWidget*, const FileDialogRequest& request) override { return Next(request); }
+  std::optional<QString> AskText(QWidget*, const QString& caption, const QString& label,
+                                 const QString& initial) override {
+    textRequests.push_back({caption, label, initial});
+    if (texts.empty()) return std::nullopt;
+    const QString text = texts.front();
+    texts.pop_front();
+    return text;
+  }
   std::optional<QFont> ChooseFont(QWidget*, const QFont& initial) override {
     fontRequests.push_back(initial);
     if (fonts.empty()) return std::nullopt;
@@ -92,6 +100,13 @@ class ScriptedDialogs : public Dialogs {
   std::deque<QString> fileNames;  // an empty name cancels
   std::vector<QFont> fontRequests;
   std::deque<std::optional<QFont>> fonts;
+  struct TextRequest {
+    QString caption;
+    QString label;
+    QString initial;
+  };
+  std::vector<TextRequest> textRequests;
+  std::deque<QString> texts;  // none left cancels
 
  private:
   QString Next(const FileDialogRequest& request) {

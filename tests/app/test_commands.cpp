@@ -32,6 +32,14 @@ QStringList Items(const MessagePane* pane) {
 
 QByteArray Program(const char* after) { return Cp1251((std::string(kOneLineProgram) + after).c_str()); }
 
+// A path as the message pane spells it: with backslashes on Windows.
+QString AsShown(QString path) {
+#ifdef Q_OS_WIN
+  path.replace(u'/', u'\\');
+#endif
+  return path;
+}
+
 const QString kErrorAtLine2 = QStringLiteral("2(error): элемент 'ERROR' не уместен");
 
 }  // namespace
@@ -119,10 +127,33 @@ class CommandsTest : public QObject {
     }
 
     dialogs_->VerifyOnlyBox(caption, text, BoxIcon::Information);
-    items.replaceInStrings("%P", path);
+    items.replaceInStrings("%P", AsShown(path));
     QCOMPARE(Items(window_->messagePane()), items);
     QVERIFY(window_->messagePaneVisible());
     QCOMPARE(window_->editor()->height(), 2 * window_->splitter()->height() / 3);
+  }
+
+  // The compiled file and the diagnostics' files are shown as the system
+  // spells paths; a slash in a message's own words stays.
+  void messagePaneShowsPathsAsTheSystemSpellsThem() {
+    const QString source = QStringLiteral("C:/Users/Оператор/Объекты/zone.t16");
+    const QString included = QStringLiteral("C:/Users/Оператор/Объекты/lib/inc.t16");
+    MessageList messages;
+    messages.AppendMessage(("Обрабатываемый файл " + source + "...... ").toStdString());
+    messages.AppendDiagnostic({included.toStdString(), 4, kError, "ожидается ЛУЧ/ЗОНА"});
+    window_->messagePane()->FillMessages(messages, source);
+    QListWidget* list = window_->messagePane()->list();
+    const QStringList shown{list->item(1)->text(), list->item(2)->text(), list->item(3)->text()};
+#ifdef Q_OS_WIN
+    const QStringList expected{QStringLiteral("Обрабатываемый файл C:\\Users\\Оператор\\Объекты\\zone.t16...... "),
+                               QStringLiteral("C:\\Users\\Оператор\\Объекты\\lib\\inc.t16"),
+                               QStringLiteral("4(error): ожидается ЛУЧ/ЗОНА")};
+#else
+    const QStringList expected{"Обрабатываемый файл " + source + "...... ", included,
+                               QStringLiteral("4(error): ожидается ЛУЧ/ЗОНА")};
+#endif
+    QCOMPARE(shown, expected);
+    QCOMPARE(list->item(2)->toolTip(), expected[1]);
   }
 
   // The compiled text is what the editor shows: the document is saved first.
@@ -327,7 +358,7 @@ class CommandsTest : public QObject {
     QCOMPARE(items.last(), QStringLiteral("...Компиляция файла не выполнена."));
     const qsizetype diagnostic = items.indexOf(QRegularExpression(QStringLiteral("^\\d+\\(error\\): .+")));
     QVERIFY2(diagnostic > 0, qPrintable(items.join(u'\n')));
-    QCOMPARE(items[diagnostic - 1], source);
+    QCOMPARE(items[diagnostic - 1], AsShown(source));
     QCOMPARE(items[diagnostic].section(u'(', 0, 0).toInt(), badLine);
     window_->messagePane()->list()->setCurrentRow(int(diagnostic));
     window_->messagePane()->JumpToDiagnostic();

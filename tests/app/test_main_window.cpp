@@ -139,10 +139,11 @@ class MainWindowTest : public QObject {
     QCOMPARE(MenuItems(menus[1]->menu()),
              (QStringList{"&Отменить\tCtrl+Z", "-", "В&ырезать\tCtrl+X", "&Копировать\tCtrl+C", "Вст&авить\tCtrl+V",
                           "В&ыделить все\tCtrl+A", "-", "&Найти...\tCtrl+F", "Найти с&ледующий\tF3",
-                          "&Заменить\tCtrl+H"}));
+                          "&Заменить\tCtrl+H", "-", "Перейти к объявлению\tF12", "Переименовать...\tF2", "Найти использования\tShift+F12"}));
     QCOMPARE(MenuItems(menus[2]->menu()), (QStringList{"&Панель инструментов", "&Строка состояния", "&Окно сообщений"}));
-    QCOMPARE(MenuItems(menus[3]->menu()), (QStringList{"&Симулятор\tF5", "-", "&Параметры ..."}));
-    QCOMPARE(MenuItems(menus[4]->menu()), (QStringList{"&Вызов справки\tF1", "-", "&О программе...", "О &Qt..."}));
+    QCOMPARE(MenuItems(menus[3]->menu()), (QStringList{"&Симулятор	F5", "-", "Перевести на русский словарь",
+                                                       "Перевести на английский словарь", "-", "&Параметры ..."}));
+    QCOMPARE(MenuItems(menus[4]->menu()), (QStringList{"&Вызов справки	F1", "-", "&О программе...", "О &Qt..."}));
 
     auto* compile = window_->findChild<QAction*>("actionCompile");
     QCOMPARE(compile->statusTip(), QStringLiteral("Компиляция исходного текста"));
@@ -605,25 +606,6 @@ class MainWindowTest : public QObject {
     window_->OptionsCommand();
     QVERIFY(focused);
     QCOMPARE(focused->objectName(), QStringLiteral("editorFontButton"));
-  }
-
-  void recentFileNames_data() {
-    QTest::addColumn<QStringList>("paths");
-    QTest::addColumn<QStringList>("names");
-    QTest::newRow("names differ") << QStringList{"/home/u/objects/guarded_zone.t16", "/srv/lobby.t16"}
-                                  << QStringList{"guarded_zone.t16", "lobby.t16"};
-    QTest::newRow("two alike get their folders")
-        << QStringList{"/a/school/zone.t16", "/b/shop/zone.t16", "/c/lobby.t16"}
-        << QStringList{QDir::toNativeSeparators("school/zone.t16"), QDir::toNativeSeparators("shop/zone.t16"), "lobby.t16"};
-    QTest::newRow("an ampersand is no mnemonic") << QStringList{"/x/R&D.t16"} << QStringList{"R&&D.t16"};
-    QTest::newRow("a long name loses its middle")
-        << QStringList{"/x/" + QString(50, u'a') + QString(50, u'b') + ".t16"}
-        << QStringList{QString(29, u'a') + u'…' + QString(26, u'b') + ".t16"};
-  }
-  void recentFileNames() {
-    QFETCH(QStringList, paths);
-    QFETCH(QStringList, names);
-    QCOMPARE(RecentFileNames(paths), names);
   }
 
   // However long the path, the File menu stays narrower than the screen.

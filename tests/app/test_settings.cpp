@@ -3,6 +3,7 @@
 #include <QSettings>
 
 #include "app/app_settings.h"
+#include "app/recent_files.h"
 #include "tests/app/app_test_support.h"
 #include "app/main_window.h"
 
@@ -13,6 +14,30 @@ class SettingsTest : public QObject {
 
  private slots:
   void init() { QSettings().clear(); }
+
+  // The names the File menu lists; a folder is spelled as the system spells it.
+  void recentFileNames_data() {
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("names differ") << QStringList{"/home/u/objects/guarded_zone.t16", "/srv/lobby.t16"}
+                                  << QStringList{"guarded_zone.t16", "lobby.t16"};
+    QTest::newRow("two alike get their folders")
+        << QStringList{"/a/school/zone.t16", "/b/shop/zone.t16", "/c/lobby.t16"}
+#ifdef Q_OS_WIN
+        << QStringList{"school\\zone.t16", "shop\\zone.t16", "lobby.t16"};
+#else
+        << QStringList{"school/zone.t16", "shop/zone.t16", "lobby.t16"};
+#endif
+    QTest::newRow("an ampersand is no mnemonic") << QStringList{"/x/R&D.t16"} << QStringList{"R&&D.t16"};
+    QTest::newRow("a long name loses its middle")
+        << QStringList{"/x/" + QString(50, u'a') + QString(50, u'b') + ".t16"}
+        << QStringList{QString(29, u'a') + u'…' + QString(26, u'b') + ".t16"};
+  }
+  void recentFileNames() {
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, names);
+    QCOMPARE(RecentFileNames(paths), names);
+  }
 
   void sizeRule_data() {
     QTest::addColumn<QString>("key");
@@ -84,8 +109,11 @@ class SettingsTest : public QObject {
     values.openLastSaved = true;
     values.verifyWrite = true;
     WriteSettings(settings, values);
-    QCOMPARE(settings.childGroups(), (QStringList{"Link", "Settings"}));
+    values.liveCheck = false;
+    WriteSettings(settings, values);
+    QCOMPARE(settings.childGroups(), (QStringList{"Editor", "Link", "Settings"}));
     QCOMPARE(settings.value("Link/VerifyWrite").toBool(), true);
+    QCOMPARE(settings.value("Editor/LiveCheck").toBool(), false);
     settings.beginGroup("Settings");
     QStringList keys = settings.childKeys();
     keys.sort();

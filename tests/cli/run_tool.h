@@ -196,7 +196,8 @@ struct InterruptedRun {
 
 // Runs command[0] with the rest as its arguments, reading its standard error
 // as it comes.
-inline InterruptedRun RunToolInterruptedAt(const std::vector<std::string>& command, const std::string& cue) {
+inline InterruptedRun RunToolInterruptedAt(const std::vector<std::string>& command, const std::string& cue,
+                                           int signal = SIGINT) {
   InterruptedRun run;
   int err[2];
   if (::pipe(err) != 0) return run;
@@ -216,7 +217,7 @@ inline InterruptedRun RunToolInterruptedAt(const std::vector<std::string>& comma
   while (::read(err[0], &c, 1) == 1) {
     run.err.push_back(c);
     if (!run.interrupted && run.err.find(cue) != std::string::npos) {
-      ::kill(pid, SIGINT);
+      ::kill(pid, signal);
       run.interrupted = true;
     }
   }

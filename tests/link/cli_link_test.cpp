@@ -14,6 +14,7 @@
 #include "tests/link/fake_link.h"
 #include "tests/link/panel_process.h"
 #include "tests/link/speed_up.h"
+#include "tests/link/user_terminal.h"
 #include "tests/cli/run_tool.h"
 #include "link/transfer.h"
 
@@ -235,6 +236,54 @@ TEST(CliLink, PanelRefusesWhatIsNotAnImage) {
   }
 }
 
+// A line that gives every frame back (t16-panel --echo): t16c names it and
+// stops before the panel is asked anything but its address.
+TEST(CliLink, ALineThatEchoesStopsBeforeTheErase) {
+  TempDir dir;
+  const auto code = dir.Write("code.dat", AsString(RandomImage(27)));
+  const ConfigImage held = RandomImage(28);
+  const auto file = dir.Write("panel.dat", AsString(held));
+  PanelProcess panel({"--echo", "--image", file.string(), "--overwrite"});
+  ASSERT_FALSE(panel.path.empty());
+  const auto write = RunTool(T16C_PATH, {"write", "--port", panel.path, code.string()});
+  const auto read = RunTool(T16C_PATH, {"read", "--port", panel.path, "-o", (dir.path() / "out.dat").string()});
+  const auto log = panel.Stop();
+  const std::string said = std::string(kStageOpenPort) + "\n" + kStageFindPanel + "\n" + kMessageLineEchoes + "\n";
+  EXPECT_EQ(write.status, LINK_FAILED);
+  EXPECT_EQ(write.err, said);
+  EXPECT_EQ(read.status, LINK_FAILED);
+  EXPECT_EQ(read.err, said);
+  EXPECT_EQ(log, (std::vector<std::string>{"identify", "identify"}));
+  EXPECT_TRUE(ReadFile(file) == AsString(held));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.dat"));
+}
+
+// `--port /dev/tty`, or the name of the terminal t16c runs in: refused, with
+// nothing sent to the screen and the terminal left as it was.
+TEST(CliLink, TheUsersTerminalIsNoPort) {
+  TempDir dir;
+  const auto code = dir.Write("code.dat", AsString(RandomImage(26)));
+  const auto errFile = dir.path() / "err.txt";
+  testing::UserTerminal terminal;
+  ASSERT_FALSE(terminal.path.empty());
+  const termios before = terminal.Settings();
+  for (const std::string& port : {std::string("/dev/tty"), terminal.path}) {
+    const int status = terminal.RunInItsSession([&] {
+      const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0 || dup2(err, STDERR_FILENO) < 0) return 125;
+      execl(T16C_PATH, T16C_PATH, "write", "--port", port.c_str(), code.c_str(), static_cast<char*>(nullptr));
+      return 127;
+    });
+    EXPECT_EQ(status, LINK_NO_ANSWER) << port;
+    EXPECT_EQ(ReadFile(errFile), "Открытие порта\nНе могу открыть порт\nЭто терминал пользователя, а не порт прибора\n")
+        << port;
+    EXPECT_EQ(terminal.Screen(), "") << port;
+    const termios after = terminal.Settings();
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << port;
+    EXPECT_EQ(after.c_iflag, before.c_iflag) << port;
+  }
+}
+
 // A failed write whose panel would not go back to working mode ends with
 // both facts, each a line of its own.
 TEST(CliLink, PanelLeftInConfigurationModeIsSaid) {
@@ -250,28 +299,54 @@ TEST(CliLink, PanelLeftInConfigurationModeIsSaid) {
   EXPECT_EQ(run.err.substr(run.err.size() - end.size()), end) << run.err;
 }
 
-// Ctrl-C while the blocks go out: the block under way is finished, no further
-// block is sent, and the panel is returned to working mode.
-TEST(CliLink, InterruptDuringTheBlocks) {
+// Ctrl-C, SIGTERM (a shutdown, `timeout`) or SIGHUP (a closed ssh session)
+// while the blocks go out or come in: the block under way is finished, no
+// further block is moved, the panel is returned to working mode, and after a
+// write the erased panel is said.
+struct InterruptCase {
+  const char* name;
+  int signal;
+  const char* command;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+
+class CliInterrupt : public ::testing::TestWithParam<InterruptCase> {};
+
+TEST_P(CliInterrupt, StopsBetweenBlocksAndReturnsThePanelToWorkingMode) {
+  const InterruptCase& c = GetParam();
+  const bool write = std::string(c.command) == "write";
   TempDir dir;
   const auto code = dir.Write("code.dat", AsString(RandomImage(24)));
   PanelProcess panel({});
   ASSERT_FALSE(panel.path.empty());
 
-  const InterruptedRun run = RunToolInterruptedAt({T16C_PATH, "write", "--port", panel.path, code.string()}, "   2/112");
+  const std::vector<std::string> command =
+      write ? std::vector<std::string>{T16C_PATH, "write", "--port", panel.path, code.string()}
+            : std::vector<std::string>{T16C_PATH, "read", "--port", panel.path, "-o", (dir.path() / "out.dat").string()};
+  const InterruptedRun run = RunToolInterruptedAt(command, "   2/112", c.signal);
   const auto log = panel.Stop();
 
   ASSERT_TRUE(run.interrupted) << run.err;
-  EXPECT_EQ(run.status, LINK_CANCELLED);
+  EXPECT_EQ(run.status, LINK_CANCELLED) << run.err;
   EXPECT_TRUE(Contains(run.err, std::string("\n") + kStageLeaveConfig + "\n")) << run.err;
   EXPECT_FALSE(Contains(run.err, "Ошибка")) << run.err;
-  EXPECT_TRUE(Contains(run.err, std::string("\n") + kMessagePartlyWritten + "\n")) << run.err;
+  EXPECT_EQ(Contains(run.err, std::string("\n") + kMessagePartlyWritten + "\n"), write) << run.err;
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "working mode");
-  const long blocks = testing::CountStarting(log, "write block");
+  const long blocks = testing::CountStarting(log, write ? "write block" : "read block");
   EXPECT_GE(blocks, 3);
   EXPECT_LE(blocks, 4);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.dat"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliInterrupt,
+                         ::testing::Values(InterruptCase{"write_SIGINT", SIGINT, "write"},
+                                           InterruptCase{"write_SIGTERM", SIGTERM, "write"},
+                                           InterruptCase{"write_SIGHUP", SIGHUP, "write"},
+                                           InterruptCase{"read_SIGTERM", SIGTERM, "read"},
+                                           InterruptCase{"read_SIGHUP", SIGHUP, "read"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace t16

@@ -64,6 +64,10 @@ class FakePort : public SerialPort {
       for (std::uint8_t b : answer) incoming_.push_back({clock_.now + 1, b});
     }
     late_.clear();
+    // A line that echoes gives every byte back as it crosses, ahead of the answer.
+    for (std::size_t i = 0; echo && i < count; ++i) {
+      incoming_.push_back({clock_.now + static_cast<std::int64_t>(i + 1) * kLineByteUs, bytes[i]});
+    }
     const std::int64_t arrival = clock_.now + static_cast<std::int64_t>(count) * kLineByteUs;
     const bool late = answerLate && answerLate(written.size() - 1);
     for (auto& answer : responder_(frame, arrival)) {
@@ -103,6 +107,7 @@ class FakePort : public SerialPort {
   PortOpenError failOpenWith = PortOpenError::kNone;
   int closeCount = 0;
   std::size_t writeLimit = SIZE_MAX;
+  bool echo = false;  // every frame written comes back
   // Whether the answers to the n-th frame written (from 0) come late: after
   // the read that waited for them, behind the next frame.
   std::function<bool(std::size_t n)> answerLate;

@@ -107,6 +107,9 @@ class PanelProcess {
     return status;
   }
 
+  // The read end of the panel's log, for a test that leaves it unread.
+  int logFd() const { return output_ ? fileno(output_) : -1; }
+
   std::string path;  // empty when the panel did not start
 
  private:

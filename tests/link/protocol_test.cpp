@@ -128,6 +128,31 @@ TEST(IdentifyPanel, AnswersAndAddresses) {
   }
 }
 
+// A line that gives the request back is seen whatever follows the echo: a
+// panel's answer, nothing, or a panel with the address 0x30C.
+TEST(IdentifyPanel, ALineThatEchoesIsNamedAndGivesNoAddress) {
+  struct Case {
+    const char* name;
+    bool echo;
+    Bytes answer;
+    std::uint32_t address;
+  };
+  const Case cases[] = {
+      {"echo, then the panel", true, {0x80, 0x34, 0x12, 0x00, 0x00}, 0},
+      {"echo alone", true, {}, 0},
+      {"echo, then a panel without an address", true, {0x80, 0x0C, 0x03, 0x00, 0x00}, 0},
+      {"no echo", false, {0x80, 0x34, 0x12, 0x00, 0x00}, 0x1234},
+      {"no echo, no panel", false, {}, 0},
+  };
+  for (const auto& c : cases) {
+    ScriptedLink s({c.answer});
+    s.port.echo = c.echo;
+    bool echoed = !c.echo;
+    EXPECT_EQ(IdentifyPanel(s.link, &echoed), c.address) << c.name;
+    EXPECT_EQ(echoed, c.echo) << c.name;
+  }
+}
+
 TEST(WritePort, WaitsTwelveTenthsOfAMillisecondPerByte) {
   const std::pair<std::size_t, std::int64_t> cases[] = {{5, 6}, {6, 7}, {13, 15}, {1043, 1251}};
   for (const auto& [size, ms] : cases) {
@@ -137,28 +162,37 @@ TEST(WritePort, WaitsTwelveTenthsOfAMillisecondPerByte) {
   }
 }
 
+// declined: the panel said, validly, every time, that it did not take the
+// frame; only then is an erase sure not to have happened.
 TEST(SendDataFrame, AcceptanceStatuses) {
   struct Case {
     const char* name;
     std::vector<Bytes> answers;
     int result;
     std::size_t framesSent;
+    bool declined;
   };
   const Case cases[] = {
-      {"accepted", {Acceptance(3)}, LINK_OK, 1},
-      {"not yet, then accepted", {Acceptance(1), Acceptance(3)}, LINK_OK, 2},
-      {"not yet twice", {Acceptance(1), Acceptance(1)}, LINK_FAILED, 2},
-      {"refused 0", {Acceptance(0), Acceptance(3)}, LINK_REFUSED, 1},
-      {"refused 2", {Acceptance(2), Acceptance(3)}, LINK_REFUSED, 1},
-      {"status above 3", {Acceptance(4), Acceptance(4)}, LINK_FAILED, 2},
-      {"no answer twice", {{}, {}}, LINK_FAILED, 2},
-      {"other kind in the answer", {Busy(3), Acceptance(3)}, LINK_OK, 2},
-      {"seven bytes", {Bytes{0x80, 0x34, 0x12, 0x00, 0x60, 0x03, 0x00}, Acceptance(3)}, LINK_OK, 2},
+      {"accepted", {Acceptance(3)}, LINK_OK, 1, false},
+      {"not yet, then accepted", {Acceptance(1), Acceptance(3)}, LINK_OK, 2, false},
+      {"not yet twice", {Acceptance(1), Acceptance(1)}, LINK_FAILED, 2, true},
+      {"refused 0", {Acceptance(0), Acceptance(3)}, LINK_REFUSED, 1, true},
+      {"refused 2", {Acceptance(2), Acceptance(3)}, LINK_REFUSED, 1, true},
+      {"not yet, then refused", {Acceptance(1), Acceptance(0)}, LINK_REFUSED, 2, true},
+      // The first may have been taken unheard, and the second refused as the panel was busy with it.
+      {"no answer, then refused", {{}, Acceptance(0)}, LINK_REFUSED, 2, false},
+      {"status above 3", {Acceptance(4), Acceptance(4)}, LINK_FAILED, 2, false},
+      {"no answer twice", {{}, {}}, LINK_FAILED, 2, false},
+      {"not yet, then no answer", {Acceptance(1), {}}, LINK_FAILED, 2, false},
+      {"other kind in the answer", {Busy(3), Acceptance(3)}, LINK_OK, 2, false},
+      {"seven bytes", {Bytes{0x80, 0x34, 0x12, 0x00, 0x60, 0x03, 0x00}, Acceptance(3)}, LINK_OK, 2, false},
   };
   for (const auto& c : cases) {
     ScriptedLink s(c.answers);
     const std::uint8_t erase = OP_ERASE;
-    EXPECT_EQ(SendDataFrame(s.link, &erase, 1, 40), c.result) << c.name;
+    bool declined = !c.declined;
+    EXPECT_EQ(SendDataFrame(s.link, &erase, 1, 40, &declined), c.result) << c.name;
+    EXPECT_EQ(declined, c.declined) << c.name;
     EXPECT_EQ(s.port.written.size(), c.framesSent) << c.name;
     for (const auto& frame : s.port.written) EXPECT_EQ(frame, s.port.written[0]) << c.name;
   }
@@ -168,8 +202,10 @@ TEST(SendDataFrame, ShortWriteIsAnIoError) {
   ScriptedLink s({Acceptance(3)});
   s.port.writeLimit = 12;
   const std::uint8_t erase = OP_ERASE;
-  EXPECT_EQ(SendDataFrame(s.link, &erase, 1, 0), LINK_IO_ERROR);
+  bool declined = false;
+  EXPECT_EQ(SendDataFrame(s.link, &erase, 1, 0, &declined), LINK_IO_ERROR);
   EXPECT_EQ(s.port.written.size(), 1u);
+  EXPECT_TRUE(declined);  // no frame went out whole that the panel could have taken
 }
 
 TEST(FetchDataFrame, Answers) {

@@ -26,6 +26,7 @@
 #include "image/image.h"
 #include "tests/link/panel_process.h"
 #include "tests/link/speed_up.h"
+#include "tests/link/user_terminal.h"
 #include "link/serial_port.h"
 #include "link/sped_up_link.h"
 #include "link/transfer.h"
@@ -434,20 +435,74 @@ TEST(PtyPanel, AnswersAShortFrameNoSoonerThanItsLineTimeAndItsReaction) {
   port->Close();
 }
 
+// The computer's end of a panel's line, raw and not blocking, for a test
+// that plays the computer frame by frame; -1 when it does not open.
+int OpenRawLine(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  termios tio{};
+  if (fd >= 0 && tcgetattr(fd, &tio) == 0) {
+    cfmakeraw(&tio);
+    if (tcsetattr(fd, TCSANOW, &tio) == 0) return fd;
+  }
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+bool SameLine(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+// The terminal a user works in is no port: ours (by its own name or as
+// /dev/tty) and another session's are refused before anything is set or
+// sent, and the terminal stays as it was.
+TEST(PtyPort, RefusesAUsersTerminal) {
+  testing::UserTerminal terminal;
+  ASSERT_FALSE(terminal.path.empty());
+  const termios before = terminal.Settings();
+  ASSERT_TRUE(before.c_lflag & ECHO);
+  const auto refusedInItsSession = [&](const std::string& name) {
+    return terminal.RunInItsSession([&] {
+      const auto port = MakeSystemSerialPort();
+      return !port->Open(name) && port->openError() == PortOpenError::kTerminal ? 0 : 1;
+    });
+  };
+  EXPECT_EQ(refusedInItsSession("/dev/tty"), 0);
+  EXPECT_EQ(refusedInItsSession(terminal.path), 0);
+  {
+    testing::SessionOn shell(terminal.path);
+    ASSERT_TRUE(shell.started);
+    const auto port = MakeSystemSerialPort();
+    EXPECT_FALSE(port->Open(terminal.path));
+    EXPECT_EQ(port->openError(), PortOpenError::kTerminal);
+  }
+  EXPECT_TRUE(SameLine(terminal.Settings(), before));
+  EXPECT_EQ(terminal.Screen(), "");
+}
+
+// A port is given back with the settings it had: a terminal set raw for the
+// panel's line and left so would no longer echo or take Ctrl-C.
+TEST(PtyPort, ClosingRestoresTheLineSettings) {
+  testing::UserTerminal line;  // nobody's terminal: a port like any other
+  ASSERT_FALSE(line.path.empty());
+  const termios before = line.Settings();
+  const auto port = MakeSystemSerialPort();
+  ASSERT_TRUE(port->Open(line.path));
+  EXPECT_FALSE(line.Settings().c_lflag & ECHO);
+  port->Close();
+  EXPECT_TRUE(SameLine(line.Settings(), before));
+}
+
 // A computer side that sends frames and never reads fills the line: the panel
-// must still end on SIGTERM or SIGINT, and save what the session wrote.
+// must still end on SIGTERM, SIGINT or SIGHUP, and save what the session wrote.
 TEST(PtyPanel, EndsAndSavesWhileTheComputerDoesNotRead) {
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     const fs::path dir = TempDir("unread" + std::to_string(signal));
     const fs::path file = dir / "panel.dat";
     PanelProcess panel({"--image", file.string()});
     ASSERT_FALSE(panel.path.empty());
-    const int fd = ::open(panel.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    const int fd = OpenRawLine(panel.path);
     ASSERT_GE(fd, 0);
-    termios tio{};
-    ASSERT_EQ(tcgetattr(fd, &tio), 0);
-    cfmakeraw(&tio);
-    ASSERT_EQ(tcsetattr(fd, TCSANOW, &tio), 0);
 
     constexpr std::uint32_t kAddress = 0x012345;
     std::uint8_t block[4 + kBlockSize] = {OP_WRITE_BLOCK, 3, 0, 0};
@@ -489,6 +544,54 @@ TEST(PtyPanel, EndsAndSavesWhileTheComputerDoesNotRead) {
     EXPECT_TRUE(ReadFile(file) == expected) << signal;
     fs::remove_all(dir);
   }
+}
+
+// A log nobody reads fills its pipe; the panel goes on answering, drops the
+// lines that do not fit, and ends on SIGTERM at once. Each identification
+// request is a line of the log; the pipe is shrunk to two pages so that a
+// few hundred of them fill it.
+TEST(PtyPanel, EndsWhileNobodyReadsItsLog) {
+  PanelProcess panel({});
+  ASSERT_FALSE(panel.path.empty());
+  ASSERT_GT(fcntl(panel.logFd(), F_SETPIPE_SZ, 8192), 0);
+  const int fd = OpenRawLine(panel.path);
+  ASSERT_GE(fd, 0);
+
+  // Requests in bursts of 20, as a flood comes, their answers read away,
+  // until the log has filled a page of its pipe and 1 000 more requests have
+  // gone out: three times what the rest of the pipe holds. The last 200 must
+  // still be answered.
+  Bytes burst;
+  const Bytes identify = IdentifyRequest();
+  for (int i = 0; i < 20; ++i) burst.insert(burst.end(), identify.begin(), identify.end());
+  int logged = 0, sentAfterFull = -1, answeredAtTheEnd = 0;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (sentAfterFull < 1000 && std::chrono::steady_clock::now() < giveUp) {
+    if (write(fd, burst.data(), burst.size()) != static_cast<ssize_t>(burst.size())) {
+      usleep(1000);
+      continue;
+    }
+    if (sentAfterFull >= 0) sentAfterFull += 20;
+    std::uint8_t answer[256];
+    for (pollfd pfd{fd, POLLIN, 0}; poll(&pfd, 1, 10) == 1;) {
+      const ssize_t n = read(fd, answer, sizeof answer);
+      if (n <= 0) break;
+      if (sentAfterFull > 800) answeredAtTheEnd += static_cast<int>(n);
+    }
+    ASSERT_EQ(ioctl(panel.logFd(), FIONREAD, &logged), 0);
+    if (sentAfterFull < 0 && logged >= 4096) sentAfterFull = 0;
+  }
+  close(fd);
+  ASSERT_GE(sentAfterFull, 1000) << "the log never filled its pipe (" << logged << " bytes)";
+  EXPECT_GT(answeredAtTheEnd, 0) << "the full log held up the line";
+
+  const auto begin = std::chrono::steady_clock::now();
+  const auto status = panel.StopWith(SIGTERM, std::chrono::seconds(1));
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
+  ASSERT_TRUE(status.has_value()) << "t16-panel did not end within 1 s of SIGTERM";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  RecordProperty("stop_ms", static_cast<int>(ms));
 }
 
 // With answers trickling in at the line's speed, as from a real panel, each

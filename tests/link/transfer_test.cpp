@@ -192,6 +192,73 @@ TEST(TransferWorker, PanelFaults) {
   }
 }
 
+// A line that gives every frame back is found while looking for the panel,
+// and named; the panel is never asked into configuration mode, let alone
+// erased.
+TEST(TransferWorker, ALineThatEchoesStopsBeforeThePanelIsTouched) {
+  struct Case {
+    const char* name;
+    TransferMode mode;
+    PanelFaults faults;
+  };
+  const Case cases[] = {
+      {"write", TransferMode::kWrite, {}},
+      {"read", TransferMode::kRead, {}},
+      {"write, no panel behind the adapter", TransferMode::kWrite, {.silent = true}},
+  };
+  for (const auto& c : cases) {
+    Transfer run({.faults = c.faults}, c.mode);
+    run.port.echo = true;
+    const auto held = run.panel.memory();
+    EXPECT_EQ(run.Go(), LINK_FAILED) << c.name;
+    EXPECT_EQ(run.stages, (std::vector<std::string>{kStageOpenPort, kStageFindPanel})) << c.name;
+    EXPECT_EQ(run.messages, std::vector<std::string>{kMessageLineEchoes}) << c.name;
+    EXPECT_EQ(run.finished, std::vector<int>{LINK_FAILED}) << c.name;
+    EXPECT_EQ(run.port.written, std::vector<Bytes>{IdentifyRequest()}) << c.name;
+    EXPECT_EQ(run.panel.memory(), held) << c.name;
+    EXPECT_EQ(run.port.closeCount, 1) << c.name;
+  }
+}
+
+// The panel took the erase, but what came back was no valid answer: it may
+// be erased, and the installer hears so.
+TEST(TransferWorker, EraseWithoutAValidAnswerMayHaveErased) {
+  struct Case {
+    const char* name;
+    std::function<Bytes(const Bytes& acceptance)> answer;  // what comes back instead of the acceptance
+  };
+  const Case cases[] = {
+      {"silence", [](const Bytes&) { return Bytes{}; }},
+      {"garbage", [](const Bytes&) { return Bytes{0x13, 0x37, 0x00, 0xFF}; }},
+      {"a frame cut short", [](const Bytes& a) { return Bytes(a.begin(), a.begin() + 4); }},
+      {"another address", [](const Bytes& a) {
+         Bytes b = a;
+         b[1] ^= 0x01;
+         return b;
+       }},
+      {"a status no panel gives", [](const Bytes& a) {
+         Bytes b = a;
+         b[5] = 0x07;
+         return b;
+       }},
+  };
+  const std::uint8_t erase = OP_ERASE;
+  const Bytes eraseFrame = DataFrame(0x012345, &erase, 1);
+  for (const auto& c : cases) {
+    Transfer run({});
+    run.port.SetResponder([&, panelEnd = PanelEnd(run.panel)](const Bytes& frame, std::int64_t nowUs) {
+      std::vector<Bytes> answers = panelEnd(frame, nowUs);
+      if (frame != eraseFrame) return answers;
+      for (Bytes& answer : answers) answer = c.answer(answer);
+      return answers;
+    });
+    EXPECT_EQ(run.Go(), LINK_FAILED) << c.name;
+    EXPECT_EQ(run.messages, (std::vector<std::string>{kMessageEraseFailed, kMessagePartlyWritten})) << c.name;
+    EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "erase"), 2) << c.name;  // both attempts carried out
+    EXPECT_EQ(run.events.back(), "working mode") << c.name;
+  }
+}
+
 TEST(TransferWorker, FailedBlockWriteStopsTheTransfer) {
   Transfer run({});
   run.onProgress = [&](int position) {
@@ -213,6 +280,7 @@ TEST(TransferWorker, PortThatDoesNotOpenSaysWhy) {
 #endif
       {PortOpenError::kNotSerial, "Это не последовательный порт"},
       {PortOpenError::kSettingsRefused, "Порт не принимает настройки линии"},
+      {PortOpenError::kTerminal, "Это терминал пользователя, а не порт прибора"},
       {PortOpenError::kOther, "Ошибка работы с портом"},
   };
   for (const auto& [error, reason] : cases) {

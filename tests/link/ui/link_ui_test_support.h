@@ -39,6 +39,9 @@ class RecordingDialogs : public Dialogs {
   QString OpenFileName(QWidget*, const FileDialogRequest&) override { return {}; }
   QString SaveFileName(QWidget*, const FileDialogRequest&) override { return {}; }
   std::optional<QFont> ChooseFont(QWidget*, const QFont&) override { return std::nullopt; }
+  std::optional<QString> AskText(QWidget*, const QString&, const QString&, const QString&) override {
+    return std::nullopt;
+  }
 
  private:
   std::vector<ShownBox>& boxes_;

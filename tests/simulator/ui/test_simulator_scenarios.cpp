@@ -299,12 +299,35 @@ class TestSimulatorScenarios : public QObject {
     QVERIFY(view->marks().empty());
   }
 
+  // A result that names a long file still shows whole in the window as it
+  // opens, and is the information line's tooltip too.
+  void aScenarioResultShowsWhole() {
+    const QString name = QStringLiteral("проверка охраны периметра, второй корпус, вечер.t16test");
+    WriteScenario(name, "register 3=GuardedZone\ncycles 2\nexpect 2:3:armed=FLAG_OFF\n");
+    SimulatorWindow window(h->session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    RunInWindow(window, InDir(name));
+    const auto* info = window.findChild<QLineEdit*>(QStringLiteral("infoLine"));
+    const QString result = "Сценарий " + name + ": выполнено ожиданий 1 из 1";
+    QCOMPARE(info->text(), result);
+    QCOMPARE(info->toolTip(), result);
+    // QLineEdit's own margins and frame take about 8 pixels.
+    QVERIFY2(info->fontMetrics().horizontalAdvance(result) + 8 <= info->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 of %2 pixels").arg(info->fontMetrics().horizontalAdvance(result)).arg(info->contentsRect().width())));
+  }
+
   // A scenario that cannot run says why in the core's words and runs nothing.
+  // The files it names are spelled as the system spells them (the test's
+  // folder stands as %D, with forward slashes).
   void aScenarioThatCannotRunSaysWhy_data() {
     QTest::addColumn<QByteArray>("scenario");
-    QTest::addColumn<QString>("problem");  // after the scenario's path
-    QTest::newRow("a wrong statement") << QByteArray("\n\ncycles five\n") << ":3: cycles wants a number, not 'five'";
-    QTest::newRow("an unknown function") << QByteArray("register 3=Nobody\n") << ":1: unknown function 'Nobody'";
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("a wrong statement") << QByteArray("\n\ncycles five\n")
+                                       << "%D/bad.t16test:3: cycles wants a number, not 'five'";
+    QTest::newRow("an unknown function") << QByteArray("register 3=Nobody\n") << "%D/bad.t16test:1: unknown function 'Nobody'";
+    QTest::newRow("a missing configuration, with a slash of its own")
+        << QByteArray("config sub/missing.t16cfg\n") << "%D/bad.t16test:1: %D/sub/missing.t16cfg: Не могу открыть файл";
   }
   void aScenarioThatCannotRunSaysWhy() {
     QFETCH(QByteArray, scenario);
@@ -312,8 +335,11 @@ class TestSimulatorScenarios : public QObject {
     WriteScenario(QStringLiteral("bad.t16test"), scenario.constData());
     SimulatorWindow window(h->session);
     RunInWindow(window, InDir("bad.t16test"));
-    h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"), "Сценарий не выполнен:\n" + InDir("bad.t16test") + problem,
-                             BoxIcon::Warning);
+    QString shown = problem.replace(QStringLiteral("%D"), h->dir());
+#ifdef Q_OS_WIN
+    shown.replace(u'/', u'\\');
+#endif
+    h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"), "Сценарий не выполнен:\n" + shown, BoxIcon::Warning);
     QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("0"));
     QVERIFY(window.scenarioOutcomes().empty());
   }

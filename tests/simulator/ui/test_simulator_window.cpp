@@ -89,6 +89,30 @@ class TestSimulatorWindow : public QObject {
     QCOMPARE(h->Compile("guarded_zone.t16"), int(kCompiledOk));
   }
 
+  // The window opens, and can be made, no larger than a 1366×768 screen
+  // above a taskbar (1366×728) with Windows' title bar and borders around
+  // it; at its smallest every label and button still shows its text.
+  void theWindowFitsASmallScreenAboveTheTaskbar() {
+    const QSize kScreenAboveTaskbar(1366, 728);
+    const QSize kWindowsFrame(16, 39);
+    SimulatorWindow window(h->session);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QSize& size : {window.size(), window.minimumSizeHint()}) {
+      QVERIFY2((size + kWindowsFrame).boundedTo(kScreenAboveTaskbar) == size + kWindowsFrame,
+               qPrintable(QStringLiteral("%1×%2").arg(size.width()).arg(size.height())));
+    }
+    window.resize(window.minimumSizeHint());
+    QTRY_COMPARE(window.size(), window.minimumSizeHint());
+    for (QWidget* part : window.findChildren<QWidget*>()) {
+      if (!part->isVisible() || !(qobject_cast<QLabel*>(part) || qobject_cast<QAbstractButton*>(part))) continue;
+      const QString text = part->property("text").toString().remove(u'&');
+      QVERIFY2(part->contentsRect().width() >= part->fontMetrics().horizontalAdvance(text) &&
+                   part->height() >= part->fontMetrics().height(),
+               qPrintable(part->objectName() + u' ' + text));
+    }
+  }
+
   void afterAChangedProgramOnlyConfigurationIsPossible() {
     SimulatorWindow window(h->session);
     for (const char* button : {"runButton", "stepButton", "initButton", "stopButton"}) {
