@@ -3,6 +3,10 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QSettings>
+#include <QStandardPaths>
+
+#include "app/document.h"
+#include "platform/file_read.h"
 
 namespace t16 {
 
@@ -45,20 +49,38 @@ void WriteFont(QSettings& settings, const FontKeys& keys, const LogFont& font) {
   settings.setValue(keys.charset, font.lfCharSet);
 }
 
-// "Courier" is the family every Windows installation has; where it is
-// missing the system's own fixed-pitch family stands in for it, so that a
-// fresh installation shows a monospaced editor everywhere.
-QString ResolveFamily(const QString& face) {
-  if (face.compare(kDefaultFace, Qt::CaseInsensitive) == 0 && !QFontDatabase::hasFamily(face)) {
-    // The family the system really draws, not an alias such as "monospace",
-    // so that the font dialog finds it in its list.
-    return QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family();
+// The first family in the database's order that Qt draws fixed-pitch, by
+// its own test of the font it would use; empty when there is none.
+QString InstalledFixedPitchFamily() {
+  const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (QFontInfo(system).fixedPitch()) return QFontInfo(system).family();
+  for (const QString& family : QFontDatabase::families()) {
+    const QFontInfo drawn{QFont(family)};
+    if (drawn.fixedPitch() && drawn.family() == family) return family;
   }
-  return face;
+  return {};
+}
+
+// The family a record is drawn with. "Courier" is the family every Windows
+// installation has; where the system draws a fixed-pitch record's family in
+// another, proportional one (a missing "Courier" resolved to a serif), an
+// installed fixed-pitch family stands in, so that the editor stays
+// monospaced everywhere. A family that is installed is drawn as chosen. Not
+// an alias such as "monospace": the family the system really draws, which
+// the font dialog finds in its list.
+QString UsedFamily(const LogFont& record) {
+  QFont wanted(record.lfFaceName);
+  wanted.setStyleHint(QFont::TypeWriter);
+  const QFontInfo drawn(wanted);
+  if (drawn.family().isEmpty()) return record.lfFaceName;  // a platform without fonts draws nothing
+  const bool substituted = drawn.family().compare(record.lfFaceName, Qt::CaseInsensitive) != 0;
+  if (record.lfPitchAndFamily != kFixedPitch || !substituted || drawn.fixedPitch()) return drawn.family();
+  const QString fixed = InstalledFixedPitchFamily();
+  return fixed.isEmpty() ? drawn.family() : fixed;
 }
 
 QFont BaseFont(const LogFont& record) {
-  QFont font(ResolveFamily(record.lfFaceName));
+  QFont font(UsedFamily(record));
   if (record.lfPitchAndFamily == kFixedPitch) {
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
@@ -68,6 +90,36 @@ QFont BaseFont(const LogFont& record) {
 }
 
 }  // namespace
+
+QString UnusableSettingsFile() {
+#ifdef Q_OS_WIN
+  return {};
+#else
+  const QString names[] = {QStringLiteral("/%1/%2.conf").arg(QString::fromLatin1(kOrganization),
+                                                              QString::fromLatin1(kApplicationName)),
+                           QStringLiteral("/%1.conf").arg(QString::fromLatin1(kOrganization))};
+  for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+    for (const QString& name : names) {
+      // Opened without waiting and refused before a byte is read.
+      if (ReadFileWhole(PlatformPath(folder + name), 0).status == ReadStatus::kNotRegularFile) return folder + name;
+    }
+  }
+  return {};
+#endif
+}
+
+void KeepSettingsIn(const QString& folder) {
+  for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+    QSettings::setPath(QSettings::NativeFormat, scope, folder);
+    QSettings::setPath(QSettings::IniFormat, scope, folder);
+  }
+}
+
+QString UnusableSettingsMessage(const QString& file) {
+  return QStringLiteral("Файл настроек %1 не является обычным файлом.\n"
+                        "Настройки в этом сеансе не будут ни прочитаны, ни сохранены.")
+      .arg(file);
+}
 
 AppSettings ReadSettings(QSettings& settings) {
   settings.beginGroup(kSettingsSection);
@@ -94,7 +146,7 @@ void WriteSettings(QSettings& settings, const AppSettings& values) {
 
 QString FontDescription(const LogFont& font) {
   return QStringLiteral("%1, %2%3")
-      .arg(font.lfFaceName)
+      .arg(UsedFamily(font))
       .arg(font.PointSize())
       .arg(font.lfWeight > kBoldAbove ? QStringLiteral(", полужирный") : QString());
 }

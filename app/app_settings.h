@@ -51,7 +51,20 @@ AppSettings ReadSettings(QSettings& settings);
 // writes them, then the link's.
 void WriteSettings(QSettings& settings, const AppSettings& values);
 
-// "Courier, 10" or "Courier, 10, полужирный".
+// QSettings opens its files as it is created, with an open() that waits: a
+// FIFO in the place of one would hold the application before its window
+// shows. The first of its files (the application's and the organisation's,
+// of the user and of the system) that exists but is not a regular file, or
+// empty. Windows keeps the settings in the registry: always empty there.
+QString UnusableSettingsFile();
+// This run's settings go to `folder` instead, so that the file above is
+// neither read nor replaced.
+void KeepSettingsIn(const QString& folder);
+// What the user is told when the settings are kept aside.
+QString UnusableSettingsMessage(const QString& file);
+
+// "Courier, 10" or "Courier, 10, полужирный", with the family the font is
+// drawn with (another where the record's is missing, see ToQFont).
 QString FontDescription(const LogFont& font);
 
 // The whole record: face, size, weight, italic, underline, strike-out. The

@@ -1,6 +1,5 @@
 #include "app/document.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,25 +17,6 @@ namespace t16 {
 namespace {
 
 // The ending after each line, and the lines joined by '\n'.
-std::vector<LineEnding> SplitEndings(const QByteArray& bytes, QByteArray& lines) {
-  std::vector<LineEnding> endings;
-  lines.reserve(bytes.size());
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') {
-      endings.push_back(LineEnding::Lf);
-    } else if (bytes[i] == '\r') {
-      const bool crlf = i + 1 < bytes.size() && bytes[i + 1] == '\n';
-      endings.push_back(crlf ? LineEnding::CrLf : LineEnding::Cr);
-      if (crlf) ++i;
-    } else {
-      lines.append(bytes[i]);
-      continue;
-    }
-    lines.append('\n');
-  }
-  return endings;
-}
-
 QByteArray Cp1251Bytes(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   return QByteArray::fromStdString(Utf8ToCp1251(std::string_view(utf8.constData(), utf8.size())));
@@ -53,12 +33,31 @@ QByteArray EndingBytes(LineEnding ending) {
 
 }  // namespace
 
+// One pass from the file's bytes to the editor's text: each line break
+// becomes '\n' and its kind is noted, every other byte its character (all of
+// Windows-1251 lies in one UTF-16 unit). A large file opens without an
+// intermediate copy.
 SourceText DecodeSource(const QByteArray& bytes) {
   SourceText source;
-  QByteArray lines;
-  source.endings = SplitEndings(bytes, lines);
+  source.text.resize(bytes.size());
+  QChar* out = source.text.data();
+  qsizetype n = 0;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b == '\n') {
+      source.endings.push_back(LineEnding::Lf);
+    } else if (b == '\r') {
+      const bool crlf = i + 1 < bytes.size() && bytes[i + 1] == '\n';
+      source.endings.push_back(crlf ? LineEnding::CrLf : LineEnding::Cr);
+      if (crlf) ++i;
+    } else {
+      out[n++] = QChar(static_cast<char16_t>(b < 0x80 ? b : kCp1251HighHalf[b - 0x80]));
+      continue;
+    }
+    out[n++] = u'\n';
+  }
+  source.text.truncate(n);
   if (!source.endings.empty()) source.ending = source.endings.front();
-  source.text = QString::fromStdString(Cp1251ToUtf8(std::string_view(lines.constData(), lines.size())));
   return source;
 }
 
@@ -195,35 +194,34 @@ FileResult OverwriteFile(const QString& path, const QByteArray& bytes) {
       WriteFileInPlace(PlatformPath(path), bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-namespace {
-
-QByteArray Digest(const QByteArray& bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
-
-}  // namespace
-
 void Document::RememberFileBytes(const QByteArray& bytes) {
-  known_ = Digest(bytes);
-  declined_.clear();
+  known_ = bytes;
+  declined_.reset();
 }
 
-std::optional<QByteArray> Document::DigestOnDisk() const {
+std::optional<QByteArray> Document::BytesOnDisk() const {
   if (path_.isEmpty()) return std::nullopt;
   QByteArray bytes;
   if (!ReadFileBytes(path_, bytes).ok) return std::nullopt;
-  return Digest(bytes);
+  return bytes;
 }
 
 bool Document::ChangedOnDisk() const {
-  const std::optional<QByteArray> disk = DigestOnDisk();
+  const std::optional<QByteArray> disk = BytesOnDisk();
   return disk && *disk != known_;
 }
 
+bool Document::MatchesDisk() const {
+  const std::optional<QByteArray> disk = BytesOnDisk();
+  return disk && *disk == known_;
+}
+
 bool Document::ReloadToOffer() const {
-  const std::optional<QByteArray> disk = DigestOnDisk();
+  const std::optional<QByteArray> disk = BytesOnDisk();
   return disk && *disk != known_ && *disk != declined_;
 }
 
-void Document::DeclineReload() { declined_ = DigestOnDisk().value_or(QByteArray()); }
+void Document::DeclineReload() { declined_ = BytesOnDisk(); }
 
 bool SameFile(const QString& a, const QString& b) {
   return !a.isEmpty() && !b.isEmpty() && SameFile(PlatformPath(a), PlatformPath(b));
@@ -260,7 +258,7 @@ bool Document::Save(const QString& path, const QString& text, const std::vector<
   }
   if (!result.ok) {
     dialogs.Message(owner, title,
-                    QStringLiteral("Не удалось сохранить файл %1.\n%2").arg(QDir::toNativeSeparators(path), result.error),
+                    SaveFailedText(path, result.error),
                     BoxIcon::Warning, BoxButtons::Ok);
     return false;
   }

@@ -102,11 +102,13 @@ class Document {
   // own save from another program's (another window on the same file, an
   // editor, a copy from a colleague).
   void RememberFileBytes(const QByteArray& bytes);
-  // A digest of the bytes the file holds now; nullopt when there is no file
-  // or it cannot be read.
-  std::optional<QByteArray> DigestOnDisk() const;
+  // The bytes the file holds now; nullopt when there is no file or it
+  // cannot be read.
+  std::optional<QByteArray> BytesOnDisk() const;
   // The file holds other bytes than this window last read or wrote.
   bool ChangedOnDisk() const;
+  // The file holds exactly the bytes this window last read or wrote.
+  bool MatchesDisk() const;
   // Changed on disk, and not to bytes the user already declined to reload:
   // one offer per change, not one per return to the window.
   bool ReloadToOffer() const;
@@ -121,8 +123,8 @@ class Document {
   void Reset() {
     path_.clear();
     ending_ = LineEnding::CrLf;
-    known_.clear();
-    declined_.clear();
+    known_.reset();
+    declined_.reset();
   }
   void Assign(const QString& path, LineEnding ending) {
     path_ = path;
@@ -133,8 +135,10 @@ class Document {
  private:
   QString path_;
   LineEnding ending_ = LineEnding::CrLf;
-  QByteArray known_;     // digest of the bytes last read or written
-  QByteArray declined_;  // digest of the bytes the user would not reload
+  // Kept whole, not as digests: comparing them with the file costs less than
+  // hashing its megabytes on every command, and a collision cannot hide a change.
+  std::optional<QByteArray> known_;     // the bytes last read or written
+  std::optional<QByteArray> declined_;  // the bytes the user would not reload
 };
 
 inline constexpr const char* kDocumentBaseName = "Config";

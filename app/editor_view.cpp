@@ -141,7 +141,7 @@ void EditorView::ShowAnalysis(std::shared_ptr<const knowledge::Analysis> analysi
         mark.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
       }
       mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-      mark.format.setUnderlineColor(QColor(d.kind == kWarning ? kWarningColor : kErrorColor));
+      mark.format.setUnderlineColor(QColor(d.kind == DiagnosticKind::kWarning ? kWarningColor : kErrorColor));
       mark.format.setToolTip(QString::fromStdString(d.text));
       marks_.append(mark);
     }
@@ -178,11 +178,11 @@ void EditorView::PaintMargin(QPaintEvent* event) {
   painter.fillRect(event->rect(), palette().window());
   if (!analysis_) return;
   // The worst diagnostic of each line.
-  QMap<int, std::uint8_t> lines;
+  QMap<int, DiagnosticKind> lines;
   for (const knowledge::Diagnostic& d : analysis_->diagnostics) {
     if (d.at.file != kShownFile) continue;
     const int line = std::max(d.at.line, 1);
-    lines[line] = std::max(lines.value(line, kWarning), d.kind);
+    lines[line] = std::max(lines.value(line, DiagnosticKind::kWarning), d.kind);
   }
   painter.setRenderHint(QPainter::Antialiasing);
   for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
@@ -192,7 +192,7 @@ void EditorView::PaintMargin(QPaintEvent* event) {
     if (found == lines.end()) continue;
     const qreal size = std::min<qreal>(kMarginWidth - 4, fontMetrics().height() - 4);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(*found == kWarning ? kWarningColor : kErrorColor));
+    painter.setBrush(QColor(*found == DiagnosticKind::kWarning ? kWarningColor : kErrorColor));
     painter.drawEllipse(QRectF(2, box.top() + (fontMetrics().height() - size) / 2, size, size));
   }
 }

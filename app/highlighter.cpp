@@ -1,6 +1,7 @@
 #include "app/highlighter.h"
 
 #include <array>
+#include <bitset>
 
 #include <QColor>
 
@@ -10,13 +11,14 @@ namespace t16 {
 
 namespace {
 
-QSet<char16_t> BuildLetterSet() {
-  QSet<char16_t> letters;
+// Looked up for every character of a file: one bit per UTF-16 unit.
+std::bitset<65536> BuildLetterSet() {
+  std::bitset<65536> letters;
   for (int byte = 1; byte < 256; ++byte) {
     if (!IsCp1251Letter(static_cast<unsigned char>(byte))) continue;
     const char raw = static_cast<char>(byte);
     const QString decoded = QString::fromStdString(Cp1251ToUtf8(std::string_view(&raw, 1)));
-    if (decoded.size() == 1) letters.insert(decoded.at(0).unicode());
+    if (decoded.size() == 1) letters.set(decoded.at(0).unicode());
   }
   return letters;
 }
@@ -35,12 +37,17 @@ constexpr std::array<const char16_t*, 3> kDirectiveWords = {u"include", u"define
 }  // namespace
 
 bool IsSourceLetter(QChar c) {
-  static const QSet<char16_t> letters = BuildLetterSet();
-  return letters.contains(c.unicode());
+  static const std::bitset<65536> letters = BuildLetterSet();
+  return letters.test(c.unicode());
 }
 
 Highlighter::Highlighter(QTextDocument* document, const Vocabulary& vocabulary)
-    : QSyntaxHighlighter(document), vocabulary_(vocabulary) {}
+    : QSyntaxHighlighter(document), vocabulary_(vocabulary) {
+  for (const TokenClass token : {TokenClass::Keyword, TokenClass::Constant, TokenClass::Number, TokenClass::String,
+                                 TokenClass::Comment, TokenClass::Directive}) {
+    formats_[static_cast<std::size_t>(token)] = FormatFor(token);
+  }
+}
 
 QTextCharFormat Highlighter::FormatFor(TokenClass token) {
   QTextCharFormat format;
@@ -90,10 +97,10 @@ void Highlighter::HighlightTokens(const QString& text) {
   while (i < text.size()) {
     const QChar c = text[i];
     if (StartsComment(text, i)) {
-      i = text[i + 1] == u'/' ? (setFormat(i, text.size() - i, FormatFor(TokenClass::Comment)), int(text.size()))
+      i = text[i + 1] == u'/' ? (setFormat(i, text.size() - i, Format(TokenClass::Comment)), int(text.size()))
                               : HighlightComment(text, i, i + 2);
     } else if (c == u'"') {
-      setFormat(i, 1, FormatFor(TokenClass::String));
+      setFormat(i, 1, Format(TokenClass::String));
       i = HighlightString(text, i + 1);
     } else if (c == u'#' && (i == 0 || IsBlank(text[i - 1]))) {
       i = HighlightDirective(text, i);
@@ -112,11 +119,11 @@ void Highlighter::HighlightTokens(const QString& text) {
 int Highlighter::HighlightComment(const QString& text, int from, int searchFrom) {
   const int end = static_cast<int>(text.indexOf(QStringLiteral("*/"), searchFrom));
   if (end < 0) {
-    setFormat(from, text.size() - from, FormatFor(TokenClass::Comment));
+    setFormat(from, text.size() - from, Format(TokenClass::Comment));
     setCurrentBlockState(kInComment);
     return static_cast<int>(text.size());
   }
-  setFormat(from, end + 2 - from, FormatFor(TokenClass::Comment));
+  setFormat(from, end + 2 - from, Format(TokenClass::Comment));
   return end + 2;
 }
 
@@ -126,19 +133,19 @@ int Highlighter::HighlightString(const QString& text, int from) {
   int i = from;
   while (i < text.size() && text[i] != u'"' && !StartsComment(text, i)) ++i;
   if (i >= text.size()) {
-    setFormat(from, i - from, FormatFor(TokenClass::String));
+    setFormat(from, i - from, Format(TokenClass::String));
     setCurrentBlockState(kInString);
     return i;
   }
   if (text[i] == u'"') {
-    setFormat(from, i + 1 - from, FormatFor(TokenClass::String));
+    setFormat(from, i + 1 - from, Format(TokenClass::String));
     return i + 1;
   }
-  setFormat(from, i - from, FormatFor(TokenClass::String));
+  setFormat(from, i - from, Format(TokenClass::String));
   // The comment hides the rest of the string from the compiler as well; what
   // follows the comment is still inside the literal.
   if (text[i + 1] == u'/') {
-    setFormat(i, text.size() - i, FormatFor(TokenClass::Comment));
+    setFormat(i, text.size() - i, Format(TokenClass::Comment));
     setCurrentBlockState(kInString);
     return static_cast<int>(text.size());
   }
@@ -150,11 +157,11 @@ int Highlighter::HighlightString(const QString& text, int from) {
 int Highlighter::HighlightWord(const QString& text, int from) {
   int end = from + 1;
   while (end < text.size() && IsNameCharacter(text[end])) ++end;
-  const QString word = text.mid(from, end - from);
+  const QString word = QString::fromRawData(text.constData() + from, end - from);
   if (vocabulary_.keywords.contains(word)) {
-    setFormat(from, end - from, FormatFor(TokenClass::Keyword));
+    setFormat(from, end - from, Format(TokenClass::Keyword));
   } else if (vocabulary_.constants.contains(word)) {
-    setFormat(from, end - from, FormatFor(TokenClass::Constant));
+    setFormat(from, end - from, Format(TokenClass::Constant));
   }
   return end;
 }
@@ -162,7 +169,7 @@ int Highlighter::HighlightWord(const QString& text, int from) {
 int Highlighter::HighlightNumber(const QString& text, int from) {
   int end = from + 1;
   while (end < text.size() && IsDigit(text[end])) ++end;
-  setFormat(from, end - from, FormatFor(TokenClass::Number));
+  setFormat(from, end - from, Format(TokenClass::Number));
   return end;
 }
 
@@ -173,7 +180,7 @@ int Highlighter::HighlightDirective(const QString& text, int from) {
     const QString directive = QString::fromUtf16(word);
     const int end = i + static_cast<int>(directive.size());
     if (text.mid(i, directive.size()) == directive && end < text.size() && IsBlank(text[end])) {
-      setFormat(from, end - from, FormatFor(TokenClass::Directive));
+      setFormat(from, end - from, Format(TokenClass::Directive));
       return end;
     }
   }

@@ -3,6 +3,8 @@
 // between double quotes, and a string literal may run over several lines.
 #pragma once
 
+#include <array>
+
 #include <QSet>
 #include <QString>
 #include <QSyntaxHighlighter>
@@ -49,7 +51,12 @@ class Highlighter : public QSyntaxHighlighter {
   int HighlightNumber(const QString& text, int from);
   int HighlightDirective(const QString& text, int from);
 
+  const QTextCharFormat& Format(TokenClass token) const { return formats_[static_cast<std::size_t>(token)]; }
+
   const Vocabulary& vocabulary_;
+  // FormatFor of every class, built once: a format per token would cost an
+  // allocation each, hundreds of thousands when a large file opens.
+  std::array<QTextCharFormat, 6> formats_;
   // A cursor rather than the block: it stays valid whatever edits follow.
   QTextCursor mark_;
   QTextCharFormat markFormat_;

@@ -2,10 +2,12 @@
 // as the one argument.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTemporaryDir>
 
 #include <memory>
 
 #include "dialogs/dialogs.h"
+#include "app/app_settings.h"
 #include "app/driven_run.h"
 #include "app/main_window.h"
 #include "simulator/sim_model.h"
@@ -36,6 +38,14 @@ int main(int argc, char* argv[]) {
   t16::DrivenDialogs drivenDialogs;
   const bool driven = parser.isSet(drive);
   t16::Dialogs& dialogs = driven ? static_cast<t16::Dialogs&>(drivenDialogs) : systemDialogs;
+  // Before the first QSettings: one that reads a FIFO never returns.
+  std::unique_ptr<QTemporaryDir> asideSettings;
+  if (const QString unusable = t16::UnusableSettingsFile(); !unusable.isEmpty()) {
+    asideSettings = std::make_unique<QTemporaryDir>();
+    t16::KeepSettingsIn(asideSettings->path());
+    dialogs.Message(nullptr, QStringLiteral("Внимание!"), t16::UnusableSettingsMessage(unusable), t16::BoxIcon::Warning,
+                    t16::BoxButtons::Ok);
+  }
   t16::MainWindow window(dialogs);
   window.AttachSimulator(*model);
   window.show();

@@ -47,8 +47,10 @@
 #include "simulator/ui/simulator_session.h"
 #include "simulator/ui/simulator_window.h"
 #include "simulator/sim_loader.h"
+#include "platform/safe_write.h"
 #include "link/ui/port_dialog.h"
 #include "link/ui/transfer_dialog.h"
+#include "link/transfer_report.h"
 
 namespace t16 {
 
@@ -577,6 +579,9 @@ bool MainWindow::SaveDocumentForCommand() {
                      BoxButtons::Ok);
     return false;
   }
+  // Unchanged, and the file still holds what this window read or wrote: the
+  // file is what the editor shows, and saving would only write it again.
+  if (!editor_->document()->isModified() && document_.MatchesDisk()) return true;
   return SaveTo(document_.path());  // a failure has been reported
 }
 
@@ -653,7 +658,7 @@ bool MainWindow::WriteCodeFile(const QString& path, const ConfigImage& image) {
 bool MainWindow::ReportCodeFileResult(const FileResult& result) {
   if (!result.ok) {
     dialogs_.Message(editor_, QStringLiteral("Ошибка"),
-                     result.opened ? QStringLiteral("Ошибка при записи файла") : QStringLiteral("Не могу создать файл"),
+                     QString::fromUtf8(result.opened ? kFileWriteFailedText : kCannotCreateFileText),
                      BoxIcon::Warning, BoxButtons::Ok);
   }
   return result.ok;
@@ -665,7 +670,7 @@ void MainWindow::SaveCodeFileAsCommand() {
   const int code = CompileAndShowMessages(false);
   if (code == -1) return;
   if (code != kCompiledOk) {
-    dialogs_.Message(editor_, QStringLiteral("Внимание!"), QStringLiteral("Компиляция не выполнена. Запись не возможна."),
+    dialogs_.Message(editor_, QStringLiteral("Внимание!"), QString::fromUtf8(kWriteRefusedUncompiled),
                      BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
@@ -736,7 +741,7 @@ void MainWindow::SetTransferLine(const QString& line) {
 }
 
 void MainWindow::WriteToDeviceCommand() {
-  if (!CompileForDevice(QStringLiteral("Компиляция не выполнена. Запись не возможна."))) return;
+  if (!CompileForDevice(QString::fromUtf8(kWriteRefusedUncompiled))) return;
   // The end line says whether the check by reading held: a good write needs
   // no box; a failure has had the transfer's own.
   ConfigImage image = compiler_->image;
@@ -864,7 +869,9 @@ void MainWindow::ShowCheck(const std::shared_ptr<const knowledge::Analysis>& ana
   }
   int errors = 0;
   int warnings = 0;
-  for (const knowledge::Diagnostic& d : analysis->diagnostics) (d.kind == kWarning ? warnings : errors) += 1;
+  for (const knowledge::Diagnostic& d : analysis->diagnostics) {
+    (d.kind == DiagnosticKind::kWarning ? warnings : errors) += 1;
+  }
   checkLabel_->setText(errors + warnings == 0 ? QStringLiteral("Ошибок нет")
                                               : QStringLiteral("Ошибок: %1, предупреждений: %2").arg(errors).arg(warnings));
 }

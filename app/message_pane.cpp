@@ -49,12 +49,12 @@ MessagePane::MessagePane(QWidget* parent) : QWidget(parent) {
 void MessagePane::FillMessages(const MessageList& messages, const QString& sourcePath) {
   list_->clear();
   QStringList paths{sourcePath};
-  for (const DiagnosticRecord& diagnostic : messages.diagnostics()) paths << QString::fromStdString(diagnostic.file);
+  for (const Diagnostic& diagnostic : messages.diagnostics()) paths << QString::fromStdString(diagnostic.file);
   paths.removeDuplicates();
   for (std::size_t slot = 0; slot < MessageList::kSlots && messages[slot] != MessageList::kUnused; ++slot) {
     auto* item = new QListWidgetItem(WithNativePaths(QString::fromStdString(messages[slot]), paths), list_);
     item->setToolTip(item->text());
-    if (const DiagnosticRecord* diagnostic = messages.DiagnosticAt(slot)) {
+    if (const Diagnostic* diagnostic = messages.DiagnosticAt(slot)) {
       item->setData(kFileRole, QString::fromStdString(diagnostic->file));
       item->setData(kLineRole, diagnostic->line);
     }

@@ -13,8 +13,7 @@ namespace {
 
 QSet<QString> Spellings(std::span<const VocabularyEntry> table, bool wordsOnly) {
   QSet<QString> words;
-  // The last row is the terminator: it is never matched.
-  for (const VocabularyEntry& row : table.first(table.size() - 1)) {
+  for (const VocabularyEntry& row : table) {
     const QString spelling = QString::fromStdString(Cp1251ToUtf8(row.code));
     if (spelling.isEmpty()) continue;
     if (wordsOnly && !(IsSourceLetter(spelling.at(0)) || spelling.at(0) == u'_')) continue;

@@ -25,7 +25,7 @@ inline std::unique_ptr<SimModel> LoadExample(const std::string& example) {
 }
 
 inline void BindEverything(SimModel& model, std::size_t ray) {
-  for (std::size_t k = 0; k < kParameterCount; ++k) {
+  for (std::size_t k = 0; k < panel::kParameterCount; ++k) {
     const SimParameter& p = model.rays[ray].function.parameters[k];
     if (!p.used) continue;
     if (p.type == kParamLoop) ApplySetting(model, ray, k, {kLoopKm6, static_cast<std::uint8_t>(ray % 64), 1});

@@ -18,10 +18,12 @@
 #include <memory>
 
 #include "bench/bench_models.h"
-#include "bench/no_dialogs.h"
+#include "bench/bench_windows.h"
 #include "simulator/ui/simulator_window.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 // multi_ray's functions, one after the other over the 128 rays, everything
@@ -68,6 +70,29 @@ struct ShownWindow {
   std::unique_ptr<simui::SimulatorSession> session;
   std::unique_ptr<simui::SimulatorWindow> window;
 };
+
+class NoLines : public EventSink {
+ public:
+  void AddLine(std::string_view) override {}
+};
+
+// The core alone on the same model and the same disturbances: what the
+// fastest run is measured against.
+void BM_CoreOnTheWindowsModel(benchmark::State& state) {
+  auto model = Configured();
+  if (!model) {
+    state.SkipWithError("example does not compile");
+    return;
+  }
+  NoLines sink;
+  std::uint32_t cycle = 0;
+  for (auto _ : state) {
+    Disturb(*model, ++cycle);
+    RunCycle(*model, sink);
+  }
+  state.counters["cycles_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                           benchmark::Counter::kIsRate);
+}
 
 void BM_WindowTick(benchmark::State& state) {
   ShownWindow shown(simui::RunSpeed::kDisplayPace);
@@ -152,6 +177,7 @@ void BM_FastestRunOneLinePerCycle(benchmark::State& state) {
   window.StopCommand();
 }
 
+BENCHMARK(BM_CoreOnTheWindowsModel)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_WindowTick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastestRun)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FastestRunOneLinePerCycle)->Unit(benchmark::kMillisecond)->MinTime(60.0);
@@ -159,11 +185,4 @@ BENCHMARK(BM_FastestRunOneLinePerCycle)->Unit(benchmark::kMillisecond)->MinTime(
 }  // namespace
 }  // namespace t16::sim
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return t16::RunWindowBenchmarks(argc, argv); }

@@ -23,115 +23,6 @@ namespace {
 
 using namespace layout;
 
-
-// Which data bytes an opcode uses, and how.
-enum class Operands {
-  kNone,
-  kSkip,    // W1 = the number of commands skipped
-  kA,
-  kAB,
-  kABC,
-  kABCD,
-  kL,
-  kW1,
-  kW1W2,
-  kW1C,
-  kW1D,
-  kW1CD,
-};
-
-// One row per opcode, 0..87.
-constexpr Operands kOperands[kOpcodeCount] = {
-    Operands::kNone,   // 0 EndOfCommandSet
-    Operands::kSkip,   // 1 SkipCommands
-    Operands::kSkip,   // 2 SkipIfTrue
-    Operands::kSkip,   // 3 SkipIfFalse
-    Operands::kA,      // 4 ShlParamState
-    Operands::kA,      // 5 KeyParamState
-    Operands::kA,      // 6 OutParamState
-    Operands::kA,      // 7 OutParamSoundState
-    Operands::kA,      // 8 ShlParamPrevState
-    Operands::kA,      // 9 KeyParamPrevState
-    Operands::kA,      // 10 OutParamPrevState
-    Operands::kA,      // 11 OutParamSelectedState
-    Operands::kAB,     // 12 ShlKM2CurrentState
-    Operands::kAB,     // 13 ShlKM6CurrentState
-    Operands::kAB,     // 14 VkKeyCurrentState
-    Operands::kL,      // 15 CodeCurrentState
-    Operands::kA,      // 16 ZrCurrentState
-    Operands::kA,      // 17 OutKM2CurrentState
-    Operands::kAB,     // 18 OutKM6CurrentState
-    Operands::kA,      // 19 CeppCurrentState
-    Operands::kAB,     // 20 VkLedCurrentState
-    Operands::kA,      // 21 TermCurrentState
-    Operands::kA,      // 22 VkSoundState
-    Operands::kAB,     // 23 ShlKM2PrevState
-    Operands::kAB,     // 24 ShlKM6PrevState
-    Operands::kAB,     // 25 VkKeyPrevState
-    Operands::kL,      // 26 CodePrevState
-    Operands::kA,      // 27 ZrPrevState
-    Operands::kA,      // 28 OutKM2PrevState
-    Operands::kAB,     // 29 OutKM6PrevState
-    Operands::kA,      // 30 CeppPrevState
-    Operands::kAB,     // 31 VkLedPrevState
-    Operands::kA,      // 32 TermPrevState
-    Operands::kA,      // 33 ZrSelectedState
-    Operands::kA,      // 34 OutKM2SelectedState
-    Operands::kAB,     // 35 OutKM6SelectedState
-    Operands::kA,      // 36 CeppSelectedState
-    Operands::kAB,     // 37 VkLedSelectedState
-    Operands::kA,      // 38 KeyType
-    Operands::kA,      // 39 OutType
-    Operands::kW1,     // 40 LocalFlagValue
-    Operands::kW1,     // 41 GlobalFlagValue
-    Operands::kW1,     // 42 ParamFlagValue
-    Operands::kW1,     // 43 SavedFlagValue
-    Operands::kW1,     // 44 LocalTimerState
-    Operands::kW1,     // 45 GlobalTimerState
-    Operands::kA,      // 46 ShlStateConst
-    Operands::kA,      // 47 KeyStateConst
-    Operands::kA,      // 48 OutStateConst
-    Operands::kA,      // 49 OutSelectedConst
-    Operands::kA,      // 50 VkSoundConst
-    Operands::kA,      // 51 TermStateConst
-    Operands::kA,      // 52 FlagConst
-    Operands::kA,      // 53 TimerConst
-    Operands::kA,      // 54 KeyTypeConst
-    Operands::kA,      // 55 OutTypeConst
-    Operands::kAB,     // 56 SetOutParam
-    Operands::kAB,     // 57 SetParamVkSound
-    Operands::kAB,     // 58 SetDirectZrState
-    Operands::kAB,     // 59 SetDirectOutKM2State
-    Operands::kABC,    // 60 SetDirectOutKM6State
-    Operands::kABCD,   // 61 SetDirectCeppState
-    Operands::kABC,    // 62 SetDirectVkLedState
-    Operands::kAB,     // 63 SetDirectVkSoundState
-    Operands::kABC,    // 64 SetTermLedState
-    Operands::kW1W2,   // 65 SetLocalTimerParam
-    Operands::kW1W2,   // 66 SetGlobalTimerParam
-    Operands::kW1W2,   // 67 SetLocalTimer
-    Operands::kW1W2,   // 68 SetGlobalTimer
-    Operands::kW1C,    // 69 SetLocalFlag
-    Operands::kW1C,    // 70 SetGlobalFlag
-    Operands::kW1C,    // 71 SetSavedFlag
-    Operands::kA,      // 72 SaveEventShlChangeParam
-    Operands::kA,      // 73 SaveEventKeyChangeParam
-    Operands::kAB,     // 74 SaveEventShlKm2ChangeDirect
-    Operands::kAB,     // 75 SaveEventShlKm6ChangeDirect
-    Operands::kAB,     // 76 ShowEvent
-    Operands::kABC,    // 77 ShowMessage
-    Operands::kW1C,    // 78 SetCurrentRayFlagState
-    Operands::kW1,     // 79 GetCurrentRayFlagState
-    Operands::kW1CD,   // 80 SetDirectRayFlagState
-    Operands::kW1D,    // 81 GetDirectRayFlagState
-    Operands::kAB,     // 82 SetPcnState
-    Operands::kNone,   // 83 EqualOperation
-    Operands::kNone,   // 84 NotEqualOperation
-    Operands::kNone,   // 85 OrOperation
-    Operands::kNone,   // 86 AndOperation
-    Operands::kNone,   // 87 NotOperation
-};
-
 // Parameter types 1..5 by the keyword that declares them.
 constexpr const char* kParameterTypeNames[] = {"?", "SHL", "KEY", "OUT", "FLAG", "TIME"};
 
@@ -147,19 +38,19 @@ std::string OperandText(CommandRecordView record, std::size_t n) {
   auto byte = [&](const char* name, unsigned value) { return std::string(name) + "=" + std::to_string(value); };
   const std::string a = byte("A", record.A()), b = byte("B", record.B()), c = byte("C", record.C()),
                     d = byte("D", record.D()), w1 = byte("W1", record.W1()), w2 = byte("W2", record.W2());
-  switch (kOperands[opcode]) {
-    case Operands::kNone: return "";
-    case Operands::kSkip: return "n=" + std::to_string(record.W1()) + " -> " + std::to_string(n + record.W1() + 1);
-    case Operands::kA: return a;
-    case Operands::kAB: return a + " " + b;
-    case Operands::kABC: return a + " " + b + " " + c;
-    case Operands::kABCD: return a + " " + b + " " + c + " " + d;
-    case Operands::kL: return byte("L", record.L());
-    case Operands::kW1: return w1;
-    case Operands::kW1W2: return w1 + " " + w2;
-    case Operands::kW1C: return w1 + " " + c;
-    case Operands::kW1D: return w1 + " " + d;
-    case Operands::kW1CD: return w1 + " " + c + " " + d;
+  switch (OpcodeOperands(opcode)) {
+    case OperandShape::kNone: return "";
+    case OperandShape::kSkip: return "n=" + std::to_string(record.W1()) + " -> " + std::to_string(n + record.W1() + 1);
+    case OperandShape::kA: return a;
+    case OperandShape::kAB: return a + " " + b;
+    case OperandShape::kABC: return a + " " + b + " " + c;
+    case OperandShape::kABCD: return a + " " + b + " " + c + " " + d;
+    case OperandShape::kL: return byte("L", record.L());
+    case OperandShape::kW1: return w1;
+    case OperandShape::kW1W2: return w1 + " " + w2;
+    case OperandShape::kW1C: return w1 + " " + c;
+    case OperandShape::kW1D: return w1 + " " + d;
+    case OperandShape::kW1CD: return w1 + " " + c + " " + d;
   }
   return "";
 }

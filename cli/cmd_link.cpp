@@ -27,7 +27,6 @@
 namespace t16::cli {
 namespace {
 
-constexpr const char* kCompileRefused = "Компиляция не выполнена. Запись не возможна.";
 constexpr int kExitCompileFailed = 3;
 constexpr int kExitBadCrc = LINK_CRC_ERROR;  // the image was saved, and its own CRC does not hold
 constexpr int kDefaultFindTimeoutS = 10;
@@ -190,7 +189,7 @@ std::optional<ConfigImage> ImageToWrite(const std::string& file, int& status) {
   PrintMessageList(state->messages, stdout);
   std::fflush(stdout);
   if (code != kCompiledOk) {
-    PrintText(stderr, "%s\n", kCompileRefused);
+    PrintText(stderr, "%s\n", kWriteRefusedUncompiled);
     status = kExitCompileFailed;
     return std::nullopt;
   }

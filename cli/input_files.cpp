@@ -9,6 +9,7 @@
 #include "image/text_forms.h"
 #include "platform/console.h"
 #include "platform/file_read.h"
+#include "platform/utf8_path.h"
 #include "image/image.h"
 #include "image/image_layout.h"
 
@@ -49,7 +50,7 @@ int LoadCodeFile(const std::string& path, const ReadResult& read, ConfigImage& i
     // comes from the file system.
     std::error_code ec;
     const std::size_t size =
-        read.status == ReadStatus::kTooLarge ? std::filesystem::file_size(path, ec) : read.bytes.size();
+        read.status == ReadStatus::kTooLarge ? std::filesystem::file_size(PathFromUtf8(path), ec) : read.bytes.size();
     PrintText(stderr, "t16c: '%s' is %zu bytes long, a code file is %zu\n", PrintableText(path).c_str(), size,
                  CONFIG_IMAGE_SIZE);
     return kExitDataError;

@@ -42,7 +42,7 @@ constexpr Subcommand kSubcommands[] = {
     {"lsp", AddLsp, "lsp"},
 };
 
-constexpr std::string_view kVersion = "t16c 0.1.0";
+constexpr std::string_view kVersion = "t16c " T16_VERSION;
 
 void PrintUsage(std::FILE* out) {
   PrintText(out, "usage: t16c COMMAND [OPTIONS]\n       t16c --help | --version\n\ncommands:\n");

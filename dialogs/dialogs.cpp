@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QMessageBox>
@@ -68,6 +69,14 @@ void HideEffects(QFontDialog& dialog) {
   }
 }
 
+// The font database names a family before it has looked for its fonts, and
+// a family may have none: Windows' "MS Shell Dlg" under Wine, the dialogs'
+// own font there. Looking each family up once leaves such a family out of
+// the list the font dialog shows.
+void LookUpEveryFamily() {
+  for (const QString& family : QFontDatabase::families()) QFontDatabase::styles(family);
+}
+
 }  // namespace
 
 BoxAnswer SystemDialogs::Message(QWidget* owner, const QString& caption, const QString& text, BoxIcon icon,
@@ -97,11 +106,16 @@ std::optional<QString> SystemDialogs::AskText(QWidget* owner, const QString& cap
 }
 
 std::optional<QFont> SystemDialogs::ChooseFont(QWidget* owner, const QFont& initial) {
+  LookUpEveryFamily();
   QFontDialog dialog(initial, owner);
   dialog.setOption(QFontDialog::DontUseNativeDialog);
   HideEffects(dialog);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.selectedFont();
+}
+
+QString SaveFailedText(const QString& path, const QString& reason) {
+  return QStringLiteral("Не удалось сохранить файл %1.\n%2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 }  // namespace t16

@@ -40,6 +40,10 @@ class Dialogs {
                                          const QString& initial) = 0;
 };
 
+// "Не удалось сохранить файл PATH.\nREASON", the path in the system's own
+// separators: what every window says when a save fails.
+QString SaveFailedText(const QString& path, const QString& reason);
+
 class SystemDialogs : public Dialogs {
  public:
   BoxAnswer Message(QWidget* owner, const QString& caption, const QString& text, BoxIcon icon,

@@ -21,10 +21,7 @@ void PrintEntry(std::string_view spelling) {
 }
 
 void PrintTable(std::span<const t16::VocabularyEntry> table) {
-  for (const t16::VocabularyEntry& row : table) {
-    if (std::string_view(row.code) == "end") break;
-    PrintEntry(row.code);
-  }
+  for (const t16::VocabularyEntry& row : table) PrintEntry(row.code);
 }
 
 }  // namespace

@@ -5,99 +5,32 @@
 namespace t16 {
 namespace {
 
-constexpr std::array<std::string_view, kOpcodeCount> kOpcodeNames = {
-    "EndOfCommandSet",
-    "SkipCommands",
-    "SkipIfTrue",
-    "SkipIfFalse",
-    "ShlParamState",
-    "KeyParamState",
-    "OutParamState",
-    "OutParamSoundState",
-    "ShlParamPrevState",
-    "KeyParamPrevState",
-    "OutParamPrevState",
-    "OutParamSelectedState",
-    "ShlKM2CurrentState",
-    "ShlKM6CurrentState",
-    "VkKeyCurrentState",
-    "CodeCurrentState",
-    "ZrCurrentState",
-    "OutKM2CurrentState",
-    "OutKM6CurrentState",
-    "CeppCurrentState",
-    "VkLedCurrentState",
-    "TermCurrentState",
-    "VkSoundState",
-    "ShlKM2PrevState",
-    "ShlKM6PrevState",
-    "VkKeyPrevState",
-    "CodePrevState",
-    "ZrPrevState",
-    "OutKM2PrevState",
-    "OutKM6PrevState",
-    "CeppPrevState",
-    "VkLedPrevState",
-    "TermPrevState",
-    "ZrSelectedState",
-    "OutKM2SelectedState",
-    "OutKM6SelectedState",
-    "CeppSelectedState",
-    "VkLedSelectedState",
-    "KeyType",
-    "OutType",
-    "LocalFlagValue",
-    "GlobalFlagValue",
-    "ParamFlagValue",
-    "SavedFlagValue",
-    "LocalTimerState",
-    "GlobalTimerState",
-    "ShlStateConst",
-    "KeyStateConst",
-    "OutStateConst",
-    "OutSelectedConst",
-    "VkSoundConst",
-    "TermStateConst",
-    "FlagConst",
-    "TimerConst",
-    "KeyTypeConst",
-    "OutTypeConst",
-    "SetOutParam",
-    "SetParamVkSound",
-    "SetDirectZrState",
-    "SetDirectOutKM2State",
-    "SetDirectOutKM6State",
-    "SetDirectCeppState",
-    "SetDirectVkLedState",
-    "SetDirectVkSoundState",
-    "SetTermLedState",
-    "SetLocalTimerParam",
-    "SetGlobalTimerParam",
-    "SetLocalTimer",
-    "SetGlobalTimer",
-    "SetLocalFlag",
-    "SetGlobalFlag",
-    "SetSavedFlag",
-    "SaveEventShlChangeParam",
-    "SaveEventKeyChangeParam",
-    "SaveEventShlKm2ChangeDirect",
-    "SaveEventShlKm6ChangeDirect",
-    "ShowEvent",
-    "ShowMessage",
-    "SetCurrentRayFlagState",
-    "GetCurrentRayFlagState",
-    "SetDirectRayFlagState",
-    "GetDirectRayFlagState",
-    "SetPcnState",
-    "EqualOperation",
-    "NotEqualOperation",
-    "OrOperation",
-    "AndOperation",
-    "NotOperation",
+struct OpcodeRow {
+  std::uint32_t number;
+  std::string_view name;
+  OperandShape operands;
 };
+
+constexpr std::array<OpcodeRow, kOpcodeCount> kOpcodes = {{
+#define T16_OPCODE(number, name, shape) {number, #name, OperandShape::shape},
+#include "image/opcodes.def"
+}};
+
+// The rows are looked up by number: a row out of order would name another command.
+constexpr bool RowsInOrder() {
+  for (std::uint32_t n = 0; n < kOpcodeCount; ++n) {
+    if (kOpcodes[n].number != n) return false;
+  }
+  return true;
+}
+static_assert(RowsInOrder(), "opcodes.def lists the opcodes by number, without gaps");
 
 }  // namespace
 
-std::string_view OpcodeName(std::uint32_t opcode) { return opcode < kOpcodeCount ? kOpcodeNames[opcode] : "?"; }
+std::string_view OpcodeName(std::uint32_t opcode) { return opcode < kOpcodeCount ? kOpcodes[opcode].name : "?"; }
+
+OperandShape OpcodeOperands(std::uint32_t opcode) {
+  return opcode < kOpcodeCount ? kOpcodes[opcode].operands : OperandShape::kNone;
+}
 
 }  // namespace t16

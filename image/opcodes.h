@@ -1,4 +1,5 @@
-// The panel's command set: opcodes 0..87 of the 8-byte command records.
+// The panel's command set: opcodes 0..87 of the 8-byte command records, from
+// the one list in opcodes.def.
 #pragma once
 
 #include <cstdint>
@@ -7,99 +8,35 @@
 namespace t16 {
 
 enum Opcode : std::uint32_t {
-  EndOfCommandSet = 0,
-  SkipCommands = 1,
-  SkipIfTrue = 2,
-  SkipIfFalse = 3,
-  ShlParamState = 4,
-  KeyParamState = 5,
-  OutParamState = 6,
-  OutParamSoundState = 7,
-  ShlParamPrevState = 8,
-  KeyParamPrevState = 9,
-  OutParamPrevState = 10,
-  OutParamSelectedState = 11,
-  ShlKM2CurrentState = 12,
-  ShlKM6CurrentState = 13,
-  VkKeyCurrentState = 14,
-  CodeCurrentState = 15,
-  ZrCurrentState = 16,
-  OutKM2CurrentState = 17,
-  OutKM6CurrentState = 18,
-  CeppCurrentState = 19,
-  VkLedCurrentState = 20,
-  TermCurrentState = 21,
-  VkSoundState = 22,
-  ShlKM2PrevState = 23,
-  ShlKM6PrevState = 24,
-  VkKeyPrevState = 25,
-  CodePrevState = 26,
-  ZrPrevState = 27,
-  OutKM2PrevState = 28,
-  OutKM6PrevState = 29,
-  CeppPrevState = 30,
-  VkLedPrevState = 31,
-  TermPrevState = 32,
-  ZrSelectedState = 33,
-  OutKM2SelectedState = 34,
-  OutKM6SelectedState = 35,
-  CeppSelectedState = 36,
-  VkLedSelectedState = 37,
-  KeyType = 38,
-  OutType = 39,
-  LocalFlagValue = 40,
-  GlobalFlagValue = 41,
-  ParamFlagValue = 42,
-  SavedFlagValue = 43,
-  LocalTimerState = 44,
-  GlobalTimerState = 45,
-  ShlStateConst = 46,
-  KeyStateConst = 47,
-  OutStateConst = 48,
-  OutSelectedConst = 49,
-  VkSoundConst = 50,
-  TermStateConst = 51,
-  FlagConst = 52,
-  TimerConst = 53,
-  KeyTypeConst = 54,
-  OutTypeConst = 55,
-  SetOutParam = 56,
-  SetParamVkSound = 57,
-  SetDirectZrState = 58,
-  SetDirectOutKM2State = 59,
-  SetDirectOutKM6State = 60,
-  SetDirectCeppState = 61,
-  SetDirectVkLedState = 62,
-  SetDirectVkSoundState = 63,
-  SetTermLedState = 64,
-  SetLocalTimerParam = 65,
-  SetGlobalTimerParam = 66,
-  SetLocalTimer = 67,
-  SetGlobalTimer = 68,
-  SetLocalFlag = 69,
-  SetGlobalFlag = 70,
-  SetSavedFlag = 71,
-  SaveEventShlChangeParam = 72,
-  SaveEventKeyChangeParam = 73,
-  SaveEventShlKm2ChangeDirect = 74,
-  SaveEventShlKm6ChangeDirect = 75,
-  ShowEvent = 76,
-  ShowMessage = 77,
-  SetCurrentRayFlagState = 78,
-  GetCurrentRayFlagState = 79,
-  SetDirectRayFlagState = 80,
-  GetDirectRayFlagState = 81,
-  SetPcnState = 82,
-  EqualOperation = 83,
-  NotEqualOperation = 84,
-  OrOperation = 85,
-  AndOperation = 86,
-  NotOperation = 87,
+#define T16_OPCODE(number, name, shape) name = number,
+#include "image/opcodes.def"
 };
 
-inline constexpr std::uint32_t kOpcodeCount = 88;
+inline constexpr std::uint32_t kOpcodeCount = 0
+#define T16_OPCODE(number, name, shape) +1
+#include "image/opcodes.def"
+    ;
+
+// Which data bytes a command uses, and how.
+enum class OperandShape : std::uint8_t {
+  kNone,
+  kSkip,  // W1 = the number of commands skipped
+  kA,
+  kAB,
+  kABC,
+  kABCD,
+  kL,
+  kW1,
+  kW1W2,
+  kW1C,
+  kW1D,
+  kW1CD,
+};
 
 // The opcode's name as the command set calls it; "?" outside 0..87.
 std::string_view OpcodeName(std::uint32_t opcode);
+
+// The opcode's operand shape; kNone outside 0..87.
+OperandShape OpcodeOperands(std::uint32_t opcode);
 
 }  // namespace t16

@@ -83,7 +83,7 @@ class Recorder {
     state.hooks.declared = [this](const CompilerState& s, SymbolList, const DeclaredElement& element) {
       Declared(s, element);
     };
-    state.hooks.reported = [this](const CompilerState& s, const DiagnosticRecord& record) { Reported(s, record); };
+    state.hooks.reported = [this](const CompilerState& s, const ::t16::Diagnostic& record) { Reported(s, record); };
   }
 
   // Columns, spans and texts, once the compilation is over.
@@ -160,7 +160,7 @@ class Recorder {
     token.at = {FileOf(state.currentFileName), seen.line, -1, static_cast<int>(seen.text.size())};
     token.constant = seen.code == TOK_CONSTANT ? seen.constant : nullptr;
     token.functionNumber = state.symbols.context.currentFunctionNumber;
-    token.inQuotes = seen.code == TOK_STRING && state.lexer.stringState == 1;
+    token.inQuotes = seen.code == TOK_STRING && state.lexer.stringState == StringState::kClosingQuoteNext;
     if (seen.element && (seen.code == TOK_VARIABLE || seen.code == TOK_PARAMETER)) {
       const auto found = declarationOf_.find(seen.element);
       if (found != declarationOf_.end()) token.declaration = found->second;
@@ -191,7 +191,7 @@ class Recorder {
 
   // A diagnostic is about the token the lexer read last: the one it was
   // classifying, or the parser's lookahead.
-  void Reported(const CompilerState& state, const DiagnosticRecord& record) {
+  void Reported(const CompilerState& state, const ::t16::Diagnostic& record) {
     Diagnostic diagnostic;
     diagnostic.at = {FileOf(record.file), record.line, -1, 0};
     diagnostic.kind = record.kind;

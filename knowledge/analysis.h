@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/frontend/diagnostics.h"
 #include "platform/file_read.h"
 
 namespace t16 {
@@ -46,7 +47,7 @@ struct Span {
 
 struct Diagnostic {
   Span at;
-  std::uint8_t kind = 0;  // kWarning, kError
+  DiagnosticKind kind = DiagnosticKind::kWarning;
   std::string text;       // UTF-8, the compiler's message
 };
 

@@ -31,9 +31,6 @@ SpellingLanguage Of(Language language) {
   return language == Language::kRussian ? SpellingLanguage::kRussian : SpellingLanguage::kEnglish;
 }
 
-// The rows of a table before its terminator.
-std::span<const VocabularyEntry> Rows(std::span<const VocabularyEntry> table) { return table.first(table.size() - 1); }
-
 bool IsWord(std::string_view spelling) {
   return !spelling.empty() && StartsName(static_cast<unsigned char>(spelling.front()));
 }
@@ -181,7 +178,7 @@ std::vector<Completion> CompleteAt(const Analysis& analysis, std::size_t file, i
 
   const ConstantContext context = ConstantContextBefore(analysis, last);
   if (context.declaration) {
-    for (const VocabularyEntry& row : Rows(NamedConstantTable())) {
+    for (const VocabularyEntry& row : NamedConstantTable()) {
       if (LanguageOf(row.code) == language && Accepts(context, row.group)) list.Add(row.code, Completion::kConstant);
     }
     return list.Take();
@@ -196,10 +193,10 @@ std::vector<Completion> CompleteAt(const Analysis& analysis, std::size_t file, i
       list.Add(declaration.name, Completion::kName, &declaration);
     }
   }
-  for (const VocabularyEntry& row : Rows(KeywordTable())) {
+  for (const VocabularyEntry& row : KeywordTable()) {
     if (IsWord(row.code) && LanguageOf(row.code) == language) list.Add(row.code, Completion::kKeyword);
   }
-  for (const VocabularyEntry& row : Rows(NamedConstantTable())) {
+  for (const VocabularyEntry& row : NamedConstantTable()) {
     if (LanguageOf(row.code) == language) list.Add(row.code, Completion::kConstant);
   }
   return list.Take();
@@ -209,7 +206,7 @@ std::string KindKeyword(const Declaration& declaration, Language language) {
   const auto* kind = std::find_if(std::begin(kKindTokens), std::end(kKindTokens),
                                   [&](const KindToken& k) { return k.type == declaration.type; });
   if (kind == std::end(kKindTokens)) return {};
-  for (const VocabularyEntry& row : Rows(KeywordTable())) {
+  for (const VocabularyEntry& row : KeywordTable()) {
     if (row.value == kind->token && LanguageOf(row.code) == Of(language)) return row.code;
   }
   return {};

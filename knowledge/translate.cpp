@@ -12,8 +12,6 @@ namespace t16::knowledge {
 
 namespace {
 
-std::span<const VocabularyEntry> Rows(std::span<const VocabularyEntry> table) { return table.first(table.size() - 1); }
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The source with every comment blanked, byte for byte, as the scan sees it.
@@ -45,13 +43,13 @@ std::string_view OtherSpelling(std::string_view word, SpellingLanguage to) {
   if (from == SpellingLanguage::kNone || from == to) return {};
   // A keyword first, as the lexer reads a word.
   if (const VocabularyEntry* keyword = FindKeyword(word)) {
-    for (const VocabularyEntry& row : Rows(KeywordTable())) {
+    for (const VocabularyEntry& row : KeywordTable()) {
       if (row.value != keyword->value || LanguageOf(row.code) != to) continue;
       const VocabularyEntry* back = FindKeyword(row.code);
       return back && back->value == keyword->value ? std::string_view(row.code) : std::string_view();
     }
   } else if (const VocabularyEntry* constant = FindNamedConstant(word)) {
-    for (const VocabularyEntry& row : Rows(NamedConstantTable())) {
+    for (const VocabularyEntry& row : NamedConstantTable()) {
       if (row.group != constant->group || row.value != constant->value || LanguageOf(row.code) != to) continue;
       const VocabularyEntry* back = FindKeyword(row.code) ? nullptr : FindNamedConstant(row.code);
       const bool same = back && back->group == row.group && back->value == row.value;

@@ -10,6 +10,12 @@ namespace {
 
 constexpr std::size_t kReadChunk = 16;
 constexpr std::size_t kStatusReadSize = 64;
+// The wait while a frame goes out: a byte is 11 bits on the line, 1.15 ms at
+// 9600 baud, waited as 1.2 ms.
+constexpr std::size_t kWriteWaitMsPerTenBytes = 12;
+// A fetch reads a whole data frame of the capacity asked for and this much
+// more, so that an answer to an earlier request read ahead of it still fits.
+constexpr std::size_t kFetchRoomToSpare = 64;
 constexpr int kEraseReplyDelayMs = 500;
 constexpr int kWriteReplyDelayMs = 40;
 constexpr int kBusyRetryPauseMs = 500;
@@ -106,7 +112,7 @@ std::size_t WritePort(LinkState& link, const Bytes& frame) {
   link.port.DiscardInput();
   const std::size_t written = link.port.Write(frame.data(), frame.size());
   link.port.DiscardInput();
-  link.clock.SleepMs(static_cast<int>(frame.size() * 12 / 10));
+  link.clock.SleepMs(static_cast<int>(frame.size() * kWriteWaitMsPerTenBytes / 10));
   link.port.DrainOutput();
   return written;
 }
@@ -136,11 +142,6 @@ std::size_t ReadAnswer(LinkState& link, std::uint8_t* buffer, std::size_t maximu
 
 std::size_t ReadPort(LinkState& link, std::uint8_t* buffer, std::size_t maximum, int delayMs) {
   return ReadAnswer(link, buffer, maximum, delayMs, nullptr, nullptr);
-}
-
-LinkResult OpenPort(LinkState& link, int portNumber) {
-  if (portNumber == 0 || portNumber > 255) portNumber = 1;
-  return OpenPort(link, ComPortName(portNumber));
 }
 
 LinkResult OpenPort(LinkState& link, const std::string& portName) {
@@ -242,7 +243,7 @@ LinkResult FetchDataFrame(LinkState& link, std::size_t capacity, std::uint8_t* o
   received = 0;
   Bytes answer;
   try {
-    answer.resize(2 * capacity + 75);
+    answer.resize(2 * capacity + kDataFrameOverhead + kFetchRoomToSpare);
   } catch (const std::bad_alloc&) {
     return LINK_IO_ERROR;
   }

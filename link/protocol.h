@@ -43,8 +43,6 @@ using ProgressCallback = std::function<bool()>;
 
 inline constexpr std::uint8_t kNoStatus = 0xFF;
 
-// Port N the Windows way: 0 or above 255 means COM1.
-LinkResult OpenPort(LinkState& link, int portNumber);
 LinkResult OpenPort(LinkState& link, const std::string& portName);
 void ClosePort(LinkState& link);
 // echoed, when given, tells that the line gave the request back before any

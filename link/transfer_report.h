@@ -9,6 +9,9 @@
 
 namespace t16 {
 
+// Why a write to the panel does not start: the program did not compile.
+inline constexpr const char* kWriteRefusedUncompiled = "Компиляция не выполнена. Запись не возможна.";
+
 enum class TransferSummaryKind { kWrite, kWriteVerified, kRead, kCompare };
 
 // "Конфигурация записана в прибор (PORT): 112 блоков за 2 мин 40 с", and

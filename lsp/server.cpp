@@ -163,7 +163,7 @@ void Server::Reanalyse(std::vector<Json>& out) {
     for (const knowledge::Diagnostic& d : analysis.diagnostics) {
       diagnostics[analysis.files[d.at.file]].push_back(
           {{"range", RangeOf(analysis, d.at)},
-           {"severity", d.kind == kWarning ? code::kSeverityWarning : code::kSeverityError},
+           {"severity", d.kind == DiagnosticKind::kWarning ? code::kSeverityWarning : code::kSeverityError},
            {"source", "t16c"},
            {"message", d.text}});
     }

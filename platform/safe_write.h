@@ -9,6 +9,10 @@
 
 namespace t16 {
 
+// How the tools word a file they could not create, or not write whole.
+inline constexpr const char* kCannotCreateFileText = "Не могу создать файл";
+inline constexpr const char* kFileWriteFailedText = "Ошибка при записи файла";
+
 struct WriteResult {
   bool ok = false;
   bool created = false;         // the temporary file could be created at all

@@ -19,7 +19,7 @@ struct BindingFields {
   std::uint32_t number = 0;  // loop, key or output on the device
   std::uint32_t code = 0;
   std::uint32_t seconds = 0;
-  std::uint8_t flagValue = FLAG_OFF;
+  std::uint8_t flagValue = panel::FLAG_OFF;
 };
 
 // A loop, key or output parameter is bound to a device; a flag or time

@@ -23,6 +23,10 @@ class EventSink {
   virtual void AddLine(std::string_view line) = 0;
 };
 
+// Decodes the command area of model.image into model.commands, which the
+// interpreter runs; after every change of the image.
+void DecodeCommands(SimModel& model);
+
 // Executes commands from `start` with `ray` as the current ray until an end
 // command. Nothing happens when the command at `start` is an end command.
 void Interpret(SimModel& model, std::uint16_t start, std::uint8_t ray, EventSink& sink);

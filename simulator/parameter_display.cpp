@@ -1,44 +1,21 @@
 #include "simulator/parameter_display.h"
 
-#include <array>
-#include <span>
-
 #include "image/cp1251.h"
 #include "image/format_text.h"
+#include "simulator/parameter_kinds.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using enum StateIcon;
 
-// Indexed by state code; a loop and an output share the icons of the same meaning.
-constexpr std::array kLoopIcons = {kNotUsed, kNorm,      kLoopBreak, kShortCircuit, kTriggered,
-                                   kAttention, kNoAnswer, kLowPower, kTesting};
-constexpr std::array kKeyIcons = {kNotUsed, kKeyNorm, kKeyPressed, kKeyFaulty};
-constexpr std::array kOutputIcons = {kNotUsed, kNorm, kNoAnswer, kShortCircuit, kLowPower};
-
-// The radio buttons of the three state dialogs, by state code.
-constexpr std::array<const char*, 9> kLoopNames = {"не используется", "норма",     "обрыв",
-                                                   "замыкание",       "сработал",  "внимание",
-                                                   "нет связи",       "мало питания", "идет проверка"};
-constexpr std::array<const char*, 4> kKeyNames = {"не используется", "норма", "нажата", "не исправна"};
-constexpr std::array<const char*, 5> kOutputNames = {"не используется", "норма", "нет связи", "неисправность",
-                                                     "питание не в норме"};
-
-template <std::size_t N>
-StateIcon At(const std::array<StateIcon, N>& icons, std::uint8_t state) {
-  return state < N ? icons[state] : kNone;
-}
-
 }  // namespace
 
 StateIcon StateCodeIcon(std::uint8_t paramType, std::uint8_t state) {
-  switch (paramType) {
-    case kParamLoop: return At(kLoopIcons, state);
-    case kParamKey: return At(kKeyIcons, state);
-    case kParamOutput: return At(kOutputIcons, state);
-    default: return kNone;
-  }
+  const ParameterKind* kind = ParameterKindOf(paramType);
+  return kind && state < kind->stateIcons.size() ? kind->stateIcons[state] : kNone;
 }
 
 StateIcon ParameterStateIcon(const SimParameter& parameter) {
@@ -93,14 +70,21 @@ std::string DescribeParameter(const SimParameter& p) {
   switch (p.type) {
     case kParamFlag: return p.state == FLAG_ON ? "флаг \"Установлен\"" : "флаг \"Сброшен\"";
     case kParamTime: return FormatText("время= %d секунд", static_cast<int>(p.value & 0xFFFF));
+    // The two blanks before the number on the device are part of the stored layout.
     case kParamLoop:
+      switch (p.deviceKind) {
+        case kLoopKm2: return FormatText("КМ2 №%d  шлейф №%d", device, number);
+        case kLoopKm6: return FormatText("КМ6 №%d  шлейф №%d", device, number);
+        default: return "не используется";
+      }
     case kParamKey:
-      // The two blanks before the number on the device are part of the stored layout.
-      if (p.deviceKind == kLoopKm2) return FormatText("КМ2 №%d  шлейф №%d", device, number);
-      if (p.deviceKind == kLoopKm6) return FormatText("КМ6 №%d  шлейф №%d", device, number);
-      if (p.type == kParamKey && p.deviceKind == kKeyVk) return FormatText("ВК40 №%d  кнопка №%d", device, number);
-      if (p.type == kParamKey && p.deviceKind == kKeyCode) return FormatText("код= %u", p.value);
-      return "не используется";
+      switch (p.deviceKind) {
+        case kKeyShlKm2: return FormatText("КМ2 №%d  шлейф №%d", device, number);
+        case kKeyShlKm6: return FormatText("КМ6 №%d  шлейф №%d", device, number);
+        case kKeyVk: return FormatText("ВК40 №%d  кнопка №%d", device, number);
+        case kKeyCode: return FormatText("код= %u", p.value);
+        default: return "не используется";
+      }
     case kParamOutput:
       switch (p.deviceKind) {
         case kOutZr: return FormatText("ЗР1 №%d", device);
@@ -115,15 +99,10 @@ std::string DescribeParameter(const SimParameter& p) {
 }
 
 std::string StateName(std::uint8_t paramType, std::uint8_t state) {
-  std::span<const char* const> names;
-  switch (paramType) {
-    case kParamLoop: names = kLoopNames; break;
-    case kParamKey: names = kKeyNames; break;
-    case kParamOutput: names = kOutputNames; break;
-    case kParamFlag: return state != 0 ? "установлен" : "сброшен";
-    default: return {};
-  }
-  return state < names.size() ? names[state] : std::to_string(state);
+  if (paramType == kParamFlag) return state != 0 ? "установлен" : "сброшен";
+  const ParameterKind* kind = ParameterKindOf(paramType);
+  if (!kind || kind->stateNames.empty()) return {};
+  return state < kind->stateNames.size() ? kind->stateNames[state] : std::to_string(state);
 }
 
 }  // namespace t16::sim

@@ -58,7 +58,7 @@ inline StateIcon TimerIcon(const SimVariable& timer) {
 }
 // On, flashing and slow flashing all show a lit lamp.
 inline StateIcon OutputIcon(const SimParameter& output) {
-  return output.selected != OUT_SELECTED_OFF ? StateIcon::kOutputOn : StateIcon::kOutputOff;
+  return output.selected != panel::OUT_SELECTED_OFF ? StateIcon::kOutputOn : StateIcon::kOutputOff;
 }
 
 // The "Сконфигурировано:" text of a parameter, UTF-8.

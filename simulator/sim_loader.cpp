@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "simulator/binding_rules.h"
+#include "simulator/interpreter.h"
 #include "compiler/parser/driver.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using namespace layout;
@@ -104,8 +107,8 @@ std::uint8_t UsedLimit(const Array& entries) {
 }
 
 void UnregisterAll(SimModel& model) {
+  for (std::size_t ray = 0; ray < kRayCount; ++ray) SetRegistered(model, ray, false);
   for (RaySlot& slot : model.rays) {
-    slot.registered = 0;
     slot.functionIndex = 0;
     for (RayStateFlag& flag : slot.rayFlags) flag.value = 0;
   }
@@ -120,6 +123,7 @@ void LoadSimulatorModel(SimModel& model, const ConfigImage& image, const SymbolT
   }
   model.loadedOnce = true;
   model.image = image;
+  DecodeCommands(model);
   ResetSettings(model.settings, image.StoredCrc());
   CopyTexts(model, image);
   model.beforeStart = image.U16(BEFORE_START_OFFSET);

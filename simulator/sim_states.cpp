@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "compiler/frontend/vocabulary.h"
+#include "simulator/parameter_kinds.h"
 
 namespace t16::sim {
 namespace {
@@ -10,13 +11,8 @@ namespace {
 // The group of the state constants that apply to a parameter of this type;
 // 0, which no constant has, for a time parameter.
 std::int32_t StateGroupOf(std::uint8_t paramType) {
-  switch (paramType) {
-    case kParamLoop: return kGroupLoopState;
-    case kParamKey: return kGroupKeyState;
-    case kParamOutput: return kGroupOutputCondition;
-    case kParamFlag: return kGroupFlagValue;
-    default: return 0;
-  }
+  const ParameterKind* kind = ParameterKindOf(paramType);
+  return kind ? kind->stateGroup : 0;
 }
 
 std::optional<std::uint8_t> ParseStateNumber(std::uint8_t paramType, std::string_view text) {
@@ -32,13 +28,8 @@ std::optional<std::uint8_t> ParseStateNumber(std::uint8_t paramType, std::string
 }  // namespace
 
 std::optional<std::uint8_t> MaxStateOf(std::uint8_t paramType) {
-  switch (paramType) {
-    case kParamLoop: return SHL_TEST_DATCH;
-    case kParamKey: return KEY_NEISPRAV;
-    case kParamOutput: return OUT_STATE_BAD_POWER;
-    case kParamFlag: return FLAG_ON;
-    default: return std::nullopt;
-  }
+  const ParameterKind* kind = ParameterKindOf(paramType);
+  return kind ? kind->maxState : std::nullopt;
 }
 
 std::optional<std::uint8_t> ParseStateName(std::uint8_t paramType, std::string_view text) {

@@ -12,9 +12,6 @@
 
 namespace t16::sim {
 
-// The panel's codes, reachable as sim::SHL_NORMA like the rest of the model.
-using namespace ::t16::panel;
-
 // A parameter's type is its element type in the symbol table.
 inline constexpr ElementType kParamLoop = kLoop;      // SHL
 inline constexpr ElementType kParamKey = kKey;        // KEY
@@ -28,18 +25,18 @@ enum DeviceKind : std::uint8_t {
   kDeviceNone = 0,  // flag and time parameters
   kLoopKm2 = 1,
   kLoopKm6 = 2,
-  kKeyShlKm2 = KEY_TYPE_SHL_KM2,
-  kKeyShlKm6 = KEY_TYPE_SHL_KM6,
-  kKeyVk = KEY_TYPE_VK,
-  kKeyCode = KEY_TYPE_CODE,
-  kOutZr = RAY_OUT_TYPE_ZR,
-  kOutKm2 = RAY_OUT_TYPE_KM2,
-  kOutKm6 = RAY_OUT_TYPE_KM6,
-  kOutSb = RAY_OUT_TYPE_SB,
-  kOutVk = RAY_OUT_TYPE_VK,
-  kNotBound = KEY_TYPE_NOT_USED,
+  kKeyShlKm2 = panel::KEY_TYPE_SHL_KM2,
+  kKeyShlKm6 = panel::KEY_TYPE_SHL_KM6,
+  kKeyVk = panel::KEY_TYPE_VK,
+  kKeyCode = panel::KEY_TYPE_CODE,
+  kOutZr = panel::RAY_OUT_TYPE_ZR,
+  kOutKm2 = panel::RAY_OUT_TYPE_KM2,
+  kOutKm6 = panel::RAY_OUT_TYPE_KM6,
+  kOutSb = panel::RAY_OUT_TYPE_SB,
+  kOutVk = panel::RAY_OUT_TYPE_VK,
+  kNotBound = panel::KEY_TYPE_NOT_USED,
 };
-static_assert(int{KEY_TYPE_NOT_USED} == int{RAY_OUT_TYPE_NOT_USED});
+static_assert(int{panel::KEY_TYPE_NOT_USED} == int{panel::RAY_OUT_TYPE_NOT_USED});
 
 // The highest state code a parameter of this type can hold (a flag parameter
 // holds its value); nullopt for a time parameter, which has no state.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 
 #include "simulator/binding_rules.h"
@@ -13,6 +12,8 @@
 #include "platform/utf8_path.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 constexpr std::size_t kRayRecordSize = 4 + kParameterCount * 12;
@@ -64,7 +65,7 @@ SimParameter DecodeParameter(const std::uint8_t* entry) {
 
 // Applies one ray record; false when it could not be applied whole.
 bool ApplyRayRecord(SimModel& model, std::size_t ray, const std::uint8_t* record) {
-  model.rays[ray].registered = 0;
+  SetRegistered(model, ray, false);
   if (record[1] == 0) return true;
   if (!RegisterRay(model, ray, record[0])) return false;
   bool complete = true;
@@ -80,8 +81,13 @@ bool ApplyRayRecord(SimModel& model, std::size_t ray, const std::uint8_t* record
   return complete;
 }
 
+constexpr const char* kCycleTimeRange =
+    "Продолжительность одного цикла опроса должна \nбыть в диапазоне от %d до %d мс";
+constexpr const char* kDisplayPeriodRange =
+    "Продолжительность отображения цикла опроса должна \nбыть в диапазоне от %d до %d мс";
+
 std::string ClampMessage(const char* format, std::uint32_t& value) {
-  if (value >= kMinRunTime && value <= kMaxRunTime) return {};
+  if (RunTimeInRange(value)) return {};
   value = value < kMinRunTime ? kMinRunTime : kMaxRunTime;
   return FormatText(format, static_cast<int>(kMinRunTime), static_cast<int>(kMaxRunTime));
 }
@@ -91,25 +97,25 @@ std::string ClampMessage(const char* format, std::uint32_t& value) {
 bool RegisterRay(SimModel& model, std::size_t ray, std::size_t function) {
   if (ray >= kRayCount || !FunctionExists(model, function)) return false;
   RaySlot& slot = model.rays[ray];
-  slot.registered = 1;
+  SetRegistered(model, ray, true);
   slot.functionIndex = static_cast<std::int32_t>(function);
   slot.function = model.templates[function];
   return true;
 }
 
 void ClearConfiguration(SimModel& model) {
-  for (RaySlot& slot : model.rays) slot.registered = 0;
+  for (std::size_t ray = 0; ray < kRayCount; ++ray) SetRegistered(model, ray, false);
   const SimSettings defaults;
   model.settings.cycleTime = defaults.cycleTime;
   model.settings.displayPeriod = defaults.displayPeriod;
 }
 
 bool AnyRayRegistered(const SimModel& model) {
-  return std::any_of(model.rays.begin(), model.rays.end(), [](const RaySlot& slot) { return slot.registered != 0; });
+  return model.registered.count != 0;
 }
 
 void DeleteRay(SimModel& model, std::size_t ray) {
-  if (ray < kRayCount) model.rays[ray].registered = 0;
+  SetRegistered(model, ray, false);
 }
 
 bool CopyRay(SimModel& model, std::size_t source, std::size_t target) {
@@ -216,10 +222,8 @@ std::vector<SharedDevice> FindSharedDevices(const SimModel& model) {
 
 std::vector<std::string> ClampRunTimes(std::uint32_t& cycleTime, std::uint32_t& displayPeriod) {
   std::vector<std::string> messages;
-  std::string cycle =
-      ClampMessage("Продолжительность одного цикла опроса должна \nбыть в диапазоне от %d до %d мс", cycleTime);
-  std::string display = ClampMessage(
-      "Продолжительность отображения цикла опроса должна \nбыть в диапазоне от %d до %d мс", displayPeriod);
+  std::string cycle = ClampMessage(kCycleTimeRange, cycleTime);
+  std::string display = ClampMessage(kDisplayPeriodRange, displayPeriod);
   if (!cycle.empty()) messages.push_back(std::move(cycle));
   if (!display.empty()) messages.push_back(std::move(display));
   return messages;
@@ -254,9 +258,10 @@ bool ApplyUserConfiguration(SimModel& model, const UserConfigurationBytes& bytes
 std::string_view MessageOf(ConfigFileStatus status) {
   switch (status) {
     case ConfigFileStatus::kOk: return {};
-    case ConfigFileStatus::kCannotCreate: return "Не могу создать файл";
-    case ConfigFileStatus::kWriteFailed: return "Ошибка при записи файла";
+    case ConfigFileStatus::kCannotCreate: return kCannotCreateFileText;
+    case ConfigFileStatus::kWriteFailed: return kFileWriteFailedText;
     case ConfigFileStatus::kCannotOpen: return "Не могу открыть файл";
+    case ConfigFileStatus::kNotRegularFile: return "Не могу открыть файл: это не файл";
     case ConfigFileStatus::kReadFailed: return "Ошибка при чтении файла";
     case ConfigFileStatus::kNotAConfiguration:
       return "Файл не является файлом конфигурации системы и не может быть ею заменен.";
@@ -264,30 +269,49 @@ std::string_view MessageOf(ConfigFileStatus status) {
   return {};
 }
 
-ConfigFileStatus SaveUserConfiguration(const SimModel& model, const std::filesystem::path& path) {
+ConfigFileStatus SaveUserConfiguration(const SimModel& model, const std::string& path) {
   // One "Заменить его?" in the save dialog must not turn a program into
   // binary bytes: only a file of a configuration's size is taken for one.
-  const ReadResult existing = ReadFileWhole(PathToUtf8(path), kUserConfigurationSize);
-  if (existing.status == ReadStatus::kTooLarge ||
+  const ReadResult existing = ReadFileWhole(path, kUserConfigurationSize);
+  if (existing.status == ReadStatus::kTooLarge || existing.status == ReadStatus::kNotRegularFile ||
       (existing.status == ReadStatus::kOk && existing.bytes.size() != kUserConfigurationSize)) {
     return ConfigFileStatus::kNotAConfiguration;
   }
   const UserConfigurationBytes bytes = EncodeUserConfiguration(model);
-  const WriteResult written = WriteFileReplacing(PathToUtf8(path), bytes.data(), bytes.size());
+  const WriteResult written = WriteFileReplacing(path, bytes.data(), bytes.size());
   if (written.ok) return ConfigFileStatus::kOk;
   return written.created ? ConfigFileStatus::kWriteFailed : ConfigFileStatus::kCannotCreate;
 }
 
-LoadResult LoadUserConfiguration(SimModel& model, const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {ConfigFileStatus::kCannotOpen, false};
+LoadResult LoadUserConfiguration(SimModel& model, const std::string& path) {
+  const ReadResult read = ReadFileWhole(path, kUserConfigurationSize);
+  switch (read.status) {
+    case ReadStatus::kOk: break;
+    case ReadStatus::kCannotOpen: return {ConfigFileStatus::kCannotOpen, false, {}};
+    case ReadStatus::kNotRegularFile: return {ConfigFileStatus::kNotRegularFile, false, {}};
+    case ReadStatus::kTooLarge:
+    case ReadStatus::kReadError: return {ConfigFileStatus::kReadFailed, false, {}};
+  }
+  // One byte more or less means a file of another layout; applying it would
+  // corrupt the configuration.
+  if (read.bytes.size() != kUserConfigurationSize) return {ConfigFileStatus::kReadFailed, false, {}};
   UserConfigurationBytes bytes{};
-  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  const bool whole = file.gcount() == static_cast<std::streamsize>(bytes.size());
-  // One byte more means a file of another layout; applying it would corrupt the configuration.
-  const bool longer = whole && file.peek() != std::ifstream::traits_type::eof();
-  if (!whole || longer || file.bad()) return {ConfigFileStatus::kReadFailed, false};
-  return {ConfigFileStatus::kOk, ApplyUserConfiguration(model, bytes)};
+  std::copy(read.bytes.begin(), read.bytes.end(), bytes.begin());
+  const SimSettings before = model.settings;
+  LoadResult result{ConfigFileStatus::kOk, ApplyUserConfiguration(model, bytes), {}};
+  const struct {
+    std::uint32_t SimSettings::*time;
+    const char* range;
+  } kTimes[] = {{&SimSettings::cycleTime, kCycleTimeRange}, {&SimSettings::displayPeriod, kDisplayPeriodRange}};
+  for (const auto& t : kTimes) {
+    const std::uint32_t loaded = model.settings.*t.time;
+    if (RunTimeInRange(loaded)) continue;
+    model.settings.*t.time = before.*t.time;
+    result.keptTimes.push_back(FormatText(t.range, static_cast<int>(kMinRunTime), static_cast<int>(kMaxRunTime)) +
+                               "; в файле " + std::to_string(loaded) + " мс, оставлено " +
+                               std::to_string(before.*t.time) + " мс.");
+  }
+  return result;
 }
 
 }  // namespace t16::sim

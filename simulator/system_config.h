@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <utility>
 #include <string>
@@ -73,14 +72,16 @@ struct SharedDevice {
 };
 std::vector<SharedDevice> FindSharedDevices(const SimModel& model);
 
-// The range both run times must lie in when the configuration is closed or saved.
+// The range both run times must lie in when the configuration is closed,
+// saved or loaded, and a scenario's cycle time.
 inline constexpr std::uint32_t kMinRunTime = 50;
 inline constexpr std::uint32_t kMaxRunTime = 50000;
+inline constexpr bool RunTimeInRange(std::uint32_t ms) { return ms >= kMinRunTime && ms <= kMaxRunTime; }
 // Brings both times into range; one message per time that was out of range.
 std::vector<std::string> ClampRunTimes(std::uint32_t& cycleTime, std::uint32_t& displayPeriod);
 
 // UserConfiguration: the two run times and 128 ray records, little-endian.
-inline constexpr std::size_t kUserConfigurationSize = 8 + kRayCount * (4 + kParameterCount * 12);
+inline constexpr std::size_t kUserConfigurationSize = 8 + panel::kRayCount * (4 + panel::kParameterCount * 12);
 using UserConfigurationBytes = std::array<std::uint8_t, kUserConfigurationSize>;
 
 UserConfigurationBytes EncodeUserConfiguration(const SimModel& model);
@@ -88,7 +89,15 @@ UserConfigurationBytes EncodeUserConfiguration(const SimModel& model);
 // function or a parameter that this program no longer has).
 bool ApplyUserConfiguration(SimModel& model, const UserConfigurationBytes& bytes);
 
-enum class ConfigFileStatus { kOk, kCannotCreate, kWriteFailed, kCannotOpen, kReadFailed, kNotAConfiguration };
+enum class ConfigFileStatus {
+  kOk,
+  kCannotCreate,
+  kWriteFailed,
+  kCannotOpen,
+  kNotRegularFile,  // a folder, device, FIFO or socket: refused before it is opened for reading
+  kReadFailed,
+  kNotAConfiguration,
+};
 // The message box text of a failed file operation.
 std::string_view MessageOf(ConfigFileStatus status);
 inline constexpr std::string_view kIncompleteLoadMessage = "Конфигурирование выполнено не полностью.";
@@ -96,14 +105,19 @@ inline constexpr std::string_view kIncompleteLoadMessage = "Конфигурир
 // Written to a temporary file that replaces the old one only when complete.
 // An existing file is replaced only when it is a configuration itself (of its
 // size): a source program or a code file under the same name stays as it was.
-ConfigFileStatus SaveUserConfiguration(const SimModel& model, const std::filesystem::path& path);
+// Paths are UTF-8.
+ConfigFileStatus SaveUserConfiguration(const SimModel& model, const std::string& path);
 
 struct LoadResult {
   ConfigFileStatus status = ConfigFileStatus::kOk;
   bool complete = true;
+  // One message for each time of the file outside the range above; the
+  // model keeps its previous value of that time.
+  std::vector<std::string> keptTimes;
 };
 // A file that cannot be read whole, or is not exactly of the size above,
-// changes nothing.
-LoadResult LoadUserConfiguration(SimModel& model, const std::filesystem::path& path);
+// changes nothing; neither does a time out of range, which would stall the
+// window's timers (0xFFFFFFFF ms) or run every timer at once (0 ms).
+LoadResult LoadUserConfiguration(SimModel& model, const std::string& path);
 
 }  // namespace t16::sim

@@ -3,6 +3,8 @@
 #include "image/cp1251.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 std::string NameOf(const FixedName<kNameSize>& name) { return Cp1251ToUtf8(name.view()); }
@@ -58,23 +60,37 @@ std::vector<TraceSignal> TimelineSignals(const SimModel& model, std::size_t ray)
   return signals;
 }
 
-std::uint8_t SampleOf(const SimModel& model, std::size_t ray, const TraceSignal& signal) {
+SignalProbe ProbeOf(const SimModel& model, std::size_t ray, const TraceSignal& signal) {
   const RayFunctionTemplate& function = model.rays[RayIndex(ray)].function;
+  const auto byte = [&model](const std::uint8_t& field) {
+    return SignalProbe{static_cast<std::size_t>(reinterpret_cast<const char*>(&field) -
+                                                reinterpret_cast<const char*>(&model)),
+                       false};
+  };
+  const auto timer = [&model](const std::uint32_t& remaining) {
+    return SignalProbe{static_cast<std::size_t>(reinterpret_cast<const char*>(&remaining) -
+                                                reinterpret_cast<const char*>(&model)),
+                       true};
+  };
   switch (signal.kind) {
     case SignalKind::kParameter: {
       const SimParameter& p = function.parameters[signal.index];
       // What a program does to an output is its commanded mode; its state is the circuit's.
-      return p.type == kParamOutput ? p.selected : p.state;
+      return byte(p.type == kParamOutput ? p.selected : p.state);
     }
-    case SignalKind::kLocalFlag: return function.localFlags[signal.index].value;
-    case SignalKind::kSavedFlag: return function.localSavedFlags[signal.index].value;
-    case SignalKind::kLocalTimer: return function.localTimers[signal.index].remaining > 0 ? 1 : 0;
-    case SignalKind::kGlobalFlag: return model.globalFlags[signal.index].value;
-    case SignalKind::kGlobalTimer: return model.globalTimers[signal.index].remaining > 0 ? 1 : 0;
-    case SignalKind::kRayFlag: return model.rays[RayIndex(ray)].rayFlags[signal.index].value;
-    case SignalKind::kSound: return function.parameters[signal.index].sound;
+    case SignalKind::kLocalFlag: return byte(function.localFlags[signal.index].value);
+    case SignalKind::kSavedFlag: return byte(function.localSavedFlags[signal.index].value);
+    case SignalKind::kLocalTimer: return timer(function.localTimers[signal.index].remaining);
+    case SignalKind::kGlobalFlag: return byte(model.globalFlags[signal.index].value);
+    case SignalKind::kGlobalTimer: return timer(model.globalTimers[signal.index].remaining);
+    case SignalKind::kRayFlag: return byte(model.rays[RayIndex(ray)].rayFlags[signal.index].value);
+    case SignalKind::kSound: return byte(function.parameters[signal.index].sound);
   }
-  return 0;
+  return byte(model.rays[0].registered);
+}
+
+std::uint8_t SampleOf(const SimModel& model, std::size_t ray, const TraceSignal& signal) {
+  return Sample(model, ProbeOf(model, ray, signal));
 }
 
 std::string ValueName(const TraceSignal& signal, std::uint8_t value) {
@@ -102,31 +118,37 @@ int SignalWidth(const TraceSignal& signal) {
 void Timeline::Follow(const SimModel& model, int ray) {
   ray_ = ray;
   signals_ = ray < 0 ? std::vector<TraceSignal>{} : TimelineSignals(model, static_cast<std::size_t>(ray));
+  probes_.clear();
+  for (const TraceSignal& signal : signals_) probes_.push_back(ProbeOf(model, static_cast<std::size_t>(ray), signal));
+  Clear();
+}
+
+void Timeline::Clear() {
   samples_.clear();
   cycles_.clear();
+  rows_ = 0;
   first_ = 0;
 }
 
+// Called for every registered ray every cycle: no division, no look at a
+// signal's kind.
 void Timeline::Record(const SimModel& model, std::uint64_t cycle) {
   if (ray_ < 0 || signals_.empty() || capacity_ == 0) return;
-  const std::size_t kept = size();
-  if (kept > 0 && cycle <= CycleAt(kept - 1)) {  // Init went back to cycle 0
-    samples_.clear();
-    cycles_.clear();
-    first_ = 0;
-  }
-  const std::size_t n = signals_.size();
+  if (rows_ > 0 && cycle <= last_) Clear();  // Init went back to cycle 0
+  const std::size_t n = probes_.size();
   std::size_t row;
-  if (cycles_.size() < capacity_) {
-    row = cycles_.size();
-    cycles_.push_back(cycle);
-    samples_.resize(samples_.size() + n);
+  if (rows_ < capacity_) {
+    row = rows_++;
+    cycles_.resize(rows_);
+    samples_.resize(rows_ * n);
   } else {
     row = first_;
-    first_ = (first_ + 1) % capacity_;
-    cycles_[row] = cycle;
+    if (++first_ == capacity_) first_ = 0;
   }
-  for (std::size_t s = 0; s < n; ++s) samples_[row * n + s] = SampleOf(model, static_cast<std::size_t>(ray_), signals_[s]);
+  cycles_[row] = cycle;
+  last_ = cycle;
+  std::uint8_t* out = samples_.data() + row * n;
+  for (std::size_t s = 0; s < n; ++s) out[s] = Sample(model, probes_[s]);
 }
 
 }  // namespace t16::sim

@@ -40,6 +40,18 @@ std::vector<TraceSignal> GlobalSignals(const SimModel& model);
 // under the names the locals list gives them.
 std::vector<TraceSignal> TimelineSignals(const SimModel& model, std::size_t ray);
 
+// Where a signal's value lies in any model: the byte at `offset` from the
+// model's start, or for a timer whether the 32-bit time left there is not 0.
+struct SignalProbe {
+  std::size_t offset;
+  bool timer;
+};
+SignalProbe ProbeOf(const SimModel& model, std::size_t ray, const TraceSignal& signal);
+inline std::uint8_t Sample(const SimModel& model, SignalProbe probe) {
+  const auto* at = reinterpret_cast<const std::uint8_t*>(&model) + probe.offset;
+  return probe.timer ? *reinterpret_cast<const std::uint32_t*>(at) != 0 : *at;
+}
+
 // The value a signal has now (for globals the ray is not looked at).
 std::uint8_t SampleOf(const SimModel& model, std::size_t ray, const TraceSignal& signal);
 // What the value is called, as the dialogs call it (UTF-8).
@@ -59,26 +71,34 @@ class Timeline {
   void Follow(const SimModel& model, int ray);
   // Takes this cycle's values; an older cycle than the last kept starts over.
   void Record(const SimModel& model, std::uint64_t cycle);
-  void Clear() { samples_.clear(); }
+  // Forgets the kept cycles, not the signals.
+  void Clear();
 
   int ray() const { return ray_; }
   const std::vector<TraceSignal>& tracks() const { return signals_; }
-  std::size_t size() const { return samples_.size() / (signals_.empty() ? 1 : signals_.size()); }
+  std::size_t size() const { return rows_; }
   std::size_t capacity() const { return capacity_; }
   // Sample i, 0 the oldest kept.
   std::uint64_t CycleAt(std::size_t i) const { return cycles_[Slot(i)]; }
   std::uint8_t ValueAt(std::size_t i, std::size_t signal) const { return samples_[Slot(i) * signals_.size() + signal]; }
 
  private:
-  std::size_t Slot(std::size_t i) const { return (first_ + i) % capacity_; }
+  std::size_t Slot(std::size_t i) const {
+    const std::size_t slot = first_ + i;
+    return slot < capacity_ ? slot : slot - capacity_;
+  }
 
   std::size_t capacity_;
   int ray_ = -1;
   std::vector<TraceSignal> signals_;
+  // Where each signal's value lies in a model, found once when it is followed.
+  std::vector<SignalProbe> probes_;
   // A ring of `capacity_` rows once full; first_ is the oldest row.
   std::vector<std::uint8_t> samples_;
   std::vector<std::uint64_t> cycles_;
+  std::size_t rows_ = 0;
   std::size_t first_ = 0;
+  std::uint64_t last_ = 0;  // the newest row's cycle, when there is a row: the ring's own is not in cache
 };
 
 // A timeline for every registered ray, all recorded every cycle, so that a

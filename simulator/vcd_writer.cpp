@@ -9,6 +9,8 @@
 #include <utility>
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 // Identifiers are short runs of the printable characters '!' to '~'.
@@ -137,10 +139,11 @@ class ScopeNames {
 
 VcdWriter::VcdWriter(const SimModel& model, VcdOutput output) : output_(std::move(output)) {
   pending_ = "$version t16c simulate $end\n$timescale 1 ms $end\n$scope module panel $end\n";
-  auto declare = [this](std::size_t ray, std::vector<TraceSignal> signals) {
+  auto declare = [this, &model](std::size_t ray, std::vector<TraceSignal> signals) {
     ScopeNames names;
     for (TraceSignal& signal : signals) {
-      Variable variable{ray, std::move(signal), IdentifierOf(variables_.size())};
+      const SignalProbe probe = ProbeOf(model, ray, signal);
+      Variable variable{ray, std::move(signal), IdentifierOf(variables_.size()), probe};
       const std::string reference = names.Declare(variable.signal.name, pending_);
       pending_ += "$var wire " + std::to_string(SignalWidth(variable.signal)) + " " + variable.id + " " + reference +
                   " $end\n";
@@ -168,7 +171,7 @@ bool VcdWriter::Sample(const SimModel& model) {
   std::string changes;
   for (std::size_t v = 0; v < variables_.size(); ++v) {
     const Variable& variable = variables_[v];
-    const std::uint8_t value = SampleOf(model, variable.ray, variable.signal);
+    const std::uint8_t value = sim::Sample(model, variable.probe);
     if (last_[v] == value) continue;
     last_[v] = value;
     changes += ValueText(SignalWidth(variable.signal), value, variable.id);

@@ -42,9 +42,10 @@ class VcdWriter {
   std::uint64_t time() const { return time_; }
 
   struct Variable {
-    std::size_t ray;  // kRayCount for a global
+    std::size_t ray;  // panel::kRayCount for a global
     TraceSignal signal;
     std::string id;
+    SignalProbe probe;  // where its value lies, found once: the window samples every cycle
   };
   const std::vector<Variable>& variables() const { return variables_; }
 

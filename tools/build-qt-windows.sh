@@ -44,10 +44,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)"
 
+# Our fixes to Qt's sources, applied over Debian's own patches; part of the
+# hash, as the options.
+PATCH_DIR=$(cd "$(dirname "$0")" && pwd)/qt-windows-patches
+PATCHES=$(cat "$PATCH_DIR"/*.patch)
+
 # Debian keeps the host Qt's CMake packages under the multiarch folder.
 HOST_CMAKE_DIR=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)/cmake
 
-HASH=$(printf '%s\n%s\n%s\n%s\n' "$QT_VERSION" "$QT_OPTIONS" "$TOOLCHAIN" "$HOST_CMAKE_DIR" | sha256sum | cut -c1-12)
+HASH=$(printf '%s\n%s\n%s\n%s\n%s\n' "$QT_VERSION" "$QT_OPTIONS" "$TOOLCHAIN" "$HOST_CMAKE_DIR" "$PATCHES" | sha256sum | cut -c1-12)
 PREFIX=$CACHE_ROOT/qt-$QT_VERSION-mingw-static-$HASH
 STAMP=.t16-complete
 
@@ -93,14 +98,16 @@ enable_sources() {
 # the third-party code it contains, and which source it was built from.
 write_notices() {  # SOURCE_TREE DESTINATION
   python3 "$(dirname "$0")/qt-notices.py" "$1" "$2" || return 1
+  cp "$PATCH_DIR"/*.patch "$2/" || return 1
   cat >"$2/QT-SOURCE.txt" <<EOF_SOURCE
 Qt $QT_VERSION (qtbase: Qt Core, Gui, Widgets, PrintSupport and the Windows
 platform plugin), linked statically into t16-configurator.exe under the GNU
 Lesser General Public License version 3 (LGPL-3.0-only.txt, which builds on
 GPL-3.0-only.txt); the third-party code it contains: THIRD-PARTY.txt.
 
-Built from Debian's source package qt6-base, version $HOST_VERSION, unchanged
-apart from Debian's own patches (debian/patches in the package):
+Built from Debian's source package qt6-base, version $HOST_VERSION, with
+Debian's own patches (debian/patches in the package) and ours, beside this
+file ($(cd "$PATCH_DIR" && echo *.patch)):
   apt-get source qt6-base=$HOST_VERSION
   https://sources.debian.org/src/qt6-base/$HOST_VERSION/
   https://snapshot.debian.org/package/qt6-base/$HOST_VERSION/
@@ -119,9 +126,13 @@ fetch_sources() {
     || { cat "$WORK/source.log" >&2; say "apt-get source qt6-base failed"; exit 1; }
   SRC=$(find "$WORK" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head -n 1)
   [ -n "$SRC" ] || { say "no qt6-base source tree after apt-get source"; exit 1; }
+  for fix in "$PATCH_DIR"/*.patch; do
+    say "applying $(basename "$fix")"
+    patch -p1 -s -d "$SRC" <"$fix" || { say "$(basename "$fix") does not apply"; exit 1; }
+  done
 }
 
-for tool in $MINGW-g++-posix dpkg-source cmake ninja python3; do
+for tool in $MINGW-g++-posix dpkg-source patch cmake ninja python3; do
   command -v "$tool" >/dev/null || { say "$tool is missing (tools/install-deps.sh)"; exit 1; }
 done
 

@@ -6,7 +6,7 @@ set -eu
 PACKAGES="cmake ninja-build g++ make pkg-config bison nlohmann-json3-dev neovim \
 libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev \
 qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
-gtkwave libxml2-utils dpkg-dev desktop-file-utils lintian appstream mandoc \
+gtkwave libxml2-utils dpkg-dev patch desktop-file-utils lintian appstream mandoc \
 g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb \
 nsis python3-pefile"
 

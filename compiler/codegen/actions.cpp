@@ -1,16 +1,19 @@
 #include "compiler/codegen/actions.h"
 
-#include "compiler/codegen/check_codes.h"
+#include "compiler/codegen/command_errors.h"
 #include "compiler/codegen/command_writer.h"
 #include "compiler/codegen/conditions.h"
 #include "image/cp1251.h"
 #include "compiler/frontend/diagnostics.h"
 #include "image/format_text.h"
 #include "image/opcodes.h"
+#include "image/panel_codes.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/vocabulary.h"
 
 namespace t16::codegen {
+
+using namespace panel;
 
 namespace {
 
@@ -45,20 +48,15 @@ bool ValidFirstValue(CompilerState& state, std::string_view keyword, bool valid)
   return valid;
 }
 
-void ReportWrongType(CompilerState& state, std::string_view keyword, std::string_view what) {
-  ReportError(state, FormatText("неверный тип параметра %s в команде %s", Cp1251ToUtf8(what).c_str(),
-                                Cp1251ToUtf8(keyword).c_str()));
-}
-
 bool OfGroup(CompilerState& state, std::string_view keyword, const VocabularyEntry& constant, std::int32_t group) {
   if (constant.group == group) return true;
-  ReportWrongType(state, keyword, constant.code);
+  ReportWrongParameterType(state, keyword, constant.code);
   return false;
 }
 
 bool OfType(CompilerState& state, std::string_view keyword, const DeclaredElement& element, std::int32_t type) {
   if (element.type == type) return true;
-  ReportWrongType(state, keyword, element.name);
+  ReportWrongParameterType(state, keyword, element.name);
   return false;
 }
 

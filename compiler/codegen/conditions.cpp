@@ -1,16 +1,19 @@
 #include "compiler/codegen/conditions.h"
 
-#include "compiler/codegen/check_codes.h"
+#include "compiler/codegen/command_errors.h"
 #include "compiler/codegen/command_writer.h"
 #include "compiler/codegen/control_flow.h"
 #include "image/cp1251.h"
 #include "compiler/frontend/diagnostics.h"
 #include "image/format_text.h"
 #include "image/opcodes.h"
+#include "image/panel_codes.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/vocabulary.h"
 
 namespace t16::codegen {
+
+using namespace panel;
 
 namespace {
 
@@ -187,9 +190,12 @@ bool DeviceStateCompare(CompilerState& state, DeviceQuery query, std::string_vie
   const bool twoNumbers = row.secondLimit != 0;
   WarnNotSimulatable(state, keyword);
   if (first >= row.firstLimit) {
-    ReportError(state, FormatText(twoNumbers ? "в команде %s параметр №1 превышает максимально допустимое значение"
-                                             : "в команде %s параметр превышает максимально допустимое значение",
-                                  Cp1251ToUtf8(keyword).c_str()));
+    if (twoNumbers) {
+      ReportFirstParameterTooLarge(state, keyword);
+    } else {
+      ReportError(state, FormatText("в команде %s параметр превышает максимально допустимое значение",
+                                    Cp1251ToUtf8(keyword).c_str()));
+    }
     return false;
   }
   if (twoNumbers && second >= row.secondLimit) {
@@ -227,8 +233,7 @@ bool ParameterTypeCompare(CompilerState& state, std::string_view keyword, const 
                           std::string_view op, const VocabularyEntry& constant, std::int32_t type,
                           std::int32_t group, Opcode push, Opcode query) {
   if (parameter.type != type) {
-    ReportError(state, FormatText("неверный тип параметра %s в команде %s", Cp1251ToUtf8(parameter.name).c_str(),
-                                  Cp1251ToUtf8(keyword).c_str()));
+    ReportWrongParameterType(state, keyword, parameter.name);
     return false;
   }
   if (constant.group != group) {
@@ -268,8 +273,7 @@ bool GetCurrentRayFlagStateCompare(CompilerState& state, std::string_view keywor
 bool GetDirectRayFlagState(CompilerState& state, std::string_view keyword, std::uint32_t ray,
                            const VocabularyEntry& flag, std::string_view op, const VocabularyEntry& value) {
   if (ray >= kRayCount) {
-    ReportError(state, FormatText("в команде %s параметр №1 превышает максимально допустимое значение",
-                                  Cp1251ToUtf8(keyword).c_str()));
+    ReportFirstParameterTooLarge(state, keyword);
     return false;
   }
   if (flag.group != kGroupRayFlag) {

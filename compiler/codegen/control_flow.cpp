@@ -2,13 +2,15 @@
 
 #include <optional>
 
-#include "compiler/codegen/check_codes.h"
 #include "compiler/codegen/command_writer.h"
 #include "compiler/frontend/diagnostics.h"
 #include "image/format_text.h"
 #include "image/opcodes.h"
+#include "image/panel_codes.h"
 
 namespace t16 {
+
+using namespace panel;
 namespace {
 
 constexpr std::uint8_t kMaxNestingDepth = 24;

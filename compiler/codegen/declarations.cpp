@@ -2,19 +2,21 @@
 
 #include <iterator>
 
-#include "compiler/codegen/check_codes.h"
+#include "compiler/codegen/command_errors.h"
 #include "compiler/codegen/command_writer.h"
 #include "image/cp1251.h"
 #include "compiler/frontend/diagnostics.h"
 #include "image/format_text.h"
 #include "image/image_layout.h"
 #include "image/opcodes.h"
+#include "image/panel_codes.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/vocabulary.h"
 
 namespace t16::codegen {
 
 using namespace layout;
+using namespace panel;
 
 namespace {
 
@@ -216,11 +218,9 @@ void ShowMessageControl(CompilerState& state, std::string_view keyword, const De
     ReportError(state, FormatText("параметр №2 в сообщении %s превышает допустимое значение %d",
                                   Cp1251ToUtf8(keyword).c_str(), static_cast<int>(kRayCount - 1)));
   } else if (ray == kCurrentRay && InBeforeOrAfter(state)) {
-    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча",
-                                  Cp1251ToUtf8(keyword).c_str()));
+    ReportCurrentRayOutsideRayFunction(state, keyword);
   } else if (terminal >= kTerminalCount && terminal != kAllTerminals && !fromParameter) {
-    ReportError(state,
-                FormatText("параметр №2 в команде %s вышел за допустимые пределы", Cp1251ToUtf8(keyword).c_str()));
+    ReportSecondParameterOutOfRange(state, keyword);
   } else {
     CommandRecordRef record = BeginCommand(state, ShowMessage);
     record.SetA(static_cast<std::uint8_t>(element.number));
@@ -245,11 +245,9 @@ void ShowEventControl(CompilerState& state, std::string_view keyword, const Decl
   if (element.type != kEvent) {
     ReportError(state, FormatText("неправильный тип параметра №1 в команде %s", Cp1251ToUtf8(keyword).c_str()));
   } else if (ray >= kRayCount && ray != kCurrentRay && ray != kNotRay) {
-    ReportError(state,
-                FormatText("параметр №2 в команде %s вышел за допустимые пределы", Cp1251ToUtf8(keyword).c_str()));
+    ReportSecondParameterOutOfRange(state, keyword);
   } else if (ray == kCurrentRay && InBeforeOrAfter(state)) {
-    ReportError(state, FormatText("функция %s для текущего луча доступна только в функции луча",
-                                  Cp1251ToUtf8(keyword).c_str()));
+    ReportCurrentRayOutsideRayFunction(state, keyword);
   } else {
     CommandRecordRef record = BeginCommand(state, ShowEvent);
     record.SetA(static_cast<std::uint8_t>(element.number));

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "compiler/codegen/check_codes.h"
 #include "compiler/frontend/compiler_state.h"
 
 namespace t16 {

@@ -22,13 +22,11 @@ const char* TokenTextStore::Keep(std::string_view text) {
 }
 
 void ResetCompilerState(CompilerState& state, const std::string& sourcePath) {
-  const std::uint16_t lastChecksum = state.lastChecksum;
   CompilerHooks hooks = std::move(state.hooks);
   // A fresh object on the heap: the state is too large for the stack, and
   // assigning it whole resets every stage's members, including ones added
   // later, to their initialisers.
   state = std::move(*std::make_unique<CompilerState>());
-  state.lastChecksum = lastChecksum;
   state.hooks = std::move(hooks);
   state.currentFileName = sourcePath;
   // Windows takes either slash, and its own tools hand paths on with '\\'.

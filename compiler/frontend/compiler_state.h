@@ -58,16 +58,15 @@ struct CompilerHooks {
   // Every element or ray function stored in the symbol table.
   std::function<void(const CompilerState&, SymbolList, const DeclaredElement&)> declared;
   // Every diagnostic, just after it went into the message list.
-  std::function<void(const CompilerState&, const DiagnosticRecord&)> reported;
+  std::function<void(const CompilerState&, const Diagnostic&)> reported;
 };
 
 // Every member's initialiser is its value after the reset that starts each
-// compilation (ResetCompilerState), except where ResetCompilerState says.
+// compilation (ResetCompilerState).
 struct CompilerState {
   int currentLine = 1;
   std::string currentFileName;  // UTF-8, as the file system names it; the file line of a diagnostic
   bool errorFlag = false;
-  bool warningFlag = false;
   bool simulatableFlag = true;
   bool forSimulation = false;
   std::string workingDirectory;  // with its trailing separator
@@ -75,9 +74,8 @@ struct CompilerState {
   // included file once, in the order of their includes.
   std::vector<std::string> projectFiles;
   MessageList messages;
-  std::uint16_t lastChecksum = 0;  // kept from the last good compilation
 
-  ConfigImage image;  // the image the code generator writes (MyConfig)
+  ConfigImage image;  // the image the code generator writes
   std::uint16_t currentCommandNumber = 1;
   std::uint16_t currentListStart = 1;
   EncoderState encoder;
@@ -90,7 +88,7 @@ struct CompilerState {
 };
 
 // Starts a compilation of sourcePath: every member back to its initialiser,
-// the last checksum kept, the image initialised, the current file and the
+// the image initialised, the current file and the
 // working directory (the directory of sourcePath, with its trailing
 // separator) taken from sourcePath. The hooks are kept.
 void ResetCompilerState(CompilerState& state, const std::string& sourcePath);

@@ -34,9 +34,8 @@ std::uint16_t MessageList::Append(std::string_view text, std::int32_t diagnostic
 
 void MessageList::AppendMessage(std::string_view text) { Append(text, kNoDiagnostic); }
 
-void MessageList::AppendDiagnostic(DiagnosticRecord diagnostic) {
-  const char* form = diagnostic.kind == kWarning ? "(warning): " : diagnostic.kind == kError ? "(error): " : nullptr;
-  if (!form) return;
+void MessageList::AppendDiagnostic(Diagnostic diagnostic) {
+  const char* form = diagnostic.kind == DiagnosticKind::kWarning ? "(warning): " : "(error): ";
   Append(diagnostic.file, kNoDiagnostic);
   // Joined rather than printf-formatted: the text may hold any byte.
   Append(std::to_string(diagnostic.line) + form + diagnostic.text, static_cast<std::int32_t>(diagnostics_.size()));
@@ -44,28 +43,23 @@ void MessageList::AppendDiagnostic(DiagnosticRecord diagnostic) {
   diagnostics_.push_back(std::move(diagnostic));
 }
 
-const DiagnosticRecord* MessageList::DiagnosticAt(std::size_t slot) const {
+const Diagnostic* MessageList::DiagnosticAt(std::size_t slot) const {
   if (slot >= kSlots || diagnosticAt_[slot] == kNoDiagnostic) return nullptr;
   return &diagnostics_[static_cast<std::size_t>(diagnosticAt_[slot])];
 }
 
-void ReportDiagnostic(CompilerState& state, const Diagnostic& diagnostic) {
-  if (diagnostic.kind != kWarning && diagnostic.kind != kError) return;
-  state.messages.AppendDiagnostic({state.currentFileName, diagnostic.line, diagnostic.kind, diagnostic.text});
+void ReportDiagnostic(CompilerState& state, DiagnosticKind kind, int line, std::string text) {
+  state.messages.AppendDiagnostic(Diagnostic{std::move(text), kind, line, state.currentFileName});
   if (state.hooks.reported) state.hooks.reported(state, state.messages.diagnostics().back());
-  if (diagnostic.kind == kWarning) {
-    state.warningFlag = true;
-  } else {
-    state.errorFlag = true;
-  }
+  if (kind == DiagnosticKind::kError) state.errorFlag = true;
 }
 
 void ReportError(CompilerState& state, std::string text) {
-  ReportDiagnostic(state, Diagnostic{std::move(text), kError, state.currentLine});
+  ReportDiagnostic(state, DiagnosticKind::kError, state.currentLine, std::move(text));
 }
 
 void ReportWarning(CompilerState& state, std::string text) {
-  ReportDiagnostic(state, Diagnostic{std::move(text), kWarning, state.currentLine});
+  ReportDiagnostic(state, DiagnosticKind::kWarning, state.currentLine, std::move(text));
 }
 
 }  // namespace t16

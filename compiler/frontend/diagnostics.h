@@ -13,24 +13,16 @@ namespace t16 {
 
 struct CompilerState;
 
-enum DiagnosticKind : std::uint8_t { kWarning = 0, kError = 1 };
+enum class DiagnosticKind : std::uint8_t { kWarning, kError };
 
-// The file a diagnostic names is the compiler's current file at the moment of
-// the report. A kind other than warning or error makes the report do nothing.
+// A diagnostic, as it is reported and as the tools use it: the message pane
+// goes to its file and line from here, never from the text lines.
 struct Diagnostic {
-  std::string text;  // UTF-8, already formatted
-  std::uint8_t kind = kError;
+  std::string text;  // UTF-8, already formatted, without the line number and kind
+  DiagnosticKind kind = DiagnosticKind::kError;
   int line = 0;
-};
-
-// A reported diagnostic as the tools use it: the message pane goes to its
-// file and line from here, never from the text lines.
-struct DiagnosticRecord {
   std::string file;  // UTF-8, the compiler's current file at the report
-  int line = 0;
-  std::uint8_t kind = kError;
-  std::string text;  // UTF-8, without the line number and kind
-  bool operator==(const DiagnosticRecord&) const = default;
+  bool operator==(const Diagnostic&) const = default;
 };
 
 // 1 000 slots of UTF-8 text; slot 0 is empty, an unused slot holds "FFFF".
@@ -53,14 +45,13 @@ class MessageList {
   std::uint16_t NextMessageSlot();
   void AppendMessage(std::string_view text);
   // The three lines of a diagnostic (its file, "N(error): text" or
-  // "N(warning): text", the separator), and the diagnostic itself. A kind
-  // other than warning or error appends nothing.
-  void AppendDiagnostic(DiagnosticRecord diagnostic);
+  // "N(warning): text", the separator), and the diagnostic itself.
+  void AppendDiagnostic(Diagnostic diagnostic);
 
-  const std::vector<DiagnosticRecord>& diagnostics() const { return diagnostics_; }
+  const std::vector<Diagnostic>& diagnostics() const { return diagnostics_; }
   // The diagnostic whose message line the slot holds; nullptr for every
   // other line, also one a later line overwrote.
-  const DiagnosticRecord* DiagnosticAt(std::size_t slot) const;
+  const Diagnostic* DiagnosticAt(std::size_t slot) const;
 
  private:
   static constexpr std::int32_t kNoDiagnostic = -1;
@@ -69,11 +60,12 @@ class MessageList {
 
   std::array<std::string, kSlots> slots_;
   std::array<std::int32_t, kSlots> diagnosticAt_{};
-  std::vector<DiagnosticRecord> diagnostics_;
+  std::vector<Diagnostic> diagnostics_;
   std::uint16_t counter_ = 0;
 };
 
-void ReportDiagnostic(CompilerState& state, const Diagnostic& diagnostic);
+// Into the message list, in the current file; an error fails the compilation.
+void ReportDiagnostic(CompilerState& state, DiagnosticKind kind, int line, std::string text);
 // Shorthands: a report at the current line.
 void ReportError(CompilerState& state, std::string text);
 void ReportWarning(CompilerState& state, std::string text);

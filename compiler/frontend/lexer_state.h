@@ -41,12 +41,20 @@ class TokenTextStore {
   std::size_t room_ = 0;
 };
 
+// Where the lexer stands in a string literal, which reaches the parser as
+// three tokens: the opening quote, the content as STRING, the closing quote.
+enum class StringState : unsigned char {
+  kOutside,           // ordinary tokens
+  kClosingQuoteNext,  // the content has been returned; the quote after it is next
+  kContentNext,       // an opening quote has been returned; its content is next, read raw
+};
+
 struct LexerState {
   std::string input;          // the preprocessed text, Windows-1251
   std::size_t position = 0;   // next byte of input to read
   TokenText tokenText;        // at most 90 bytes, Windows-1251
   int lastCharacter = 0;      // a byte (0..255) or kEndOfFileCharacter
-  int stringState = 0;        // 0 normal, 2 after an opening quote, 1 closing quote next
+  StringState stringState = StringState::kOutside;
   bool stopFlag = false;
 
   TokenTextStore texts;

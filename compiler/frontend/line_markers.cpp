@@ -9,12 +9,6 @@
 namespace t16 {
 namespace {
 
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
-void SkipBlanks(std::string_view text, std::size_t& position) {
-  while (position < text.size() && IsBlankOrTab(text[position])) ++position;
-}
-
 bool MarkerCanCarry(std::string_view name) {
   return name.size() <= kMaxMarkerNameLength && name.find_first_of("\"\t\n") == std::string_view::npos;
 }
@@ -22,7 +16,7 @@ bool MarkerCanCarry(std::string_view name) {
 }  // namespace
 
 bool ReadLineMarker(CompilerState& state, std::string_view text, std::size_t& position, std::string* markerName) {
-  // Lines no longer wrap at 65 536: the preprocessor's own markers may carry
+  // Line numbers do not wrap at 65 536: the preprocessor's own markers may carry
   // six digits and more, and the reader takes what the writer writes.
   constexpr std::size_t kMaxLineDigits = 9;
   SkipBlanks(text, position);

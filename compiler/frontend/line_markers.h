@@ -30,6 +30,9 @@ struct CompilerState;
 
 inline constexpr std::size_t kMaxMarkerNameLength = 254;
 
+// What the preprocessor and the lexer report for a #line marker they cannot read.
+inline constexpr const char* kMalformedMarkerText = "путь к компилируемому файлу не определен";
+
 // Reads the arguments of a #line marker from position (just after the word
 // "line"); on success sets the current line and file of the state, stores
 // the name as written in markerName and leaves position after the closing

@@ -20,18 +20,11 @@
 namespace t16 {
 namespace {
 
-// The texts once went from pass to pass through files in the working
-// directory. Their names still appear in the markers heading an expansion
-// with includes, and bound the working directory's length, as the files did.
+// The names of the intermediate texts, which are kept in memory: the first
+// heads an expansion with includes in its markers, the longest bounds the
+// working directory's length, as any file the compiler names there does.
 constexpr const char* kOutIncludeFile = "OutIncludeFile.prp";
 constexpr std::string_view kLongestIntermediateName = "InpCommentsFile.prp";
-constexpr std::size_t kMaxPath = 254;
-
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
-void SkipBlanks(std::string_view text, std::size_t& position) {
-  while (position < text.size() && IsBlankOrTab(text[position])) ++position;
-}
 
 int NewlinesIn(std::string_view text, std::size_t from, std::size_t to) {
   return CountNewlines(text.substr(from, to - from));
@@ -68,7 +61,7 @@ bool StripComments(CompilerState& state, const std::string& path, std::string& t
     if (comment.begin == std::string::npos) break;
     if (!comment.closed) {
       const std::string includer = std::exchange(state.currentFileName, path);
-      ReportDiagnostic(state, Diagnostic{"не закрыт комментарий", kError, 1 + CountNewlines(out)});
+      ReportDiagnostic(state, DiagnosticKind::kError, 1 + CountNewlines(out), "не закрыт комментарий");
       state.currentFileName = includer;
       return false;
     }
@@ -86,7 +79,6 @@ bool StripComments(CompilerState& state, const std::string& path, std::string& t
 // are separators; an absolute name is used as it is, any other is taken from
 // the working directory.
 std::string IncludePath(CompilerState& state, std::string_view name) {
-  const std::string& directory = state.workingDirectory;
 #if defined(_WIN32)
   // "C:\..." names a drive of its own.
   const bool onDrive = name.size() >= 2 && name[1] == ':' && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z');
@@ -97,8 +89,6 @@ std::string IncludePath(CompilerState& state, std::string_view name) {
   std::string inDirectory = Cp1251ToUtf8(name);
   std::replace(inDirectory.begin(), inDirectory.end(), '\\', '/');
   if (absolute) return inDirectory;
-  // No more bytes than the limit allows characters: nothing to report or cut.
-  if (directory.size() + inDirectory.size() <= kMaxWorkPath) return directory + inDirectory;
   return MakeWorkPath(state, inDirectory);
 }
 
@@ -131,8 +121,8 @@ struct OpenFile {
 // Stage 2. Expands every #include in one walk: the included text, between
 // its markers, takes the directive's place, and the walk goes on into it, so
 // that nested files are expanded where they stand. The result is the text
-// that include passes of old made, each expanding one #include and reading
-// everything before it again, and each heading the text with its own marker.
+// that passes expanding one #include each would make, each pass reading
+// everything before it again and heading the text with its own marker.
 class IncludeExpander {
  public:
   IncludeExpander(CompilerState& state, std::string outIncludePath)
@@ -189,7 +179,7 @@ class IncludeExpander {
     OpenFile& file = files_.back();
     if (!ReadLineMarker(state_, file.text, position, &currentName_)) {
       CountLinesTo(hash);
-      ReportError(state_, "путь к компилируемому файлу не определен");
+      ReportError(state_, kMalformedMarkerText);
       return false;
     }
     file.position = file.countedTo = position;
@@ -403,7 +393,7 @@ bool DefinePass(CompilerState& state, const std::string& inputPath, std::string_
         if (!ReadLineMarker(state, input, position, &name)) {
           output += '#';
           countLinesTo(i);
-          ReportError(state, "путь к компилируемому файлу не определен");
+          ReportError(state, kMalformedMarkerText);
           return false;
         }
         output += "#" + LineMarkerAfterHash(state.currentLine, name);
@@ -469,19 +459,17 @@ CommentSpan NextComment(std::string_view text, std::size_t from) {
 PreprocessedSource Preprocess(CompilerState& state, const std::string& sourcePath) {
   PreprocessedSource result;
   state.projectFiles = {sourcePath};
-  if (state.workingDirectory.size() + kLongestIntermediateName.size() > kMaxPath) {
-    MakeWorkPath(state, kLongestIntermediateName);  // reports the path as too long
-  }
+  MakeWorkPath(state, kLongestIntermediateName);  // reports a directory too long for it
   std::string source;
   const SourceRead read = ReadTextFile(state, sourcePath, source);
   if (read == SourceRead::kTooLarge) {
-    ReportDiagnostic(state, Diagnostic{TooLargeMessage(sourcePath), kError, 0});
+    ReportDiagnostic(state, DiagnosticKind::kError, 0, TooLargeMessage(sourcePath));
     result.failed = true;
     return result;
   }
   if (read != SourceRead::kOk) {
-    ReportDiagnostic(
-        state, Diagnostic{FormatText("Preprocessor: ошибка открытия файла \"%s\"", sourcePath.c_str()), kError, 0});
+    ReportDiagnostic(state, DiagnosticKind::kError, 0,
+                     FormatText("Preprocessor: ошибка открытия файла \"%s\"", sourcePath.c_str()));
     result.failed = true;
     result.opened = false;
     return result;

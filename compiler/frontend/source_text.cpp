@@ -1,30 +1,18 @@
 #include "compiler/frontend/source_text.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace t16 {
-namespace {
-
-bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 bool SkipBlanks(std::string_view text, std::size_t& position) {
   while (position < text.size() && IsBlankOrTab(text[position])) ++position;
   return position < text.size();
 }
 
-}  // namespace
-
 bool IsLetter(unsigned char c) { return kClassTable[c] == kLetter; }
 bool IsDigit(unsigned char c) { return kClassTable[c] == kDigit; }
 bool StartsName(unsigned char c) { return kClassTable[c] == kLetter || kClassTable[c] == kUnderscore; }
 bool IsNameCharacter(unsigned char c) { return StartsName(c) || kClassTable[c] == kDigit; }
-
-int SeparatorIndex(std::string_view character) {
-  if (character.size() != 1) return -1;
-  const auto* hit = std::find(std::begin(kSeparators), std::end(kSeparators), character[0]);
-  return hit == std::end(kSeparators) ? -1 : static_cast<int>(hit - std::begin(kSeparators));
-}
 
 int CountNewlines(std::string_view text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 

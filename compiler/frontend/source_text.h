@@ -11,8 +11,8 @@
 
 namespace t16 {
 
-// The separators in the order SeparatorIndex numbers them; the order is
-// part of the vocabulary the application's help shows, so keep it.
+// The bytes that end a token; those that are not white space are tokens of
+// their own.
 inline constexpr char kSeparators[] = {' ', '\n', '\t', ';', ',', '!', '.', '(', ')', '{', '}', '"'};
 
 // Every byte is of exactly one class. White space also separates tokens.
@@ -35,8 +35,10 @@ inline constexpr std::array<CharClass, 256> kClassTable = MakeClassTable();
 
 inline CharClass ClassOf(char c) { return kClassTable[static_cast<unsigned char>(c)]; }
 
-// Position of a one-character string in the separator list, or -1.
-int SeparatorIndex(std::string_view character);
+// A blank or a tab: what separates the words of a directive on its line.
+inline bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+// Moves position past blanks and tabs; false when the text ends there.
+bool SkipBlanks(std::string_view text, std::size_t& position);
 
 bool IsLetter(unsigned char c);
 bool IsDigit(unsigned char c);

@@ -15,9 +15,6 @@
 
 namespace t16::spelling {
 
-// The spelling of every table's last row, which no search ever matches.
-inline constexpr std::string_view kTerminator = "end";
-
 // Hands every byte of a UTF-8 spelling in Windows-1251 to put; false when a
 // character is one the code page cannot hold.
 template <typename Put>
@@ -31,19 +28,19 @@ constexpr bool EncodeSpelling(std::string_view utf8, Put put) {
   return true;
 }
 
-// A table's spellings in Windows-1251, each ended by a NUL, the terminator's
-// last. The compiler encodes them, so a compilation starts with its tables
+// A table's spellings in Windows-1251, each ended by a NUL. The compiler
+// encodes them, so a compilation starts with its tables
 // ready and nothing to allocate.
 template <std::size_t kRows, std::size_t kBytes>
 struct EncodedSpellings {
   std::array<char, kBytes> bytes{};
-  std::array<std::size_t, kRows + 1> offsets{};  // where each row's spelling, then the terminator, begins
+  std::array<std::size_t, kRows> offsets{};  // where each row's spelling begins
   bool encodable = true;
 };
 
 template <typename Row, std::size_t kRows>
 constexpr std::size_t EncodedSize(const Row (&rows)[kRows]) {
-  std::size_t size = kTerminator.size() + 1;
+  std::size_t size = 0;
   for (const Row& row : rows) {
     EncodeSpelling(row.spelling, [&size](char) { ++size; });
     ++size;
@@ -61,20 +58,16 @@ constexpr EncodedSpellings<kRows, kBytes> EncodeSpellings(const Row (&rows)[kRow
     out.encodable = EncodeSpelling(rows[i].spelling, put) && out.encodable;
     put('\0');
   }
-  out.offsets[kRows] = size;
-  for (const char c : kTerminator) put(c);
-  put('\0');
   return out;
 }
 
-// The rows as the lexer and the checks see them, the terminator row last.
-// Each Row says what it is with Entry(code), code being its encoded spelling.
+// The rows as the lexer and the checks see them. Each Row says what it is
+// with Entry(code), code being its encoded spelling.
 template <typename Row, std::size_t kRows, std::size_t kBytes>
-constexpr std::array<VocabularyEntry, kRows + 1> MakeRows(const Row (&rows)[kRows],
-                                                             const EncodedSpellings<kRows, kBytes>& spellings) {
-  std::array<VocabularyEntry, kRows + 1> out{};
+constexpr std::array<VocabularyEntry, kRows> MakeRows(const Row (&rows)[kRows],
+                                                         const EncodedSpellings<kRows, kBytes>& spellings) {
+  std::array<VocabularyEntry, kRows> out{};
   for (std::size_t i = 0; i < kRows; ++i) out[i] = rows[i].Entry(spellings.bytes.data() + spellings.offsets[i]);
-  out[kRows] = {0, spellings.bytes.data() + spellings.offsets[kRows], -1};
   return out;
 }
 
@@ -84,8 +77,8 @@ constexpr std::array<VocabularyEntry, kRows + 1> MakeRows(const Row (&rows)[kRow
 template <std::size_t kRows>
 class SpellingIndex {
  public:
-  constexpr explicit SpellingIndex(const std::array<VocabularyEntry, kRows + 1>& rows) {
-    // The rows ahead of the terminator; a spelling seen before keeps its first row.
+  constexpr explicit SpellingIndex(const std::array<VocabularyEntry, kRows>& rows) {
+    // A spelling seen before keeps its first row.
     for (std::size_t i = 0; i < kRows; ++i) {
       const std::string_view spelling = rows[i].code;
       std::size_t slot = SlotOf(spelling);

@@ -99,10 +99,14 @@ std::span<const std::size_t> ElementList::PositionsOf(std::string_view name) con
   return found->second;
 }
 
+void ReportRedefinition(CompilerState& state, std::string_view name) {
+  ReportError(state, FormatText("элемент '%s' переопределен", Cp1251ToUtf8(name).c_str()));
+}
+
 const DeclaredElement* PutElementToTable(CompilerState& state, SymbolList list, std::string_view name,
                                    std::uint8_t isParameter) {
   if (IsRedefinition(state, list, name)) {
-    ReportError(state, FormatText("элемент '%s' переопределен", Cp1251ToUtf8(name).c_str()));
+    ReportRedefinition(state, name);
     return nullptr;
   }
   const DeclarationContext& context = state.symbols.context;

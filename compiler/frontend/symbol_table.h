@@ -101,6 +101,10 @@ struct SymbolTables {
 
 enum class SymbolList { kElements, kFunctions };
 
+// "элемент 'NAME' переопределен": a name declared again, as the symbol table
+// finds it and as the parser's syntax error names a known element.
+void ReportRedefinition(CompilerState& state, std::string_view name);
+
 // Stores a new element of the current declaration type and numbers it,
 // reporting redefinitions and the limits. Returns the stored element, or
 // nullptr for a redefinition (which stores nothing).

@@ -189,7 +189,7 @@ constexpr auto kNamedConstantTable = spelling::MakeRows(kNamedConstants, kNamedC
 
 const VocabularyEntry* FirstRowOf(std::int32_t group, std::int32_t value, std::size_t parity) {
   const auto table = NamedConstantTable();
-  for (std::size_t i = parity; i + 1 < table.size(); i += 2) {
+  for (std::size_t i = parity; i < table.size(); i += 2) {
     if (table[i].group == group && table[i].value == value) return &table[i];
   }
   return nullptr;
@@ -200,21 +200,6 @@ constexpr spelling::SpellingIndex<kNamedConstantRows> kNamedConstantIndex{kNamed
 }  // namespace
 
 std::span<const VocabularyEntry> NamedConstantTable() { return kNamedConstantTable; }
-
-int GetValuesIndex(std::span<const VocabularyEntry> table, std::string_view text) {
-  const auto is = [table](std::span<const VocabularyEntry> indexed) {
-    return table.data() == indexed.data() && table.size() == indexed.size();
-  };
-  const auto indexOf = [table](const VocabularyEntry* row) { return row ? static_cast<int>(row - table.data()) : -1; };
-  if (is(kNamedConstantTable)) return indexOf(FindNamedConstant(text));
-  // Any other table is searched as the tables always were.
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const std::string_view code = table[i].code;
-    if (code == spelling::kTerminator) return -1;
-    if (code == text) return static_cast<int>(i);
-  }
-  return -1;
-}
 
 const VocabularyEntry* FindNamedConstant(std::string_view spelling) { return kNamedConstantIndex.Find(spelling); }
 

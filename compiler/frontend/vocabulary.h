@@ -2,8 +2,7 @@
 // named-constant table, which the code generator and the simulator read. The
 // keyword table, whose values are the grammar's token codes, is the parser's
 // (compiler/parser/keywords.h). Both are searched in table order, byte for
-// byte, first match wins, and end with a terminator row spelled "end" that no
-// search ever matches.
+// byte, first match wins.
 #pragma once
 
 #include <cstddef>
@@ -25,11 +24,7 @@ struct VocabularyEntry {
 
 inline constexpr std::size_t kNamedConstantRows = 154;
 
-// The table with its terminator row (so kNamedConstantRows + 1 rows).
 std::span<const VocabularyEntry> NamedConstantTable();
-
-// Index of the first row spelled text, or -1 when the terminator comes first.
-int GetValuesIndex(std::span<const VocabularyEntry> table, std::string_view text);
 
 // A named constant by either of its spellings, or nullptr. The first form
 // takes Windows-1251 bytes, the second UTF-8 (a command line, a dialog).

@@ -12,20 +12,19 @@ namespace t16 {
 
 namespace {
 
-// This build writes no trace files, but their paths are still built, so that
-// a working directory too long for the compiler's files fails the compilation
-// as it always has.
-constexpr const char* kTraceFiles[] = {"out.t16", "res.t16", "inf.t16"};
+// The working directory must leave room for these names: one too long for
+// any of them fails the compilation with the path-length error, though no
+// file of that name is written.
+constexpr const char* kNamesTheDirectoryMustHold[] = {"out.t16", "res.t16", "inf.t16"};
 
 }  // namespace
 
-// The preprocessor keeps its intermediate texts in memory and there are no
-// trace files: a compilation creates nothing in the source's folder and
-// therefore deletes nothing there either. A file of the user's that happens to
-// bear one of the old temporary names is never touched.
+// The preprocessor keeps its intermediate texts in memory: a compilation
+// creates nothing in the source's folder and therefore deletes nothing there
+// either, also no file of the user's that bears one of the names above.
 int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulation) {
   ResetCompilerState(state, sourcePath);
-  for (const char* name : kTraceFiles) MakeWorkPath(state, name);
+  for (const char* name : kNamesTheDirectoryMustHold) MakeWorkPath(state, name);
 
   state.messages.AppendMessage("Обрабатываемый файл " + sourcePath + "...... ");
   state.messages.AppendMessage("Препроцессор...... ");
@@ -45,7 +44,7 @@ int Compile(CompilerState& state, const std::string& sourcePath, bool forSimulat
     return kCompileFailed;
   }
   state.messages.AppendMessage("...Компиляция файла успешно завершена.");
-  state.lastChecksum = SealImage(state.image);
+  SealImage(state.image);
   return state.simulatableFlag ? kCompiledOk : kCompiledNotSimulatable;
 }
 

@@ -2,8 +2,9 @@
  *
  * The parser builds no tree: every rule's action calls the symbol table or an
  * encoder of the code generator, and the image is written in reduction order.
- * The rules stand in the order of their numbers (the start rule is 1): a new
- * rule goes where its number says, not where it would read best.
+ * The rules are grouped by what they read: the program and its functions,
+ * statements, conditions, ray-function parameters, declarations. Their order
+ * decides nothing: the one conflict (the dangling ELSE) is a shift.
  * Actions in the middle of a rule are named empty rules (the *_mark
  * nonterminals), never bison mid-rule actions, so that each runs as its own
  * reduction as soon as the text before it is complete.
@@ -124,41 +125,42 @@ using namespace t16::parser_support;
 %token PARAMETER 339
 %token CONSTANT 340
 
-%start prog_struct
+%start program
 
 %%
 
 /* ---- Program structure, functions, statements ---- */
 
-prog_struct
-  : version bloc_name declar funcs END_OF_FILE
-      { state.lexer.stopFlag = true; codegen::FinishProgram(state, Text($2)); CopyDeclaredNames(state); }
+program
+  : version name_line declarations functions END_OF_FILE
+      { state.lexer.stopFlag = true; codegen::FinishProgram(state, Text($2)); }
   | error END_OF_FILE
       { yyerrok; state.lexer.stopFlag = true; }
   ;
 
-funcs
-  : func
-  | funcs func
+functions
+  : function
+  | functions function
   ;
 
-func
-  : user_function_name '(' func_params ')' '{' bloc_name '}'
+function
+  : user_function_name '(' ray_parameters ')' '{' name_line ray_function_body '}'
       { PutCmd_EndOfCommandSet(state); codegen::CloseRayFunction(state, Text($6)); }
-  | user_function_name '(' func_params ')' '{' bloc_name declar '}'
-      { PutCmd_EndOfCommandSet(state); codegen::CloseRayFunction(state, Text($6)); }
-  | user_function_name '(' func_params ')' '{' bloc_name declar operation '}'
-      { PutCmd_EndOfCommandSet(state); codegen::CloseRayFunction(state, Text($6)); }
-  | user_function_name '(' func_params ')' '{' bloc_name operation '}'
-      { PutCmd_EndOfCommandSet(state); codegen::CloseRayFunction(state, Text($6)); }
-  | before_function_name '(' ')' '{' '}'
+  | before_function_name '(' ')' '{' optional_statements '}'
       { PutCmd_EndOfCommandSet(state); codegen::CloseBeforeFunction(state); }
-  | before_function_name '(' ')' '{' operation '}'
-      { PutCmd_EndOfCommandSet(state); codegen::CloseBeforeFunction(state); }
-  | after_function_name '(' ')' '{' '}'
+  | after_function_name '(' ')' '{' optional_statements '}'
       { PutCmd_EndOfCommandSet(state); codegen::CloseAfterFunction(state); }
-  | after_function_name '(' ')' '{' operation '}'
-      { PutCmd_EndOfCommandSet(state); codegen::CloseAfterFunction(state); }
+  ;
+
+/* A ray function declares first and then runs its statements; either may be missing. */
+ray_function_body
+  : optional_statements
+  | declarations optional_statements
+  ;
+
+optional_statements
+  : %empty
+  | statements
   ;
 
 user_function_name
@@ -177,7 +179,7 @@ after_function_name
   ;
 
 /* Action statements: the keyword's text as written is the first argument. */
-even
+statement
   : VARIABLE '=' CONSTANT ';'                 { codegen::ControlPrivate(state, Element($1), Constant($3)); }
   | PARAMETER '=' CONSTANT ';'                { codegen::ControlPrivate(state, Element($1), Constant($3)); }
   | "SetTmr" '(' VARIABLE ',' NUMBER ')' ';'  { codegen::TimerSettingControl(state, Text($1), Element($3), Number($5)); }
@@ -234,7 +236,7 @@ even
   ;
 
 if_command
-  : if_section parentheses                          { PutJumpedCommandsCount(state); }
+  : if_section branch                          { PutJumpedCommandsCount(state); }
   ;
 
 else_mark
@@ -242,29 +244,29 @@ else_mark
   ;
 
 if_command
-  : if_section parentheses ELSE else_mark parentheses  { PutJumpedCommandsCount(state); }
+  : if_section branch ELSE else_mark branch  { PutJumpedCommandsCount(state); }
   ;
 
 if_section
-  : IF '(' logica ')'                               { PutCmd_SkipIfFalse(state); }
+  : IF '(' condition ')'                               { PutCmd_SkipIfFalse(state); }
   ;
 
-parentheses
+branch
   : '{' '}'
-  | '{' operation '}'
-  | even
+  | '{' statements '}'
+  | statement
   ;
 
 /* Conditions: OR and AND group to the left with the same precedence. */
-logica
-  : logica OR compar                                { PutCmd_OrOperation(state); }
-  | logica AND compar                               { PutCmd_AndOperation(state); }
-  | compar
+condition
+  : condition OR comparison                                { PutCmd_OrOperation(state); }
+  | condition AND comparison                               { PutCmd_AndOperation(state); }
+  | comparison
   ;
 
-compar
-  : '(' logica ')'
-  | '!' '(' logica ')'                              { PutCmd_NotOperation(state); }
+comparison
+  : '(' condition ')'
+  | '!' '(' condition ')'                              { PutCmd_NotOperation(state); }
   | VARIABLE COMPARE CONSTANT                       { codegen::CompareControl(state, {}, Element($1), Text($2), Constant($3), codegen::kCompareValue); }
   | CONSTANT COMPARE VARIABLE                       { codegen::CompareControl(state, {}, Element($3), Text($2), Constant($1), codegen::kCompareValue); }
   | PARAMETER COMPARE CONSTANT                      { codegen::CompareControl(state, {}, Element($1), Text($2), Constant($3), codegen::kCompareValue); }
@@ -341,52 +343,39 @@ compar
   | CONSTANT COMPARE "GetDirectRayFlagState" '(' NUMBER ',' CONSTANT ')'  { codegen::GetDirectRayFlagState(state, Text($3), Number($5), Constant($7), Text($2), Constant($1)); }
   ;
 
-operation
-  : operation even
-  | even
+statements
+  : statements statement
+  | statement
   ;
 
 /* ---- Ray-function parameters ---- */
 
-func_params
-  : func_params ',' func_param
-  | func_param
+ray_parameters
+  : ray_parameters ',' ray_parameter
+  | ray_parameter
   ;
 
-param_text1_mark_shl : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
-param_text2_mark_shl : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
-func_param
-  : '{' "SHL" ',' STRING ',' '"' STRING '"' param_text1_mark_shl ',' '"' STRING '"' param_text2_mark_shl '}'
-      { DeclareParameter(state, kLoop, Text($4), Text($7), Text($12)); }
+/* The marks see the stack below them: $-1 is the text just read. */
+param_title_mark : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
+param_description_mark : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
+
+/* The parameter's type rides in the keyword's value. */
+parameter_type
+  : "SHL"                                           { $$.number = kLoop; }
+  | "OUT"                                           { $$.number = kOutput; }
+  | "KEY"                                           { $$.number = kKey; }
+  | "FLAG"                                          { $$.number = kFlag; }
+  | "TIME"                                          { $$.number = kTime; }
   ;
-param_text1_mark_out : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
-param_text2_mark_out : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
-func_param
-  : '{' "OUT" ',' STRING ',' '"' STRING '"' param_text1_mark_out ',' '"' STRING '"' param_text2_mark_out '}'
-      { DeclareParameter(state, kOutput, Text($4), Text($7), Text($12)); }
-  ;
-param_text1_mark_key : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
-param_text2_mark_key : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
-func_param
-  : '{' "KEY" ',' STRING ',' '"' STRING '"' param_text1_mark_key ',' '"' STRING '"' param_text2_mark_key '}'
-      { DeclareParameter(state, kKey, Text($4), Text($7), Text($12)); }
-  ;
-param_text1_mark_flag : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
-param_text2_mark_flag : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
-func_param
-  : '{' "FLAG" ',' STRING ',' '"' STRING '"' param_text1_mark_flag ',' '"' STRING '"' param_text2_mark_flag '}'
-      { DeclareParameter(state, kFlag, Text($4), Text($7), Text($12)); }
-  ;
-param_text1_mark_time : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterTitle, Text($-1)); } ;
-param_text2_mark_time : %empty { codegen::CheckTextLength(state, codegen::TextField::kParameterDescription, Text($-1)); } ;
-func_param
-  : '{' "TIME" ',' STRING ',' '"' STRING '"' param_text1_mark_time ',' '"' STRING '"' param_text2_mark_time '}'
-      { DeclareParameter(state, kTime, Text($4), Text($7), Text($12)); }
+
+ray_parameter
+  : '{' parameter_type ',' STRING ',' '"' STRING '"' param_title_mark ',' '"' STRING '"' param_description_mark '}'
+      { DeclareParameter(state, $2.number, Text($4), Text($7), Text($12)); }
   ;
 
 /* ---- Program head and declarations ---- */
 
-bloc_name
+name_line
   : NAME '=' '"' STRING '"' ';'
       { $$ = $4; CheckBlocNameLength(state, Text($4)); }
   ;
@@ -396,13 +385,13 @@ version
       { codegen::SetConfigVersion(state, Number($3), Number($5)); state.parser.blocNameIsRayType = false; }
   ;
 
-declar
-  : declar variable_type params ';'                 { SetDeclarationType(state, 0); }
-  | variable_type params ';'                        { SetDeclarationType(state, 0); }
-  | declar message_type mess_objects ';'            { SetDeclarationType(state, 0); }
-  | message_type mess_objects ';'                   { SetDeclarationType(state, 0); }
-  | declar event_type event_objects ';'             { SetDeclarationType(state, 0); }
-  | event_type event_objects ';'                    { SetDeclarationType(state, 0); }
+declarations
+  : declarations variable_type variable_names ';'                 { SetDeclarationType(state, 0); }
+  | variable_type variable_names ';'                        { SetDeclarationType(state, 0); }
+  | declarations message_type messages ';'            { SetDeclarationType(state, 0); }
+  | message_type messages ';'                   { SetDeclarationType(state, 0); }
+  | declarations event_type events ';'             { SetDeclarationType(state, 0); }
+  | event_type events ';'                    { SetDeclarationType(state, 0); }
   ;
 
 variable_type
@@ -411,8 +400,8 @@ variable_type
   | "SFLAG"                                         { SetDeclarationType(state, kSavedFlag); }
   ;
 
-params
-  : params ',' STRING                               { DeclareVariable(state, Text($3)); }
+variable_names
+  : variable_names ',' STRING                               { DeclareVariable(state, Text($3)); }
   | STRING                                          { DeclareVariable(state, Text($1)); }
   | BAD_CHAR
   ;
@@ -425,9 +414,9 @@ event_type
   : "EVENT"                                         { SetDeclarationType(state, kEvent); }
   ;
 
-mess_objects
-  : mess_objects ',' mess_obj
-  | mess_obj
+messages
+  : messages ',' message
+  | message
   ;
 
 /* The marks see the stack below them: $-1 is the text just read, and the
@@ -435,20 +424,20 @@ mess_objects
 mess_text1_mark : %empty { codegen::CheckTextLength(state, codegen::TextField::kMessageText1, Text($-1), Text($-4)); } ;
 mess_text2_mark : %empty { codegen::CheckTextLength(state, codegen::TextField::kMessageText2, Text($-1), Text($-9)); } ;
 
-mess_obj
+message
   : STRING '(' '"' STRING '"' mess_text1_mark ',' '"' STRING '"' mess_text2_mark ',' NUMBER ',' CONSTANT ',' CONSTANT ')'
       { codegen::DeclareSystemMessage(state, Text($1), Text($4), Text($9), Number($13), Constant($15), Constant($17)); }
   ;
 
-event_objects
-  : event_objects ',' event_obj
-  | event_obj
+events
+  : events ',' event
+  | event
   ;
 
 event_text1_mark : %empty { codegen::CheckTextLength(state, codegen::TextField::kEventText1, Text($-1), Text($-4)); } ;
 event_text2_mark : %empty { codegen::CheckTextLength(state, codegen::TextField::kEventText2, Text($-1), Text($-9)); } ;
 
-event_obj
+event
   : STRING '(' '"' STRING '"' event_text1_mark ',' '"' STRING '"' event_text2_mark ')'
       { codegen::DeclareEvent(state, Text($1), Text($4), Text($9)); }
   ;

@@ -12,7 +12,6 @@ namespace t16 {
 
 inline constexpr std::size_t kKeywordRows = 164;
 
-// The table with its terminator row (so kKeywordRows + 1 rows).
 std::span<const VocabularyEntry> KeywordTable();
 
 // The keyword row spelled text, as a search of the table in its order finds

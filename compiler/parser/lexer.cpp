@@ -59,7 +59,10 @@ void SkipWhiteSpace(CompilerState& state) {
 
 int Keyword(LexerState& lexer, TokenValue& value, const VocabularyEntry& keyword) {
   // A quote opens a string, whose content the next token is, or closes it.
-  if (std::string_view(keyword.code) == "\"") lexer.stringState = lexer.stringState == 0 ? 2 : 0;
+  if (std::string_view(keyword.code) == "\"") {
+    lexer.stringState =
+        lexer.stringState == StringState::kOutside ? StringState::kContentNext : StringState::kOutside;
+  }
   value.text = keyword.code;  // the keyword's own spelling outlives the token
   return keyword.value;
 }
@@ -156,8 +159,8 @@ int StringContent(CompilerState& state, TokenValue& value) {
   lexer.position = end;
   if (end >= input.size()) {
     lexer.lastCharacter = kEndOfFileCharacter;
-    ReportError(state, "неожиданный конец файла");
-    lexer.stringState = 0;  // the end of the file is reported once
+    ReportError(state, kUnexpectedEndText);
+    lexer.stringState = StringState::kOutside;  // the end of the file is reported once
     return TOK_END_OF_FILE;
   }
   lexer.lastCharacter = static_cast<unsigned char>(input[end]);
@@ -166,7 +169,7 @@ int StringContent(CompilerState& state, TokenValue& value) {
     lexer.stopFlag = true;
     return TOK_YYEOF;
   }
-  lexer.stringState = 1;
+  lexer.stringState = StringState::kClosingQuoteNext;
   lexer.tokenText = TokenText{std::string_view(input).substr(start, end - start)};
   value.text = lexer.texts.Keep(lexer.tokenText);
   return TOK_STRING;
@@ -205,7 +208,7 @@ int ReadToken(CompilerState& state, TokenValue& value) {
   value = TokenValue{};
   LexerState& lexer = state.lexer;
   if (lexer.stopFlag) return TOK_YYEOF;
-  if (lexer.stringState == 2) return StringContent(state, value);
+  if (lexer.stringState == StringState::kContentNext) return StringContent(state, value);
   for (;;) {
     SkipWhiteSpace(state);
     const std::size_t start = lexer.position;
@@ -220,7 +223,7 @@ int ReadToken(CompilerState& state, TokenValue& value) {
         lexer.position = resume;
         continue;
       }
-      ReportError(state, "путь к компилируемому файлу не определен");
+      ReportError(state, kMalformedMarkerText);
       return ScanToken(state, value, start, resume);
     }
     return ScanToken(state, value, start, start + 1);

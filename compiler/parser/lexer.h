@@ -16,6 +16,10 @@
 
 namespace t16 {
 
+// What the lexer, inside a string, and the parser, at a syntax error, report
+// when the input ends.
+inline constexpr const char* kUnexpectedEndText = "неожиданный конец файла";
+
 inline constexpr std::size_t kMaxTokenLength = 90;
 inline constexpr std::size_t kMaxNumberDigits = 8;
 

@@ -19,19 +19,11 @@ static_assert(std::is_trivially_copyable_v<TokenValue>, "the parser's stacks mov
 
 }  // namespace
 
-std::vector<std::string_view> DeclaredNames::Of(const SymbolTables& symbols) const {
-  std::vector<std::string_view> names;
-  names.reserve(functions + elements);
-  for (std::size_t i = 0; i < functions; ++i) names.emplace_back(symbols.functions[i].name);
-  for (std::size_t i = 0; i < elements; ++i) names.emplace_back(symbols.elements[i].name);
-  return names;
-}
-
-int Parse(CompilerState& state) { return yyparse(state); }
-
 void ParseSource(CompilerState& state, std::string text) {
   SetLexerInput(state, std::move(text));
-  Parse(state);
+  // How the parse ended is not asked: its errors are reported as it goes,
+  // and the state's error flag says whether the compilation failed.
+  yyparse(state);
 }
 
 namespace parser_support {
@@ -54,10 +46,6 @@ void CheckBlocNameLength(CompilerState& state, std::string_view text) {
                                                                   : codegen::TextField::kConfigName, text);
 }
 
-void CopyDeclaredNames(CompilerState& state) {
-  state.parser.declaredNames = {state.symbols.functions.size(), state.symbols.elements.size()};
-}
-
 }  // namespace parser_support
 
 }  // namespace t16
@@ -66,12 +54,11 @@ void CopyDeclaredNames(CompilerState& state) {
 // the message says what the lexer last saw, which is what the user can fix.
 void yyerror(t16::CompilerState& state, const char* /*message*/) {
   using namespace t16;
-  ++state.parser.syntaxErrors;
   const std::string& text = state.lexer.tokenText;
   if (FindElement(state, SymbolList::kElements, text) != nullptr) {
-    ReportError(state, FormatText("элемент '%s' переопределен", Cp1251ToUtf8(text).c_str()));
+    ReportRedefinition(state, text);
   } else if (state.lexer.lastCharacter == kEndOfFileCharacter) {
-    ReportError(state, "неожиданный конец файла");
+    ReportError(state, kUnexpectedEndText);
   } else {
     ReportError(state, FormatText("элемент '%s' не уместен", Cp1251ToUtf8(text).c_str()));
   }

@@ -14,6 +14,7 @@
 #include "compiler/parser/lexer.h"
 #include "compiler/frontend/symbol_table.h"
 #include "compiler/frontend/vocabulary.h"
+#include "image/panel_codes.h"
 
 namespace t16::parser_support {
 
@@ -35,9 +36,6 @@ void DeclareParameter(CompilerState& state, std::int32_t type, std::string_view 
                       std::string_view description);
 // NAME = "..." ; checked against the program's or the ray type's limit.
 void CheckBlocNameLength(CompilerState& state, std::string_view text);
-// The whole program has been parsed: the table of declared names.
-void CopyDeclaredNames(CompilerState& state);
-
 }  // namespace t16::parser_support
 
 // The generated parser's entry points (pure, the state passed through).

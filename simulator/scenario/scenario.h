@@ -28,7 +28,7 @@ namespace t16::sim {
 struct Origin {
   std::string file;       // empty for the command line
   std::size_t line = 0;
-  std::string option;     // on the command line, "--set 2:3:zone=SHL_OBRYV" when its messages name it
+  std::string option;     // on the command line, "--set 2:3:zone=panel::SHL_OBRYV" when its messages name it
 
   // "FILE:LINE: ", "--set TEXT: " or "", what the statement's messages begin with.
   std::string Prefix() const;

@@ -8,6 +8,8 @@
 #include "platform/utf8_path.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 // A line text in double quotes, as the parser reads it back.

@@ -12,6 +12,8 @@
 #include "simulator/system_config.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using scenario::SignalValue;
@@ -79,7 +81,7 @@ SetupProblem ApplyConfigFile(SimModel& model, const RunOptions& options, std::ve
   // A cycle time of 0 would run every timer for ever. The display period
   // means nothing here and is not looked at.
   const std::uint32_t cycleTime = model.settings.cycleTime;
-  if (!options.cycleTime && (cycleTime < kMinRunTime || cycleTime > kMaxRunTime)) {
+  if (!options.cycleTime && !RunTimeInRange(cycleTime)) {
     return Problem(SetupProblem::kDataError, where + "the cycle time " + std::to_string(cycleTime) +
                                                  " ms is outside " + std::to_string(kMinRunTime) + " to " +
                                                  std::to_string(kMaxRunTime) + " ms; " +

@@ -53,7 +53,7 @@ std::optional<std::string> ApplyRegister(RunOptions& options, const std::string&
 std::optional<std::string> ApplyCycleTime(RunOptions& options, const std::string& value, const Origin&,
                                           const std::string& spelled) {
   const auto ms = ParseNumber(value);
-  if (!ms || *ms < kMinRunTime || *ms > kMaxRunTime) {
+  if (!ms || !RunTimeInRange(*ms)) {
     return spelled + " wants " + std::to_string(kMinRunTime) + " to " + std::to_string(kMaxRunTime) + ", not " + QuotedInput(value);
   }
   options.cycleTime = *ms;

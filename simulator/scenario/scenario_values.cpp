@@ -5,6 +5,7 @@
 
 #include "image/cp1251.h"
 #include "image/panel_codes.h"
+#include "simulator/parameter_kinds.h"
 #include "compiler/frontend/vocabulary.h"
 
 namespace t16::sim::scenario {
@@ -30,8 +31,11 @@ ValueSet ValuesOf(const TraceSignal& signal) {
   if (IsTimer(signal)) return {{kGroupTimerOn, kGroupTimerOff}, 1};
   if (signal.kind != SignalKind::kParameter) return {{kGroupFlagValue, -1}, 1};
   switch (signal.paramType) {
-    case kParamLoop: return {{kGroupLoopState, -1}, SHL_TEST_DATCH};
-    case kParamKey: return {{kGroupKeyState, -1}, KEY_NEISPRAV};
+    case kParamLoop:
+    case kParamKey: {
+      const ParameterKind& kind = *ParameterKindOf(signal.paramType);
+      return {{kind.stateGroup, -1}, *kind.maxState};
+    }
     // What a program commands an output, not the state of its circuit.
     case kParamOutput: return {{kGroupOutputState, kGroupSelectedOutput}, OUT_SELECTED_GENER_SLOW};
     default: return {{kGroupFlagValue, -1}, FLAG_ON};
@@ -80,12 +84,10 @@ std::string SpellSignalValue(const TraceSignal& signal, std::uint8_t code, Spell
 }
 
 std::string SpellParameterState(std::uint8_t paramType, std::uint8_t state) {
-  switch (paramType) {
-    case kParamLoop: return SpellSignalValue({}, state, Spelling::kEnglish, kGroupLoopState);
-    case kParamKey: return SpellSignalValue({}, state, Spelling::kEnglish, kGroupKeyState);
-    case kParamOutput: return SpellSignalValue({}, state, Spelling::kEnglish, kGroupOutputCondition);
-    default: return SpellSignalValue({}, state, Spelling::kEnglish, kGroupFlagValue);
-  }
+  // A time has no state constants: its byte is spelled as a flag's value.
+  const ParameterKind* kind = ParameterKindOf(paramType);
+  const std::int32_t group = kind && kind->stateGroup != 0 ? kind->stateGroup : kGroupFlagValue;
+  return SpellSignalValue({}, state, Spelling::kEnglish, group);
 }
 
 }  // namespace t16::sim::scenario

@@ -61,6 +61,10 @@ struct SimulatorSession {
   // holds what it holds (a change in "Конф" or a scenario's run says no).
   QString configurationFile;
   bool configurationInFile = false;
+  // The model holds what a scenario's run set up, which that scenario's file
+  // sets up again: nothing a second run would lose. A change in "Конф" or a
+  // loaded file says no.
+  bool configurationFromScenario = false;
   // Some ray was registered in this run of the application: a model without
   // one since was reset by a changed program, not merely never configured.
   bool configuredInThisRun = false;
@@ -70,6 +74,9 @@ struct SimulatorSession {
   WideCounters counters;
   // "до события" gives up after this many cycles without a line.
   std::size_t untilEventLimit = 100'000;
+  // A scenario's run shows its progress, with a button that stops it, once
+  // it has run this long.
+  int scenarioProgressDelayMs = 1000;
 
   // Opens the language reference at a chapter ("simulator"); the
   // application fills it in, the window only asks.

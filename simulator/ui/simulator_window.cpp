@@ -45,7 +45,8 @@ constexpr std::string_view kInitMarker = "—————— Иниц ———�
 constexpr int kMostCyclesAtOnce = 100'000;
 // How long one tick of the fastest run may keep the window from its events.
 constexpr qint64 kFastestSliceMs = 12;
-// At the Part's pace the lists follow every cycle only when a cycle is shown this long.
+// At the display pace the lists follow every cycle only when a cycle is shown
+// at least this many ms; at a shorter period they follow the refresh timer.
 constexpr std::uint32_t kRefreshEveryTickFrom = 1000;
 
 QTreeView* MakeList(const char* name, QAbstractItemModel* model, QWidget* parent) {
@@ -361,7 +362,7 @@ SimulatorWindow::~SimulatorWindow() {
 
 void SimulatorWindow::FillRayList() {
   rayCombo_->clear();
-  for (int ray = 0; ray < static_cast<int>(sim::kRayCount); ++ray) {
+  for (int ray = 0; ray < static_cast<int>(panel::kRayCount); ++ray) {
     const sim::RaySlot& slot = model_.rays[ray];
     if (!slot.registered) continue;
     rayCombo_->addItem(QStringLiteral("луч № %1 :: %2 ").arg(ray).arg(FromProgram(slot.function.name.view())), ray);
@@ -492,9 +493,9 @@ void SimulatorWindow::UntilEventCommand() {
     ++cycles;
   }
   if (eventLog_.added() == before) {
-    infoLine_->setText(QStringLiteral("За %1 циклов не появилось ни одной строки.").arg(cycles));
+    ShowInfo(QStringLiteral("За %1 циклов не появилось ни одной строки.").arg(cycles));
   } else {
-    infoLine_->clear();
+    ShowInfo(QString());
   }
   Refresh(SelectedRay());
   UpdateCounters();
@@ -506,8 +507,14 @@ void SimulatorWindow::RunCommand() {
   EnableStepping(false);
   configButton_->setEnabled(false);
   autoButton_->setEnabled(false);
-  infoLine_->setText(QStringLiteral("Идет процесс непрерывной симуляции..."));
+  ShowInfo(QStringLiteral("Идет процесс непрерывной симуляции..."));
   StartCycleTimer();
+}
+
+void SimulatorWindow::ShowInfo(const QString& text) {
+  infoLine_->setText(text);
+  infoLine_->setCursorPosition(0);
+  infoLine_->setToolTip(text);
 }
 
 void SimulatorWindow::StopCommand() {
@@ -518,7 +525,7 @@ void SimulatorWindow::StopCommand() {
   autoButton_->setEnabled(true);
   StartCycleTimer();
   Refresh(SelectedRay());
-  infoLine_->clear();
+  ShowInfo(QString());
 }
 
 void SimulatorWindow::Tick() {
@@ -639,8 +646,7 @@ bool SimulatorWindow::SaveThroughDialog(const QString& caption, const QString& f
   const WriteResult written = write(path.toStdString());
   if (!written.ok) {
     session_.dialogs.Message(this, QStringLiteral("Ошибка"),
-                             QStringLiteral("Не удалось сохранить файл %1.\n%2")
-                                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(written.error)),
+                             SaveFailedText(path, QString::fromStdString(written.error)),
                              BoxIcon::Warning, BoxButtons::Ok);
   }
   return written.ok;

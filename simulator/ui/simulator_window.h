@@ -130,10 +130,15 @@ class SimulatorWindow : public QDialog, private sim::EventSink {
   void BuildScenarioMenu(QPushButton* autoButton);
   void EnableScenarioActions();
   void StopRecording();
+  // The information line is narrower than its longer texts: it shows their
+  // beginning, and its tooltip the whole.
+  void ShowInfo(const QString& text);
   // The signal a row of a list shows, for an expectation; none for a row
   // that no scenario can name (a time parameter, a ray state flag).
   std::optional<sim::TraceSignal> SignalOfRow(sim::SimList list, const QModelIndex& index) const;
   void RunScenario(const QString& path, const sim::RunOptions& options);
+  // The cycles of a prepared run; true when the user stopped it before its end.
+  bool RunScenarioCycles(sim::ScenarioRun& run, const QString& name, const sim::RunOptions& options);
 
   SimulatorSession& session_;
   sim::SimModel& model_;

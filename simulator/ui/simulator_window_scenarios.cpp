@@ -3,6 +3,7 @@
 // core's ScenarioRun, the one that t16c test runs, so that both give the
 // same results.
 #include <algorithm>
+#include <climits>
 
 #include <QAction>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -26,6 +28,7 @@ namespace {
 
 const QString kScenarioFilter = QStringLiteral("Сценарии (*.t16test);;Все файлы (*)");
 const QString kScenarioSuffix = QStringLiteral("t16test");
+constexpr std::uint32_t kCyclesPerProgressStep = 64;
 
 // The kind of signal that a list row's item is followed as.
 std::optional<sim::SignalKind> SignalKindOf(sim::ListItemKind kind) {
@@ -151,7 +154,6 @@ std::optional<sim::TraceSignal> SimulatorWindow::SignalOfRow(sim::SimList list, 
 void SimulatorWindow::RecordScenarioCommand() {
   if (recording_) {
     StopRecording();
-    infoLine_->setText(QStringLiteral("Запись сценария остановлена."));
     return;
   }
   scenarioAction("recordScenarioAction")->setChecked(false);
@@ -176,7 +178,7 @@ void SimulatorWindow::RecordScenarioCommand() {
   InitCommand();
   recorder_.emplace();
   recorder_->Comment("записан в симуляторе");
-  for (std::size_t ray = 0; ray < sim::kRayCount; ++ray) {
+  for (std::size_t ray = 0; ray < panel::kRayCount; ++ray) {
     const sim::RaySlot& slot = model_.rays[ray];
     if (slot.registered) recorder_->Comment("луч " + std::to_string(ray) + ": " + Cp1251ToUtf8(slot.function.name.view()));
   }
@@ -185,7 +187,7 @@ void SimulatorWindow::RecordScenarioCommand() {
   recorder_->CycleTime(cycleTime_);
   recording_ = true;
   scenarioAction("recordScenarioAction")->setChecked(true);
-  infoLine_->setText(QStringLiteral("Идет запись сценария..."));
+  ShowInfo(QStringLiteral("Идет запись сценария..."));
 }
 
 void SimulatorWindow::StopRecording() {
@@ -193,6 +195,8 @@ void SimulatorWindow::StopRecording() {
   recording_ = false;
   recorder_->RanTo(static_cast<std::uint32_t>(session_.counters.cycles));
   scenarioAction("recordScenarioAction")->setChecked(false);
+  // Whatever ended it (the menu, Init, another cycle time, a scenario's run).
+  ShowInfo(QStringLiteral("Запись сценария остановлена."));
 }
 
 void SimulatorWindow::ExpectCurrentCommand(sim::SimList list, const QModelIndex& index) {
@@ -201,7 +205,7 @@ void SimulatorWindow::ExpectCurrentCommand(sim::SimList list, const QModelIndex&
   if (!recording_ || cycle == 0 || !signal) return;
   const int ray = listModels_[static_cast<std::size_t>(list)]->ray();
   recorder_->ExpectCurrent(static_cast<std::uint32_t>(cycle), model_, static_cast<std::size_t>(ray), *signal);
-  infoLine_->setText(QStringLiteral("Идет запись сценария... Ожидание записано: %1 после цикла %2")
+  ShowInfo(QStringLiteral("Идет запись сценария... Ожидание записано: %1 после цикла %2")
                          .arg(Utf8(signal->name))
                          .arg(cycle));
 }
@@ -228,12 +232,11 @@ void SimulatorWindow::SaveScenarioCommand() {
   const WriteResult written = recorder_->Save(path.toStdString());
   if (!written.ok) {
     session_.dialogs.Message(this, QStringLiteral("Ошибка"),
-                             QStringLiteral("Не удалось сохранить файл %1.\n%2")
-                                 .arg(QDir::toNativeSeparators(path), Utf8(written.error)),
+                             SaveFailedText(path, Utf8(written.error)),
                              BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
-  infoLine_->setText(QStringLiteral("Сценарий сохранен: %1%2")
+  ShowInfo(QStringLiteral("Сценарий сохранен: %1%2")
                          .arg(QDir::toNativeSeparators(path),
                               recording_ ? QStringLiteral("; запись продолжается") : QString()));
 }
@@ -255,7 +258,7 @@ void SimulatorWindow::RunScenarioCommand() {
     return;
   }
   // The scenario sets up rays of its own; hand-made bindings not in a file would be lost.
-  if (sim::AnyRayRegistered(model_) && !session_.configurationInFile) {
+  if (sim::AnyRayRegistered(model_) && !session_.configurationInFile && !session_.configurationFromScenario) {
     const BoxAnswer answer = session_.dialogs.Message(
         this, QStringLiteral("Внимание!"),
         QStringLiteral("Сценарий задает свою системную конфигурацию; текущая не сохранена и будет потеряна.\n"
@@ -268,43 +271,70 @@ void SimulatorWindow::RunScenarioCommand() {
 
 void SimulatorWindow::RunScenario(const QString& path, const sim::RunOptions& options) {
   const QString name = QFileInfo(path).fileName();
-  StopRecording();
-  scenarioOutcomes_.clear();
+  // A scenario that cannot run (an unknown name, a configuration file it
+  // cannot use) leaves the window as it was: the user's rays, times and
+  // recording.
+  const sim::SimModel before = model_;
   // Where t16c test starts: the program as compiled, no ray registered.
   sim::ClearConfiguration(model_);
-  session_.configurationInFile = false;
-  session_.configurationInfo = QStringLiteral("конфигурация сценария %1").arg(QDir::toNativeSeparators(path));
   sim::ScenarioRun::Prepared prepared = sim::ScenarioRun::Prepare(model_, options);
   for (const std::string& note : prepared.notes) {
     session_.dialogs.Message(this, QStringLiteral("Внимание"), Utf8(note), BoxIcon::Warning, BoxButtons::Ok);
   }
-  cycleTime_ = model_.settings.cycleTime;
-  displayPeriod_ = model_.settings.displayPeriod;
-  StartCycleTimer();
-  RebuildForConfiguration();
   if (!prepared.run) {
-    InitCommand();
-    ShowConfigured();
+    model_ = before;
     session_.dialogs.Message(this, QStringLiteral("Ошибка"),
                              QStringLiteral("Сценарий не выполнен:\n") +
                                  WithNativePaths(Utf8(prepared.problem.message), ScenarioPaths(path, options)),
                              BoxIcon::Warning, BoxButtons::Ok);
     return;
   }
+  StopRecording();
+  scenarioOutcomes_.clear();
+  session_.configurationInFile = false;
+  // The scenario's file holds what it set up: another run may replace it unasked.
+  session_.configurationFromScenario = true;
+  session_.configurationInfo = QStringLiteral("конфигурация сценария %1").arg(QDir::toNativeSeparators(path));
+  cycleTime_ = model_.settings.cycleTime;
+  displayPeriod_ = model_.settings.displayPeriod;
+  StartCycleTimer();
+  RebuildForConfiguration();
   // Prepare ran Init: the counters, the timelines and the event list start here.
   session_.counters.Restart(model_.settings);
   timelines_.Record(model_, session_.counters.cycles);
   vcd_.Start(model_);
   eventLog_.Add(0, "—————— Сценарий " + name.toStdString() + " ——————");
+  const bool stopped = RunScenarioCycles(*prepared.run, name, options);
+  scenarioOutcomes_ = prepared.run->outcomes();
+  ShowConfigured();
+  const auto held = std::count_if(scenarioOutcomes_.begin(), scenarioOutcomes_.end(),
+                                  [](const sim::Outcome& outcome) { return outcome.met; });
+  const QString result = QStringLiteral("выполнено ожиданий %1 из %2").arg(held).arg(scenarioOutcomes_.size());
+  ShowInfo(stopped ? QStringLiteral("Сценарий %1 остановлен после цикла %2: %3")
+                                   .arg(name)
+                                   .arg(prepared.run->cyclesRun())
+                                   .arg(result)
+                             : QStringLiteral("Сценарий %1: %2").arg(name, result));
+}
+
+bool SimulatorWindow::RunScenarioCycles(sim::ScenarioRun& run, const QString& name, const sim::RunOptions& options) {
+  // Shown only once the run has taken longer than the delay; its button
+  // stops the run after the cycle under way.
+  const int total = static_cast<int>(std::min<std::uint32_t>(run.cycles(), INT_MAX));
+  QProgressDialog progress(QStringLiteral("Выполняется сценарий %1...").arg(name), QStringLiteral("Остановить"), 0,
+                           total, this);
+  progress.setObjectName(QStringLiteral("scenarioProgress"));
+  progress.setWindowTitle(QStringLiteral("Сценарий"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(session_.scenarioProgressDelayMs);
+  progress.setAutoReset(false);
+  progress.setValue(0);
   EventLogSink sink(eventLog_);
   std::vector<TimelineView::Mark> marks;
-  std::size_t held = 0;
-  while (!prepared.run->finished()) {
-    for (const sim::Outcome& outcome : prepared.run->RunCycle(sink)) {
-      if (outcome.met) {
-        ++held;
-        continue;
-      }
+  bool stopped = false;
+  while (!run.finished()) {
+    for (const sim::Outcome& outcome : run.RunCycle(sink)) {
+      if (outcome.met) continue;
       const QString text = UnmetText(outcome, options);
       eventLog_.Add(outcome.cycle, text.toStdString());
       marks.push_back({outcome.cycle, text});
@@ -312,14 +342,18 @@ void SimulatorWindow::RunScenario(const QString& path, const sim::RunOptions& op
     session_.counters.Follow(model_.settings);
     timelines_.Record(model_, session_.counters.cycles);
     vcd_.Sample(model_);
+    // The dialog handles the window's events at each step it is given:
+    // every 64th cycle keeps that cheap beside a cycle's work.
+    if (run.cyclesRun() % kCyclesPerProgressStep == 0) {
+      progress.setValue(static_cast<int>(std::min<std::uint32_t>(run.cyclesRun(), INT_MAX)));
+      if (progress.wasCanceled()) {
+        stopped = !run.finished();
+        break;
+      }
+    }
   }
-  scenarioOutcomes_ = prepared.run->outcomes();
   timelineView_->SetMarks(std::move(marks));
-  ShowConfigured();
-  infoLine_->setText(QStringLiteral("Сценарий %1: выполнено ожиданий %2 из %3")
-                         .arg(name)
-                         .arg(held)
-                         .arg(scenarioOutcomes_.size()));
+  return stopped;
 }
 
 }  // namespace t16::simui

@@ -90,7 +90,7 @@ SystemConfigDialog::SystemConfigDialog(SimulatorSession& session, std::uint32_t 
   auto* binding = new QGroupBox(QStringLiteral("Привязка:"), this);
   rayCombo_ = new QComboBox(binding);
   rayCombo_->setObjectName(QStringLiteral("rayCombo"));
-  for (int ray = 0; ray < static_cast<int>(sim::kRayCount); ++ray) rayCombo_->addItem(QString::number(ray));
+  for (int ray = 0; ray < static_cast<int>(panel::kRayCount); ++ray) rayCombo_->addItem(QString::number(ray));
   functionCombo_ = new QComboBox(binding);
   functionCombo_->setObjectName(QStringLiteral("functionCombo"));
   for (std::size_t k = 0; k < sim::kFunctionCount && !model_.templates[k].name.empty(); ++k) {
@@ -167,7 +167,7 @@ bool SystemConfigDialog::registered() const { return registeredList_->topLevelIt
 // of registration or loading.
 void SystemConfigDialog::FillRegisteredList() {
   registeredList_->clear();
-  for (int ray = 0; ray < static_cast<int>(sim::kRayCount); ++ray) {
+  for (int ray = 0; ray < static_cast<int>(panel::kRayCount); ++ray) {
     if (model_.rays[ray].registered) AddRegisteredRow(ray);
   }
 }
@@ -189,6 +189,7 @@ int SystemConfigDialog::SelectedRay() const {
 void SystemConfigDialog::MarkChanged() {
   changed_ = true;
   session_.configurationInFile = false;
+  session_.configurationFromScenario = false;
   ShowInfo(kNewConfiguration);
 }
 
@@ -248,7 +249,7 @@ void SystemConfigDialog::ShowRayParameters(int ray) {
   parameterList_->clear();
   if (ray < 0 || !model_.rays[ray].registered) return;
   const auto& parameters = model_.rays[ray].function.parameters;
-  for (int k = 0; k < static_cast<int>(sim::kParameterCount); ++k) {
+  for (int k = 0; k < static_cast<int>(panel::kParameterCount); ++k) {
     const sim::SimParameter& p = parameters[k];
     if (!p.used) continue;
     auto* item = new QTreeWidgetItem(parameterList_);
@@ -382,8 +383,13 @@ bool LoadConfigurationFile(SimulatorSession& session, QWidget* owner, const QStr
     session.dialogs.Message(owner, QStringLiteral("Внимание"), QString::fromUtf8(sim::kIncompleteLoadMessage.data()),
                             BoxIcon::Warning, BoxButtons::Ok);
   }
+  for (const std::string& kept : result.keptTimes) {
+    session.dialogs.Message(owner, QStringLiteral("Внимание!"), QString::fromStdString(kept), BoxIcon::Warning,
+                            BoxButtons::Ok);
+  }
   session.configurationFile = QFileInfo(path).absoluteFilePath();
   session.configurationInFile = true;
+  session.configurationFromScenario = false;
   RememberSettings(session);
   return true;
 }
@@ -433,7 +439,7 @@ CopyRayDialog::CopyRayDialog(int source, Dialogs& dialogs, QWidget* parent) : QD
 void CopyRayDialog::accept() {
   const auto target = ReadNumber(targetField_, dialogs_);
   if (!target) return;
-  if (*target >= sim::kRayCount) {
+  if (*target >= panel::kRayCount) {
     Warn(dialogs_, this, QStringLiteral("Не правильно введен номер луча"));
     ShowNumber(targetField_, 0);
     return;

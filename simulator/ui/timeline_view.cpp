@@ -42,8 +42,8 @@ QColor BandColour(sim::StateIcon icon) {
 // more sparsely, so that the three modes differ where the name does not fit.
 Qt::BrushStyle FlashingHatch(const sim::TraceSignal& track, std::uint8_t value) {
   if (track.kind != sim::SignalKind::kParameter || track.paramType != sim::kParamOutput) return Qt::NoBrush;
-  if (value == sim::OUT_SELECTED_GENER) return Qt::BDiagPattern;
-  if (value == sim::OUT_SELECTED_GENER_SLOW) return Qt::Dense7Pattern;
+  if (value == panel::OUT_SELECTED_GENER) return Qt::BDiagPattern;
+  if (value == panel::OUT_SELECTED_GENER_SLOW) return Qt::Dense7Pattern;
   return Qt::NoBrush;
 }
 
@@ -55,20 +55,30 @@ TimelineView::TimelineView(const sim::Timeline* timeline, QWidget* parent) : QWi
   setBackgroundRole(QPalette::Base);
   setAutoFillBackground(true);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  MeasureLabels();
 }
 
 int TimelineView::RowHeight() const { return fontMetrics().height() + 6; }
 
-int TimelineView::LabelWidth() const {
+void TimelineView::MeasureLabels() {
   int width = fontMetrics().horizontalAdvance(QStringLiteral("цикл"));
   for (const sim::TraceSignal& signal : timeline_->tracks()) {
     width = std::max(width, fontMetrics().horizontalAdvance(QString::fromStdString(signal.name)));
   }
-  return width + 12;
+  labelWidth_ = width + 12;
+}
+
+void TimelineView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) {
+    MeasureLabels();
+    updateGeometry();
+  }
+  QWidget::changeEvent(event);
 }
 
 void TimelineView::Show(const sim::Timeline* timeline) {
   timeline_ = timeline;
+  MeasureLabels();
   updateGeometry();
   setFixedHeight(sizeHint().height());
   update();

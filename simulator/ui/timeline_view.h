@@ -48,16 +48,21 @@ class TimelineView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   int RowHeight() const;
-  int LabelWidth() const;
+  int LabelWidth() const { return labelWidth_; }
+  // The widest track name, measured when the tracks or the font change: a
+  // paint would otherwise measure every name several times.
+  void MeasureLabels();
   // How many cycles the width shows, the newest at the right edge.
   int VisibleCycles() const;
   int FirstVisible() const;
 
   const sim::Timeline* timeline_;
   std::vector<Mark> marks_;
+  int labelWidth_ = 0;
 };
 
 }  // namespace t16::simui

@@ -140,7 +140,7 @@ class CommandsTest : public QObject {
     const QString included = QStringLiteral("C:/Users/Оператор/Объекты/lib/inc.t16");
     MessageList messages;
     messages.AppendMessage(("Обрабатываемый файл " + source + "...... ").toStdString());
-    messages.AppendDiagnostic({included.toStdString(), 4, kError, "ожидается ЛУЧ/ЗОНА"});
+    messages.AppendDiagnostic({"ожидается ЛУЧ/ЗОНА", DiagnosticKind::kError, 4, included.toStdString()});
     window_->messagePane()->FillMessages(messages, source);
     QListWidget* list = window_->messagePane()->list();
     const QStringList shown{list->item(1)->text(), list->item(2)->text(), list->item(3)->text()};
@@ -167,6 +167,38 @@ class CommandsTest : public QObject {
     QCOMPARE(ReadBytes(good_), Program("\r\nERROR\r\n"));
     QVERIFY(!window_->editor()->document()->isModified());
     QCOMPARE(QString::fromStdString(window_->compilerState().messages[5]), kErrorAtLine2);
+  }
+
+  // An unchanged document whose file holds what the window read is compiled
+  // as it is on disk: a read-only file is not offered for replacing, and its
+  // bytes stay. A file another program changed since is still saved first,
+  // after the question, so that the compiled text is the one on the screen.
+  void unchangedDocumentIsCompiledWithoutSaving_data() {
+    QTest::addColumn<bool>("changedOnDisk");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("read-only, as read") << false << int(kCompiledOk) << "";
+    QTest::newRow("read-only, changed by another program")
+        << true << -1 << "Файл изменен другой программой. Заменить его?";
+  }
+  void unchangedDocumentIsCompiledWithoutSaving() {
+    QFETCH(bool, changedOnDisk);
+    QFETCH(int, code);
+    QFETCH(QString, question);
+    QVERIFY(window_->LoadDocument(good_));
+    const QByteArray onDisk = changedOnDisk ? Program("\r\nERROR\r\n") : Program("\r\n");
+    if (changedOnDisk) WriteBytes(good_, onDisk);
+    QVERIFY(QFile::setPermissions(good_, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const int result = window_->CompileDocument(false);
+    QFile::setPermissions(good_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(result, code);
+    if (question.isEmpty()) {
+      QVERIFY(dialogs_->boxes.empty());
+    } else {
+      QVERIFY(!dialogs_->boxes.empty());
+      QCOMPARE(dialogs_->boxes[0].text, question);
+    }
+    QCOMPARE(ReadBytes(good_), onDisk);
   }
 
   // A save that failed stops the command, reported by the save alone: the
@@ -286,6 +318,20 @@ class CommandsTest : public QObject {
     QCOMPARE(quint8(bytes[layout::CRC_OFFSET]), quint8(crc & 0xFF));
     QCOMPARE(quint8(bytes[layout::CRC_OFFSET + 1]), quint8(crc >> 8));
     QCOMPARE(QDir(folder_.path()).entryList({"*.dat"}, QDir::Files), QStringList{"code.dat"});
+  }
+
+  // In a folder named in Cyrillic, as an installer unpacks the Windows
+  // program: the code file is written there under a Cyrillic name and reads
+  // back as the image.
+  void saveCodeFileInACyrillicFolder() {
+    QVERIFY(window_->LoadDocument(good_));
+    QVERIFY(QDir(folder_.path()).mkpath(QStringLiteral("Мои программы/Т16")));
+    const QString code = folder_.filePath(QStringLiteral("Мои программы/Т16/код.dat"));
+    dialogs_->fileNames.push_back(code);
+    window_->findChild<QAction*>("actionSaveCodeFile")->trigger();
+    QVERIFY(dialogs_->boxes.empty());
+    const auto& image = window_->compilerState().image.bytes;
+    QCOMPARE(ReadBytes(code), QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size())));
   }
 
   void saveCodeFileReplacesAnExistingFile() {

@@ -6,8 +6,10 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringListModel>
 #include <QTimer>
 
 #include "tests/app/app_test_support.h"
@@ -79,6 +81,28 @@ class DialogsTest : public QObject {
 
     QTimer::singleShot(0, this, [] { ActiveDialog<QFontDialog>()->reject(); });
     QVERIFY(!dialogs.ChooseFont(nullptr, initial).has_value());
+  }
+
+  // The dialog lists only families the system holds fonts of, and opens on
+  // the application's own font without a lookup of a style that does not
+  // exist (under Wine the dialogs' "MS Shell Dlg" has none: on Windows' own
+  // platform, app.test_dialogs.windows_platform, this crashed).
+  void theFontDialogListsOnlyFamiliesThatExist() {
+    SystemDialogs dialogs;
+    QStringList listed;
+    QTimer::singleShot(0, this, [&] {
+      auto* dialog = ActiveDialog<QFontDialog>();
+      QVERIFY(dialog);
+      const QList<QListView*> lists = dialog->findChildren<QListView*>();
+      QVERIFY(!lists.isEmpty());
+      auto* families = qobject_cast<QStringListModel*>(lists.constFirst()->model());  // families, styles, sizes
+      QVERIFY(families);
+      listed = families->stringList();
+      dialog->accept();
+    });
+    QVERIFY(dialogs.ChooseFont(nullptr, QApplication::font()).has_value());
+    QCOMPARE(listed.isEmpty(), !test::PlatformHasFonts());
+    for (const QString& family : listed) QVERIFY2(!QFontDatabase::styles(family).isEmpty(), qPrintable(family));
   }
 
   // Qt's standard buttons speak the system's language, Russian when Qt has

@@ -47,11 +47,13 @@ struct Entry {
   QString text;
   QString file;
   int line = 0;
-  std::uint8_t kind = kError;
+  DiagnosticKind kind = DiagnosticKind::kError;
 };
-Entry Plain(const QString& text) { return {text, QString(), 0, kError}; }
-Entry Error(const QString& file, int line, const QString& text) { return {text, file, line, kError}; }
-Entry Warning(const QString& file, int line, const QString& text) { return {text, file, line, kWarning}; }
+Entry Plain(const QString& text) { return {text, QString(), 0, DiagnosticKind::kError}; }
+Entry Error(const QString& file, int line, const QString& text) { return {text, file, line, DiagnosticKind::kError}; }
+Entry Warning(const QString& file, int line, const QString& text) {
+  return {text, file, line, DiagnosticKind::kWarning};
+}
 
 QByteArray NumberedLines(int count) {
   QByteArray text;
@@ -304,7 +306,7 @@ class MainWindowTest : public QObject {
         continue;
       }
       state.currentFileName = path(entry.file).toStdString();
-      ReportDiagnostic(state, Diagnostic{entry.text.toStdString(), entry.kind, entry.line});
+      ReportDiagnostic(state, entry.kind, entry.line, entry.text.toStdString());
     }
     window_->messagePane()->FillMessages(state.messages);
     window_->messagePane()->list()->setCurrentRow(row);
@@ -339,7 +341,7 @@ class MainWindowTest : public QObject {
   MessageList ErrorAtLine4() const {
     CompilerState state;
     state.currentFileName = fileA_.toStdString();
-    ReportDiagnostic(state, Diagnostic{"x", kError, 4});
+    ReportDiagnostic(state, DiagnosticKind::kError, 4, "x");
     return state.messages;
   }
 
@@ -633,6 +635,7 @@ class MainWindowTest : public QObject {
     if (modified) window_->editor()->insertPlainText(QStringLiteral("ФЛАГ а;"));
     const AppSettings before = window_->settings();
     const QFont editorBefore = window_->editor()->font();
+    const QString paneFamily = QFontInfo(window_->messagePane()->list()->font()).family();
     QFont big(QStringLiteral("DejaVu Sans Mono"));
     big.setPointSize(36);
     big.setBold(true);
@@ -660,7 +663,10 @@ class MainWindowTest : public QObject {
     });
     window_->OptionsCommand();
 
-    QCOMPARE(fields, (QStringList{"Courier, 10", "Courier, 10", "DejaVu Sans Mono, 36, полужирный",
+    // The fields name the families the editor and the pane are drawn with,
+    // not the "Courier" of a fresh installation that the system lacks.
+    const QString editorFamily = QFontInfo(editorBefore).family();
+    QCOMPARE(fields, (QStringList{editorFamily + ", 10", paneFamily + ", 10", "DejaVu Sans Mono, 36, полужирный",
                                   "DejaVu Sans, 12, полужирный"}));
     // The font dialog starts from the record, at its size.
     QCOMPARE(dialogs_->fontRequests.at(0).pointSize(), 10);

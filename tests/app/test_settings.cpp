@@ -1,6 +1,11 @@
 // The settings' read rules, what OK writes, the font descriptions, and the
 // records that the font dialog and the two panes exchange.
+#include <QProcess>
 #include <QSettings>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 #include "app/app_settings.h"
 #include "app/recent_files.h"
@@ -37,6 +42,51 @@ class SettingsTest : public QObject {
     QFETCH(QStringList, paths);
     QFETCH(QStringList, names);
     QCOMPARE(RecentFileNames(paths), names);
+  }
+
+  // A settings file that is not a regular file is set aside before the
+  // first QSettings opens it: the real program starts, says so, and leaves
+  // the file as it was. A FIFO would hold it in open() for ever.
+  void anUnusableSettingsFileIsSetAside_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("the application's file a FIFO") << "Virel/t16-configurator.conf" << true;
+    QTest::newRow("the organisation's file a folder") << "Virel.conf" << false;
+  }
+  void anUnusableSettingsFileIsSetAside() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps the settings in the registry");
+#else
+    QFETCH(QString, name);
+    QFETCH(bool, fifo);
+    QTemporaryDir home;
+    const QString path = home.filePath(name);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (fifo) {
+      QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+      QVERIFY(QDir().mkdir(path));
+    }
+    QCOMPARE(UnusableSettingsFile().isEmpty(), true);  // this test's own settings are files
+    const QString script = home.filePath("script.txt"), report = home.filePath("report.txt");
+    test::WriteBytes(script, ("report " + report + "\nquit\n").toUtf8());
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(T16_CONFIGURATOR_PATH), {QStringLiteral("--drive"), script});
+    const bool ended = program.waitForFinished(60000);
+    if (!ended) program.kill();
+    QVERIFY2(ended, "the program did not start within a minute");
+    QCOMPARE(program.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(test::ReadBytes(report)).split(u'\n');
+    QCOMPARE(lines.value(0), "box: " + UnusableSettingsMessage(path).replace(u'\n', u' '));
+    QCOMPARE(lines.value(1), QStringLiteral("quit"));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QVERIFY(fifo ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+#endif
   }
 
   void sizeRule_data() {
@@ -138,9 +188,9 @@ class SettingsTest : public QObject {
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("weight");
     QTest::addColumn<QString>("description");
-    QTest::newRow("any weight") << "Courier" << 10 << 0 << "Courier, 10";
-    QTest::newRow("normal") << "Courier" << 10 << 400 << "Courier, 10";
-    QTest::newRow("just above normal") << "Courier" << 12 << 401 << "Courier, 12, полужирный";
+    QTest::newRow("any weight") << "DejaVu Sans" << 10 << 0 << "DejaVu Sans, 10";
+    QTest::newRow("normal") << "DejaVu Sans" << 10 << 400 << "DejaVu Sans, 10";
+    QTest::newRow("just above normal") << "DejaVu Sans" << 12 << 401 << "DejaVu Sans, 12, полужирный";
     QTest::newRow("bold") << "DejaVu Sans Mono" << 36 << 700 << "DejaVu Sans Mono, 36, полужирный";
   }
   void description() {
@@ -180,6 +230,40 @@ class SettingsTest : public QObject {
     QCOMPARE(editor.pointSize(), 14);
     QCOMPARE(editor.bold(), false);
     QCOMPARE(editor.italic(), false);
+  }
+
+  // A fixed-pitch record whose family the system lacks, or draws in a
+  // proportional family, is drawn in an installed fixed-pitch one, by Qt's
+  // own test; an installed family is drawn as chosen. The Options dialog's
+  // description names the family drawn.
+  void aRecordIsDrawnInAFamilyThatExists_data() {
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<int>("pitch");
+    QTest::addColumn<QString>("drawnAs");  // empty: any fixed-pitch family
+    QTest::newRow("a fresh installation's Courier") << "Courier" << 1 << "";
+    QTest::newRow("a family not installed") << "Нет такого шрифта" << 1 << "";
+    QTest::newRow("an installed fixed-pitch family") << "DejaVu Sans Mono" << 1 << "DejaVu Sans Mono";
+    QTest::newRow("a proportional family chosen") << "DejaVu Sans" << 0 << "DejaVu Sans";
+    QTest::newRow("the same, read back from the settings") << "DejaVu Sans" << 1 << "DejaVu Sans";
+  }
+  void aRecordIsDrawnInAFamilyThatExists() {
+    QFETCH(QString, face);
+    QFETCH(int, pitch);
+    QFETCH(QString, drawnAs);
+    if (!test::PlatformHasFonts()) QSKIP("this platform has no fonts");
+    LogFont record;
+    record.lfFaceName = face;
+    record.lfHeight = -10;
+    record.lfPitchAndFamily = pitch;
+    const QFontInfo editor(ToEditorQFont(record)), pane(ToQFont(record));
+    QCOMPARE(pane.family(), editor.family());
+    if (drawnAs.isEmpty()) {
+      QVERIFY2(editor.fixedPitch(), qPrintable(editor.family()));
+      QVERIFY(QFontDatabase::hasFamily(editor.family()));
+    } else {
+      QCOMPARE(editor.family(), drawnAs);
+    }
+    QCOMPARE(FontDescription(record), editor.family() + ", 10");
   }
 
   // Where "Courier" is not installed the system's fixed-pitch family stands in.

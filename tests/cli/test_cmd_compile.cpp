@@ -86,8 +86,8 @@ TEST_F(CompileCommand, GoodProgramPrintsProgressAndWritesTheImage) {
   EXPECT_EQ(names, (std::vector<std::string>{"code.dat", "zone.t16"}));
 }
 
-// Files of the user's that bear the names of the old temporary and trace
-// files are neither read nor replaced nor deleted by a compilation.
+// Files of the user's that bear the names the compiler keeps room for in the
+// working directory are neither read nor replaced nor deleted by a compilation.
 TEST_F(CompileCommand, UsersFilesWithTheCompilersOldFileNamesSurvive) {
   const char* names[] = {"out.t16", "res.t16", "inf.t16", "OutIncludeFile.prp", "OutDefineFile.prp",
                          "InpCommentsFile.prp", "IncCommentsFile.prp", "BufferFile.buf"};

@@ -22,7 +22,7 @@ using namespace test;
 TEST(AnalysisTest, TheProgramCompilesWithoutADiagnostic) {
   const Analysis analysis = Analyze(DocumentsWith(kProgram), kMain);
   EXPECT_TRUE(ImageSealed(analysis.status)) << (analysis.diagnostics.empty() ? "" : analysis.diagnostics[0].text);
-  for (const Diagnostic& d : analysis.diagnostics) EXPECT_EQ(d.kind, kWarning) << d.text;
+  for (const Diagnostic& d : analysis.diagnostics) EXPECT_EQ(d.kind, DiagnosticKind::kWarning) << d.text;
 }
 
 struct DiagnosticCase {
@@ -43,7 +43,7 @@ TEST_P(DiagnosticSpanTest, MarksTheTokenTheCompilerNames) {
   ASSERT_FALSE(analysis.diagnostics.empty());
   const Diagnostic* error = nullptr;
   for (const Diagnostic& d : analysis.diagnostics) {
-    if (d.kind == kError && !error) error = &d;
+    if (d.kind == DiagnosticKind::kError && !error) error = &d;
   }
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->text, c.text);

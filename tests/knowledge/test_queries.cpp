@@ -223,7 +223,7 @@ TEST(RenameTest, RenamesEveryUseAndBackAgain) {
   documents.Set(kMain, renamed);
   const Analysis analysis = Analyze(documents, kMain);
   EXPECT_TRUE(std::all_of(analysis.diagnostics.begin(), analysis.diagnostics.end(),
-                          [](const Diagnostic& d) { return d.kind == kWarning; }));
+                          [](const Diagnostic& d) { return d.kind == DiagnosticKind::kWarning; }));
   const RenameResult back = Rename(analysis, 0, 6, 22, "zone");
   ASSERT_EQ(back.error, "");
   EXPECT_EQ(Applied(renamed, back.edits), original);

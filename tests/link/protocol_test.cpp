@@ -87,13 +87,7 @@ TEST(Frames, DataFramesOfTheDataOperations) {
                                       0x03, 0x47}));
 }
 
-TEST(OpenPort, PortNumbersOutsideOneTo255OpenCom1) {
-  const std::pair<int, std::string> cases[] = {{0, "COM1"}, {256, "COM1"}, {1, "COM1"}, {7, "COM7"}, {255, "COM255"}};
-  for (const auto& [number, name] : cases) {
-    ScriptedLink s({});
-    EXPECT_EQ(OpenPort(s.link, number), LINK_OK);
-    EXPECT_EQ(s.port.openedNames, std::vector<std::string>{name}) << number;
-  }
+TEST(OpenPort, APortThatDoesNotOpenIsNoAnswer) {
   ScriptedLink s({});
   s.port.failOpenWith = PortOpenError::kOther;
   EXPECT_EQ(OpenPort(s.link, "/dev/ttyUSB0"), LINK_NO_ANSWER);

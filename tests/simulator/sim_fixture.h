@@ -44,7 +44,8 @@ class SimFixture {
   SimFixture() : model_(std::make_unique<SimModel>()) { InitImage(model_->image); }
 
   SimModel& model() { return *model_; }
-  ConfigImage& image() { return model_->image; }
+  // Written through Put, which decodes the commands again as a load does.
+  const ConfigImage& image() { return model_->image; }
 
   // Writes the commands at `start` followed by an end command; returns the
   // index after that end command.
@@ -55,12 +56,13 @@ class SimFixture {
     return n;
   }
   void Put(std::uint16_t n, const Cmd& cmd) {
-    CommandRecordRef record = image().Command(n);
+    CommandRecordRef record = model_->image.Command(n);
     record.SetOpcode(cmd.opcode);
     record.SetA(cmd.a);
     record.SetB(cmd.b);
     record.SetC(cmd.c);
     record.SetD(cmd.d);
+    DecodeCommands(*model_);
   }
 
   RayFunctionTemplate& Function(std::size_t k, const char* name, std::uint16_t codeStart) {
@@ -79,7 +81,7 @@ class SimFixture {
     if (k + 1u > f.parameterLimit) f.parameterLimit = static_cast<std::uint8_t>(k + 1);
     return p;
   }
-  static SimVariable& Var(std::array<SimVariable, kVariableCount>& list, std::size_t k, const char* name) {
+  static SimVariable& Var(std::array<SimVariable, panel::kVariableCount>& list, std::size_t k, const char* name) {
     list[k] = SimVariable{};
     list[k].used = 1;
     list[k].name.assign(name);

@@ -10,6 +10,8 @@
 #include "simulator/parameter_display.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 struct ClampCase {

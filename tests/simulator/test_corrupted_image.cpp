@@ -10,6 +10,8 @@
 #include "simulator/system_config.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 class CountingSink : public EventSink {
@@ -63,6 +65,7 @@ void Corrupt(SimModel& model, std::mt19937& rng) {
   for (auto& text : model.eventTexts) text.assign(std::string(11, static_cast<char>(0xC0 + rng() % 64)));
   for (auto& text : model.messageTexts) text.assign(std::string(13, static_cast<char>(0x98)));
   for (SimVariable& v : model.globalTimers) v.used = 1;
+  DecodeCommands(model);
 }
 
 TEST(CorruptedImage, RunsTenThousandCyclesWithoutLeavingTheModel) {

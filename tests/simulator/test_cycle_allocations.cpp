@@ -25,6 +25,8 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using testing::Op;

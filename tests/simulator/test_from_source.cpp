@@ -15,6 +15,8 @@
 #include "tests/support/temp_dir.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 namespace fs = std::filesystem;

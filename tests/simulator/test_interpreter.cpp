@@ -7,6 +7,8 @@
 #include "simulator/system_config.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using testing::Op;
@@ -378,7 +380,76 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"message_to_key_parameter_45", {Op(ShowMessage, 0, 0, 128 + 45)}},
                       FaultCase{"ray_flag_8", {OpW(GetCurrentRayFlagState, 8)}},
                       FaultCase{"direct_ray_128", {OpWC(SetDirectRayFlagState, 0, 1, 128)}},
-                      FaultCase{"jump_past_the_command_area", {OpW(SkipCommands, 65000)}}),
+                      FaultCase{"jump_past_the_command_area", {OpW(SkipCommands, 65000)}},
+                      // The same faults inside the sequences that run as one step.
+                      FaultCase{"stack_full_before_a_comparison",
+                                [] {
+                                  auto c = Pushes(199);
+                                  c.insert(c.end(), {Op(FlagConst, 1), OpW(GlobalFlagValue, 0), Op(EqualOperation)});
+                                  return c;
+                                }()},
+                      FaultCase{"comparison_and_with_one_value",
+                                {Op(FlagConst, 0), OpW(GlobalFlagValue, 0), Op(EqualOperation), Op(AndOperation),
+                                 OpW(SkipIfFalse, 0)}},
+                      FaultCase{"comparison_of_parameter_40",
+                                {Op(ShlStateConst, 1), Op(ShlParamState, 40), Op(EqualOperation), OpW(SkipIfFalse, 0)}},
+                      FaultCase{"comparison_skips_past_the_command_area",
+                                {Op(FlagConst, 0), OpW(GlobalFlagValue, 0), Op(NotEqualOperation),
+                                 OpW(SkipIfFalse, 65000)}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Commands that run as one step still mean what they mean one by one: at
+// the edge of the stack, when a jump lands inside them, and with commands
+// that do nothing between them. Flag a is 0; each case ends with
+// "if the top is true, b := 1".
+struct SequenceCase {
+  const char* what;
+  std::vector<testing::Cmd> commands;
+  std::uint8_t b;
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.what; }
+
+class CommandSequence : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(CommandSequence, RunsAsItsCommandsOneByOne) {
+  SimFixture s;
+  std::vector<testing::Cmd> commands = GetParam().commands;
+  commands.insert(commands.end(), {OpW(SkipIfFalse, 1), OpWC(SetGlobalFlag, 1, 1)});
+  s.Block(1, commands);
+  s.Var(s.model().globalFlags, 0, "a");
+  s.Var(s.model().globalFlags, 1, "b");
+  Interpret(s.model(), 1, 0, s.sink);
+  EXPECT_EQ(s.model().globalFlags[1].value, GetParam().b);
+}
+
+std::vector<testing::Cmd> After(std::vector<testing::Cmd> first, std::vector<testing::Cmd> then) {
+  first.insert(first.end(), then.begin(), then.end());
+  return first;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, CommandSequence,
+    ::testing::Values(
+        SequenceCase{"comparison", {Op(FlagConst, 0), OpW(GlobalFlagValue, 0), Op(EqualOperation)}, 1},
+        SequenceCase{"comparison_false", {Op(FlagConst, 1), OpW(GlobalFlagValue, 0), Op(EqualOperation)}, 0},
+        SequenceCase{"comparison_with_room_for_two",
+                     After(Pushes(198), {Op(FlagConst, 0), OpW(GlobalFlagValue, 0), Op(EqualOperation)}), 1},
+        SequenceCase{"two_comparisons_and",
+                     {Op(FlagConst, 0), OpW(GlobalFlagValue, 0), Op(EqualOperation), Op(FlagConst, 1),
+                      OpW(GlobalFlagValue, 0), Op(NotEqualOperation), Op(AndOperation)},
+                     1},
+        SequenceCase{"jump_into_a_comparison",
+                     {Op(FlagConst, 0), OpW(SkipCommands, 1), Op(FlagConst, 1), OpW(GlobalFlagValue, 0),
+                      Op(EqualOperation)},
+                     1},
+        SequenceCase{"nothing_between",
+                     {Op(FlagConst, 0), Op(SetPcnState, 0, 1), OpW(GlobalFlagValue, 0), Op(200), Op(EqualOperation)},
+                     1},
+        SequenceCase{"skip_onto_nothing",
+                     {Op(FlagConst, 0), OpW(SkipIfFalse, 1), OpWC(SetGlobalFlag, 0, 1), Op(SetPcnState, 0, 1),
+                      OpW(GlobalFlagValue, 0), Op(FlagConst, 0), Op(EqualOperation)},
+                     1}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(IllFormedBlock, CommandsTheSimulatorDoesNotExecuteAreSkipped) {

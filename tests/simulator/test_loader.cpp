@@ -5,11 +5,14 @@
 #include <memory>
 
 #include "image/cp1251.h"
+#include "image/opcodes.h"
 #include "simulator/interpreter.h"
 #include "simulator/sim_loader.h"
 #include "simulator/system_config.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using namespace layout;
@@ -18,6 +21,11 @@ DeclaredElement Element(std::int32_t local, std::int32_t type, std::uint8_t isPa
                   std::int32_t number, std::int32_t rayFunctionIndex) {
   return DeclaredElement{local, type, isParameter, std::move(name), number, rayFunctionIndex};
 }
+
+class NoLines : public EventSink {
+ public:
+  void AddLine(std::string_view) override {}
+};
 
 class Loader : public ::testing::Test {
  protected:
@@ -53,6 +61,30 @@ class Loader : public ::testing::Test {
   SymbolTables symbols;
   std::unique_ptr<SimModel> model;
 };
+
+// The interpreter runs what it decoded from the image at the load; a new
+// image is decoded anew. Function 0 starts at record 1.
+TEST_F(Loader, RunsTheCommandsOfTheImageLoadedLast) {
+  CommandRecordRef record = image.Command(1);
+  record.SetOpcode(SetGlobalFlag);
+  record.SetL(0x00010000);  // global flag 0 := 1
+  image.Command(2).SetOpcode(EndOfCommandSet);
+  SealImage(image);
+  Load();
+  ASSERT_TRUE(RegisterRay(*model, 0, 0));
+  NoLines sink;
+  RunCycle(*model, sink);
+  EXPECT_EQ(model->globalFlags[0].value, 1);
+
+  record.SetOpcode(SetGlobalTimer);
+  record.SetL(0x00050003);  // global timer 3 for 5 s
+  SealImage(image);
+  Load();
+  ASSERT_TRUE(RegisterRay(*model, 0, 0));
+  RunCycle(*model, sink);
+  EXPECT_EQ(model->globalFlags[0].value, 0);
+  EXPECT_EQ(model->globalTimers[3].remaining, 5000u);
+}
 
 TEST_F(Loader, TakesTextsAndStartsFromTheImage) {
   Load();

@@ -4,13 +4,21 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "tests/support/file_size_limit.h"
 #include "tests/simulator/sim_fixture.h"
 #include "simulator/system_config.h"
+#include "platform/utf8_path.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 namespace fs = std::filesystem;
@@ -65,6 +73,45 @@ TEST_F(SystemConfig, RegisteringAgainReplacesTheFunctionWithAFreshCopy) {
   EXPECT_EQ(RayParam(5, 0).name.view(), "button");
   EXPECT_FALSE(RegisterRay(model(), 5, 2)) << "no function 2";
   EXPECT_FALSE(RegisterRay(model(), 128, 0));
+}
+
+// The cycle visits the list of registered rays: after every change of the
+// configuration it holds exactly the registered slots, in ascending order.
+TEST_F(SystemConfig, TheListOfRegisteredRaysFollowsEveryChange) {
+  auto listed = [this] { return std::vector<int>(model().registered.begin(), model().registered.end()); };
+  auto marked = [this] {
+    std::vector<int> rays;
+    for (std::size_t r = 0; r < kRayCount; ++r) {
+      if (model().rays[r].registered) rays.push_back(static_cast<int>(r));
+    }
+    return rays;
+  };
+  struct Step {
+    const char* what;
+    std::function<void(SimModel&)> change;
+    std::vector<int> rays;
+  };
+  const std::vector<Step> steps = {
+      {"register 9, 2, 127, 0", [](SimModel& m) { for (int r : {9, 2, 127, 0}) RegisterRay(m, r, 0); }, {0, 2, 9, 127}},
+      {"register 9 again", [](SimModel& m) { RegisterRay(m, 9, 1); }, {0, 2, 9, 127}},
+      {"register a missing function", [](SimModel& m) { RegisterRay(m, 5, 7); }, {0, 2, 9, 127}},
+      {"delete 2 and an unregistered 3", [](SimModel& m) { DeleteRay(m, 2); DeleteRay(m, 3); }, {0, 9, 127}},
+      {"copy 9 to 4", [](SimModel& m) { CopyRay(m, 9, 4); }, {0, 4, 9, 127}},
+      {"delete 0 and 127", [](SimModel& m) { DeleteRay(m, 0); DeleteRay(m, 127); }, {4, 9}},
+      {"apply the configuration of ray 4 alone",
+       [](SimModel& m) {
+         auto only = std::make_unique<SimModel>(m);
+         DeleteRay(*only, 9);
+         ASSERT_TRUE(ApplyUserConfiguration(m, EncodeUserConfiguration(*only)));
+       },
+       {4}},
+      {"clear", [](SimModel& m) { ClearConfiguration(m); }, {}},
+  };
+  for (const Step& step : steps) {
+    step.change(model());
+    EXPECT_EQ(listed(), step.rays) << step.what;
+    EXPECT_EQ(marked(), step.rays) << step.what;
+  }
 }
 
 TEST_F(SystemConfig, CopyTakesTheFunctionAndEveryParameterSetting) {
@@ -182,18 +229,18 @@ TEST_F(SystemConfig, SaveAndLoadRoundTripByteForByte) {
   ConfigureZone(100);
   ASSERT_TRUE(RegisterRay(model(), 0, 1));
   const fs::path first = dir / "UserConfiguration.t16";
-  ASSERT_EQ(SaveUserConfiguration(model(), first), ConfigFileStatus::kOk);
+  ASSERT_EQ(SaveUserConfiguration(model(), PathToUtf8(first)), ConfigFileStatus::kOk);
   EXPECT_EQ(fs::file_size(first), 61960u);
 
   ZoneProgram fresh;
-  const LoadResult loaded = LoadUserConfiguration(fresh.model(), first);
+  const LoadResult loaded = LoadUserConfiguration(fresh.model(), PathToUtf8(first));
   EXPECT_EQ(loaded.status, ConfigFileStatus::kOk);
   EXPECT_TRUE(loaded.complete);
   EXPECT_EQ(fresh.model().settings.cycleTime, 300u);
   EXPECT_TRUE(fresh.model().rays[100].registered);
   EXPECT_EQ(fresh.RayParam(100, 1).value, 123456u);
   const fs::path second = dir / "again.t16";
-  ASSERT_EQ(SaveUserConfiguration(fresh.model(), second), ConfigFileStatus::kOk);
+  ASSERT_EQ(SaveUserConfiguration(fresh.model(), PathToUtf8(second)), ConfigFileStatus::kOk);
   EXPECT_EQ(Bytes(first), Bytes(second));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "no temporary file left";
 }
@@ -204,7 +251,7 @@ TEST_F(SystemConfig, AReplacedFileKeepsItsPermissions) {
   const fs::path path = dir / "conf";
   std::ofstream(path) << std::string(kUserConfigurationSize, 'p');
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_EQ(SaveUserConfiguration(model(), path), ConfigFileStatus::kOk);
+  ASSERT_EQ(SaveUserConfiguration(model(), PathToUtf8(path)), ConfigFileStatus::kOk);
   EXPECT_EQ(fs::file_size(path), 61960u);
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -233,7 +280,7 @@ TEST_F(SystemConfig, ASaveReplacesOnlyAFileOfAConfigurationsSize) {
     const fs::path path = dir / c.name;
     const std::vector<char> before(c.size == std::string::npos ? 0 : c.size, 'x');
     if (c.size != std::string::npos) std::ofstream(path, std::ios::binary).write(before.data(), std::streamsize(before.size()));
-    ASSERT_EQ(SaveUserConfiguration(model(), path), c.status);
+    ASSERT_EQ(SaveUserConfiguration(model(), PathToUtf8(path)), c.status);
     if (c.status == ConfigFileStatus::kOk) {
       EXPECT_EQ(fs::file_size(path), kUserConfigurationSize);
     } else {
@@ -246,7 +293,7 @@ TEST_F(SystemConfig, ASaveReplacesOnlyAFileOfAConfigurationsSize) {
 
 TEST_F(SystemConfig, AConfigurationWithoutRaysIsStillAWholeFile) {
   const fs::path path = dir / "empty";
-  ASSERT_EQ(SaveUserConfiguration(model(), path), ConfigFileStatus::kOk);
+  ASSERT_EQ(SaveUserConfiguration(model(), PathToUtf8(path)), ConfigFileStatus::kOk);
   EXPECT_EQ(fs::file_size(path), 61960u);
 }
 
@@ -293,13 +340,76 @@ TEST_F(SystemConfig, AFileOfAnotherSizeIsRefusedAndChangesNothing) {
   ASSERT_TRUE(RegisterRay(other.model(), 3, 1));
   const UserConfigurationBytes before = EncodeUserConfiguration(other.model());
   for (const fs::path& path : {shorter, longer}) {
-    const LoadResult result = LoadUserConfiguration(other.model(), path);
+    const LoadResult result = LoadUserConfiguration(other.model(), PathToUtf8(path));
     EXPECT_EQ(result.status, ConfigFileStatus::kReadFailed) << path;
     EXPECT_EQ(MessageOf(result.status), "Ошибка при чтении файла");
     EXPECT_EQ(EncodeUserConfiguration(other.model()), before);
   }
-  const LoadResult missing = LoadUserConfiguration(other.model(), dir / "missing");
+  const LoadResult missing = LoadUserConfiguration(other.model(), PathToUtf8(dir / "missing"));
   EXPECT_EQ(MessageOf(missing.status), "Не могу открыть файл");
+}
+
+// A time outside 50..50000 ms would stall the window's timers (0xFFFFFFFF)
+// or run every timer at once (0): the file's rays load, and each such time
+// keeps its value from before the load, with a message naming it.
+TEST_F(SystemConfig, ALoadedTimeOutOfRangeKeepsThePreviousTime) {
+  struct Case {
+    const char* name;
+    std::uint32_t cycle, display;  // in the file
+    std::uint32_t keptCycle, keptDisplay;
+    std::vector<std::string> messages;
+  };
+  const std::string cycleRange = "Продолжительность одного цикла опроса должна \nбыть в диапазоне от 50 до 50000 мс";
+  const std::string displayRange =
+      "Продолжительность отображения цикла опроса должна \nбыть в диапазоне от 50 до 50000 мс";
+  const Case cases[] = {
+      {"both in range", 50, 50000, 50, 50000, {}},
+      {"cycle time 0xFFFFFFFF", 0xFFFFFFFF, 400, 250, 400,
+       {cycleRange + "; в файле 4294967295 мс, оставлено 250 мс."}},
+      {"display period 0", 300, 0, 300, 750, {displayRange + "; в файле 0 мс, оставлено 750 мс."}},
+      {"both", 49, 50001, 250, 750,
+       {cycleRange + "; в файле 49 мс, оставлено 250 мс.", displayRange + "; в файле 50001 мс, оставлено 750 мс."}},
+  };
+  ConfigureZone(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model().settings.cycleTime = c.cycle;
+    model().settings.displayPeriod = c.display;
+    const UserConfigurationBytes bytes = EncodeUserConfiguration(model());
+    const fs::path path = dir / "times.t16cfg";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    ZoneProgram other;
+    other.model().settings.cycleTime = 250;
+    other.model().settings.displayPeriod = 750;
+    const LoadResult result = LoadUserConfiguration(other.model(), PathToUtf8(path));
+    EXPECT_EQ(result.status, ConfigFileStatus::kOk);
+    EXPECT_EQ(result.keptTimes, c.messages);
+    EXPECT_EQ(other.model().settings.cycleTime, c.keptCycle);
+    EXPECT_EQ(other.model().settings.displayPeriod, c.keptDisplay);
+    EXPECT_TRUE(other.model().rays[5].registered);
+    EXPECT_EQ(other.RayParam(5, 1).value, 123456u);
+  }
+}
+
+// What is not a regular file is refused before a byte is read: a FIFO with
+// no writer would hold the window in open() for ever.
+TEST_F(SystemConfig, ALoadRefusesWhatIsNotARegularFile) {
+  std::vector<fs::path> paths{dir};
+#if !defined(_WIN32)
+  const fs::path fifo = dir / "fifo.t16cfg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  paths.push_back(fifo);
+#endif
+  ZoneProgram other;
+  ASSERT_TRUE(RegisterRay(other.model(), 3, 1));
+  const UserConfigurationBytes before = EncodeUserConfiguration(other.model());
+  for (const fs::path& path : paths) {
+    const LoadResult result = LoadUserConfiguration(other.model(), PathToUtf8(path));
+    EXPECT_EQ(result.status, ConfigFileStatus::kNotRegularFile) << path;
+    EXPECT_EQ(MessageOf(result.status), "Не могу открыть файл: это не файл");
+    EXPECT_EQ(EncodeUserConfiguration(other.model()), before);
+  }
 }
 
 // Windows has no file-size limit to stand for a full disk.
@@ -312,13 +422,13 @@ TEST_F(SystemConfig, AFailedSaveKeepsThePreviousFile) {
   {
     const t16::testing::FileSizeLimit limit(4096);
     ASSERT_TRUE(limit.active());
-    status = SaveUserConfiguration(model(), path);
+    status = SaveUserConfiguration(model(), PathToUtf8(path));
   }
 
   EXPECT_EQ(MessageOf(status), "Ошибка при записи файла");
   EXPECT_EQ(Bytes(path), std::vector<char>(kUserConfigurationSize, 'p'));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
-  EXPECT_EQ(MessageOf(SaveUserConfiguration(model(), dir / "no such dir" / "conf")), "Не могу создать файл");
+  EXPECT_EQ(MessageOf(SaveUserConfiguration(model(), PathToUtf8(dir / "no such dir" / "conf"))), "Не могу создать файл");
 }
 
 #endif

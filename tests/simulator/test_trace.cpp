@@ -7,6 +7,8 @@
 #include "simulator/trace.h"
 
 namespace t16::sim {
+
+using namespace panel;
 namespace {
 
 using testing::SimFixture;
@@ -69,6 +71,25 @@ TEST_F(Traces, TheTimelineKeepsTheLastCyclesAndStartsOverAfterInit) {
   timeline.Follow(model(), -1);
   timeline.Record(model(), 1);
   EXPECT_EQ(timeline.size(), 0u);
+}
+
+// Clear forgets the cycles with their samples: a full ring cleared takes the
+// next cycle as its first row, and the ring fills and turns again.
+TEST_F(Traces, AClearedTimelineStartsAFreshRing) {
+  Timeline timeline(3);
+  timeline.Follow(model(), 3);
+  for (std::uint32_t cycle = 1; cycle <= 4; ++cycle) timeline.Record(model(), cycle);
+  timeline.Clear();
+  EXPECT_EQ(timeline.size(), 0u);
+  for (std::uint32_t cycle = 10; cycle <= 14; ++cycle) {
+    RayParam(3, 0).state = static_cast<std::uint8_t>(cycle);
+    timeline.Record(model(), cycle);
+    ASSERT_EQ(timeline.size(), std::min<std::size_t>(cycle - 9, 3)) << "after cycle " << cycle;
+  }
+  EXPECT_EQ(timeline.CycleAt(0), 12u);
+  EXPECT_EQ(timeline.CycleAt(2), 14u);
+  EXPECT_EQ(timeline.ValueAt(0, 0), 12);
+  EXPECT_EQ(timeline.ValueAt(2, 0), 14);
 }
 
 TEST_F(Traces, TheTimelineAlsoFollowsAVk40sSoundAndTheRayFlags) {

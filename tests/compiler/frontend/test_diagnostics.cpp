@@ -26,29 +26,26 @@ TEST_F(Diagnostics, MessageListStartsEmpty) {
 }
 
 TEST_F(Diagnostics, ReportAddsFileLineMessageAndSeparator) {
+  using enum DiagnosticKind;
   struct Case {
-    std::uint8_t kind;
+    DiagnosticKind kind;
     std::uint16_t line;
-    std::vector<std::string> lines;  // slots 1.. ; empty: nothing appended
+    std::vector<std::string> lines;  // slots 1..
     bool error;
-    bool warning;
   };
   const Case cases[] = {
-      {1, 12, {"/home/user/проект/main.t16", "12(error): text", "     "}, true, false},
-      {0, 3, {"/home/user/проект/main.t16", "3(warning): text", "     "}, false, true},
-      {0, 0, {"/home/user/проект/main.t16", "0(warning): text", "     "}, false, true},
-      {1, 65535, {"/home/user/проект/main.t16", "65535(error): text", "     "}, true, false},
-      {2, 12, {}, false, false},
-      {255, 12, {}, false, false},
+      {kError, 12, {"/home/user/проект/main.t16", "12(error): text", "     "}, true},
+      {kWarning, 3, {"/home/user/проект/main.t16", "3(warning): text", "     "}, false},
+      {kWarning, 0, {"/home/user/проект/main.t16", "0(warning): text", "     "}, false},
+      {kError, 65535, {"/home/user/проект/main.t16", "65535(error): text", "     "}, true},
   };
   for (const Case& c : cases) {
     ResetCompilerState(state, "/home/user/проект/main.t16");
-    ReportDiagnostic(state, Diagnostic{"text", c.kind, c.line});
+    ReportDiagnostic(state, c.kind, c.line, "text");
     SCOPED_TRACE(testing::Message() << "kind " << int(c.kind));
     ASSERT_EQ(state.messages.FirstUnusedSlot(), c.lines.size() + 1);
     for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(state.messages[i + 1], c.lines[i]);
     EXPECT_EQ(state.errorFlag, c.error);
-    EXPECT_EQ(state.warningFlag, c.warning);
   }
 }
 
@@ -97,12 +94,12 @@ TEST_F(Diagnostics, DiagnosticsAreKeptBesideTheirLines) {
   state.currentLine = 7;
   ReportError(state, "непонятный символ '%'");
   state.currentFileName = "12.t16";
-  ReportDiagnostic(state, Diagnostic{"текст", kWarning, 3});
-  ReportDiagnostic(state, Diagnostic{"ignored", 2, 4});
-  const std::vector<DiagnosticRecord> expected{{"/home/user/проект/inc.t16", 7, kError, "непонятный символ '%'"},
-                                               {"12.t16", 3, kWarning, "текст"}};
+  ReportDiagnostic(state, DiagnosticKind::kWarning, 3, "текст");
+  const std::vector<Diagnostic> expected{
+      {"непонятный символ '%'", DiagnosticKind::kError, 7, "/home/user/проект/inc.t16"},
+      {"текст", DiagnosticKind::kWarning, 3, "12.t16"}};
   EXPECT_EQ(state.messages.diagnostics(), expected);
-  const DiagnosticRecord* const at[] = {nullptr, nullptr, nullptr, &state.messages.diagnostics()[0],
+  const Diagnostic* const at[] = {nullptr, nullptr, nullptr, &state.messages.diagnostics()[0],
                                         nullptr, nullptr, &state.messages.diagnostics()[1], nullptr, nullptr};
   for (std::size_t slot = 0; slot < std::size(at); ++slot) EXPECT_EQ(state.messages.DiagnosticAt(slot), at[slot]) << slot;
   EXPECT_EQ(state.messages[6], "3(warning): текст");
@@ -122,7 +119,7 @@ TEST_F(Diagnostics, OverwrittenSlotLeadsToWhatItHolds) {
   ASSERT_NE(state.messages.DiagnosticAt(998), nullptr);
   EXPECT_EQ(state.messages.DiagnosticAt(998)->line, 333);
   EXPECT_EQ(state.messages.DiagnosticAt(999), nullptr);  // the last separator
-  ReportDiagnostic(state, Diagnostic{"x", kError, 401});
+  ReportDiagnostic(state, DiagnosticKind::kError, 401, "x");
   state.messages.AppendMessage("...Компиляция файла не выполнена.");
   EXPECT_EQ(state.messages.DiagnosticAt(999), nullptr);
 }

@@ -71,7 +71,6 @@ TEST_F(Driver, GoodCompilation) {
   const std::uint16_t crc = Crc16(state.image.bytes.data(), 57342);
   EXPECT_EQ(state.image.bytes[57342], crc & 0xFF);
   EXPECT_EQ(state.image.bytes[57343], crc >> 8);
-  EXPECT_EQ(state.lastChecksum, crc);
   EXPECT_EQ(state.workingDirectory, Folder());
 }
 
@@ -111,7 +110,7 @@ TEST_F(Driver, StatusCodes) {
     EXPECT_EQ(Compile(state, source, c.forSimulation), c.status) << c.what;
     EXPECT_EQ(state.forSimulation, c.forSimulation) << c.what;
     EXPECT_TRUE(state.image.HasValidCrc()) << c.what;
-    EXPECT_EQ(state.warningFlag, c.warned) << c.what;
+    EXPECT_EQ(state.messages.diagnostics().size(), c.warned ? 1u : 0u) << c.what;
     const std::vector<std::string> lines = Lines(state);
     EXPECT_EQ(lines.back(), "...Компиляция файла успешно завершена.") << c.what;
     if (c.warned) {
@@ -150,12 +149,10 @@ TEST_F(Driver, NothingToOpenReturns5AtOnce) {
 }
 
 // Each compilation starts from a full reset: after one that failed with its
-// IF levels open, the same good program makes the same image again. The
-// last good checksum survives a failed compilation.
+// IF levels open, the same good program makes the same image again.
 TEST_F(Driver, EveryCompilationStartsAfresh) {
   const std::string good = Write("main.t16", Program("IF (g == FLAG_ON) { g = FLAG_OFF; }"));
   ASSERT_EQ(Compile(state, good, false), 0);
-  const std::uint16_t goodCrc = state.lastChecksum;
   const auto goodImage = state.image.bytes;
 
   std::filesystem::create_directory(dir / "other");
@@ -163,7 +160,6 @@ TEST_F(Driver, EveryCompilationStartsAfresh) {
   std::ofstream(PathFromUtf8(other), std::ios::binary)
       << Program("IF (g == FLAG_ON) { IF (g == FLAG_ON) { IF (g == FLAG_ON) { " + kBadAssignment);
   ASSERT_EQ(Compile(state, other, false), 3);
-  EXPECT_EQ(state.lastChecksum, goodCrc);
   EXPECT_EQ(state.workingDirectory, PathToUtf8(dir) + "/other/");
 
   EXPECT_EQ(Compile(state, good, false), 0);

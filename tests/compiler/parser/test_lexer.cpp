@@ -348,31 +348,13 @@ TEST_F(LexerTest, NamesOfEveryLengthFindTheirOwnElement) {
   }
 }
 
-TEST(VocabularyTest, TablesAsListed) {
-  const auto keywords = KeywordTable();
-  ASSERT_EQ(keywords.size(), kKeywordRows + 1);
-  EXPECT_STREQ(keywords.back().code, "end");
-  EXPECT_EQ(keywords.back().value, -1);
-  EXPECT_EQ(GetValuesIndex(keywords, "end"), -1);
-  EXPECT_EQ(GetValuesIndex(keywords, "!"), 0);
-  EXPECT_EQ(GetValuesIndex(keywords, "||"), 12);
-  EXPECT_EQ(GetValuesIndex(keywords, Utf8ToCp1251("ПолучФлагСостЛучаЯвно")), 163);
-  const auto constants = NamedConstantTable();
-  ASSERT_EQ(constants.size(), kNamedConstantRows + 1);
-  EXPECT_STREQ(constants.back().code, "end");
-  EXPECT_EQ(GetValuesIndex(constants, "FLAG_ON"), 0);
-  EXPECT_EQ(GetValuesIndex(constants, Utf8ToCp1251("ФЛАГ_ЛУЧ_ИСПОЛЬЗУЕТСЯ")), 153);
-  EXPECT_EQ(GetValuesIndex(constants, "OUT_SELECTED_ON"), 38);
-  EXPECT_EQ(GetValuesIndex(constants, "FLAG_STATE_2"), -1);
-}
-
 // Every spelling of both tables must come out of the scanner as one token
 // that finds its own row (or, for a shadowed spelling, the row that wins).
 // At the end of the input and with more text after it, where a spelling's
 // key is read differently.
 TEST_F(LexerTest, EverySpellingIsReachable) {
   for (const std::string after : {"", "          "}) {
-    for (const auto& row : KeywordTable().first(kKeywordRows)) {
+    for (const auto& row : KeywordTable()) {
       SetUp();
       SetLexerInput(state, row.code + after);
       TokenValue value;
@@ -382,7 +364,7 @@ TEST_F(LexerTest, EverySpellingIsReachable) {
         EXPECT_EQ(NextToken(state, value), TOK_END_OF_FILE) << Cp1251ToUtf8(row.code);
       }
     }
-    for (const auto& row : NamedConstantTable().first(kNamedConstantRows)) {
+    for (const auto& row : NamedConstantTable()) {
       SetUp();
       SetLexerInput(state, row.code + after);
       TokenValue value;
@@ -404,9 +386,8 @@ TEST(VocabularyTest, NamedConstantsByEitherSpelling) {
   EXPECT_STREQ(EnglishNamedConstant(17, 1)->code, "OUT_SELECTED_ON");
   EXPECT_EQ(Cp1251ToUtf8(RussianNamedConstant(17, 1)->code), "ВКЛЮЧИТЬ_ВЫХОД");
   EXPECT_EQ(EnglishNamedConstant(17, 9), nullptr);
-  EXPECT_EQ(SeparatorIndex(" "), 0);
-  EXPECT_EQ(SeparatorIndex("\""), 11);
-  EXPECT_EQ(SeparatorIndex("#"), -1);
+  // Its English row is spelled with a Cyrillic letter.
+  EXPECT_EQ(FindNamedConstantUtf8("FLAG_STATE_2"), nullptr);
 }
 
 // Bad input ends in tokens and messages, never in a crash or a hang.

@@ -209,30 +209,6 @@ TEST(ParserTest, CommandAreaHoldsRecordsOneTo3277) {
   EXPECT_EQ(over.image().U16(layout::CRC_OFFSET), 0xFFFF);
 }
 
-// How Parse itself ends: accepted (also after the recovery that skips to the
-// end of the file), abandoned at the end of the input, or out of stack.
-TEST(ParserTest, ParseResults) {
-  struct ResultCase {
-    const char* what;
-    std::string source;
-    int result;
-  };
-  const ResultCase cases[] = {
-      {"a whole program", RayProgram(""), kParseAccepted},
-      {"a syntax error, then the rest of the file skipped", RayProgram("x = FLAG_ON;"), kParseAccepted},
-      {"a number of nine digits ends the input", RayProgram("SetTmr(gt, 123456789);"), kParseAbandoned},
-      {"nothing at all", "", kParseAccepted},
-      {"too deep for the stacks", RayProgram(NestedParentheses(10000)), kParseStackOverflow},
-  };
-  for (const ResultCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto state = std::make_unique<CompilerState>();
-    ResetCompilerState(*state, sourcetest::kSourcePath);
-    SetLexerInput(*state, Utf8ToCp1251(c.source));
-    EXPECT_EQ(Parse(*state), c.result);
-  }
-}
-
 TEST(ParserTest, DeviceCommandsWarnOnlyWhenCompiledForTheSimulator) {
   const std::string source = RayProgram("SetDirectZrState(1, МИГАТЬ);");
   const auto forSimulator = CompileText(source, true);
@@ -243,25 +219,6 @@ TEST(ParserTest, DeviceCommandsWarnOnlyWhenCompiledForTheSimulator) {
   EXPECT_EQ(forPanel.status, kCompiledOk);
   EXPECT_EQ(forPanel.diagnostics, std::vector<std::string>{});
   EXPECT_EQ(forPanel.image().bytes, forSimulator.image().bytes);
-}
-
-// What the simulator's loader and the trace read after the parse.
-TEST(ParserTest, DeclaredNamesAfterTheParse) {
-  const auto compiled = CompileText(RayProgram("FLAG b;", " MESSAGE m(\"a\", \"b\", 1, TERM_SOUND_OFF, MSG_TYPE_INFO);"));
-  ASSERT_EQ(compiled.status, kCompiledOk);
-  EXPECT_EQ(compiled.state->parser.declaredNames.Of(compiled.state->symbols),
-            (std::vector<std::string_view>{"f", "g", "gt", "m", "s", "k", "o", "p", "tm", "b"}));
-  EXPECT_EQ(compiled.state->symbols.elements.size(), 9u);
-
-  // The table is what the parse declared: an element listed after it is not in it.
-  PutElementToTable(*compiled.state, SymbolList::kElements, "later", 0);
-  EXPECT_EQ(compiled.state->parser.declaredNames.Of(compiled.state->symbols).back(), "b");
-}
-
-TEST(ParserTest, NoTableOfDeclaredNamesAfterAFailedParse) {
-  const auto compiled = CompileText(RayProgram("FLAG b; b = ;"));
-  ASSERT_EQ(compiled.status, kCompileFailed);
-  EXPECT_EQ(compiled.state->parser.declaredNames.Of(compiled.state->symbols), std::vector<std::string_view>{});
 }
 
 }  // namespace

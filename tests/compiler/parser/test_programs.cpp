@@ -51,7 +51,6 @@ TEST(ExampleProgramsTest, EveryExampleCompiles) {
     EXPECT_EQ(Compile(*state, program.string(), false), kCompiledOk);
     EXPECT_EQ(Diagnostics(*state), std::vector<std::string>{});
     EXPECT_TRUE(state->image.HasValidCrc());
-    EXPECT_EQ(state->lastChecksum, state->image.StoredCrc());
   }
 }
 

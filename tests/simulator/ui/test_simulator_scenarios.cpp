@@ -8,6 +8,9 @@
 #include <QButtonGroup>
 #include <QFile>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QSettings>
 #include <QSpinBox>
 #include <QDir>
@@ -105,10 +108,11 @@ class TestSimulatorScenarios : public QObject {
 
   QString InDir(const QString& name) const { return h->dir() + u'/' + name; }
 
-  // "Конф" → "Загрузить конфиг." with the example's configuration, copied beside the program.
-  void LoadConfiguration(SimulatorWindow& window) {
-    h->hands.push_back([this](QDialog& d) {
-      h->dialogs.fileNames = {InDir(kConfigFile)};
+  // "Конф" → "Загрузить конфиг." with the example's configuration, copied
+  // beside the program, or another file.
+  void LoadConfiguration(SimulatorWindow& window, const QString& file = {}) {
+    h->hands.push_back([this, file](QDialog& d) {
+      h->dialogs.fileNames = {file.isEmpty() ? InDir(kConfigFile) : file};
       SimulatorHarness::Click(d, "loadButton");
       d.accept();
       return d.result();
@@ -160,11 +164,11 @@ class TestSimulatorScenarios : public QObject {
     QVERIFY(h->dialogs.boxes.empty());  // the configuration is in its file
     QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("Идет запись сценария..."));
 
-    ChooseState(window, kArmKey, sim::KEY_PRESSED);
+    ChooseState(window, kArmKey, panel::KEY_PRESSED);
     SimulatorHarness::Click(window, "stepButton");
-    ChooseState(window, kArmKey, sim::KEY_NORMA);
+    ChooseState(window, kArmKey, panel::KEY_NORMA);
     SimulatorHarness::Click(window, "stepButton");
-    ChooseState(window, kZone, sim::SHL_OBRYV);
+    ChooseState(window, kZone, panel::SHL_OBRYV);
     SimulatorHarness::Click(window, "stepButton");
     // The menu takes the current row of the list last used; the context menu calls the same.
     auto* outputs = window.findChild<QTreeView*>(QStringLiteral("outputList"));
@@ -204,7 +208,7 @@ class TestSimulatorScenarios : public QObject {
     QVERIFY(!window.recording());
     QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("Сценарий zone.t16test: выполнено ожиданий 2 из 2"));
     QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("5"));
-    QCOMPARE(Parameter(kZone).state, std::uint8_t(sim::SHL_OBRYV));  // the lists show the end state
+    QCOMPARE(Parameter(kZone).state, std::uint8_t(panel::SHL_OBRYV));  // the lists show the end state
     QCOMPARE(window.shownRay(), kRay);
     QVERIFY(UnmetLines(window).isEmpty());
 
@@ -317,31 +321,126 @@ class TestSimulatorScenarios : public QObject {
              qPrintable(QStringLiteral("%1 of %2 pixels").arg(info->fontMetrics().horizontalAdvance(result)).arg(info->contentsRect().width())));
   }
 
-  // A scenario that cannot run says why in the core's words and runs nothing.
+  // A scenario that cannot run says why in the core's words, runs nothing
+  // and leaves the window as it was: the user's rays, times and recording.
   // The files it names are spelled as the system spells them (the test's
   // folder stands as %D, with forward slashes).
-  void aScenarioThatCannotRunSaysWhy_data() {
+  void aScenarioThatCannotRunSaysWhyAndChangesNothing_data() {
     QTest::addColumn<QByteArray>("scenario");
     QTest::addColumn<QString>("problem");
     QTest::newRow("a wrong statement") << QByteArray("\n\ncycles five\n")
                                        << "%D/bad.t16test:3: cycles wants a number, not 'five'";
     QTest::newRow("an unknown function") << QByteArray("register 3=Nobody\n") << "%D/bad.t16test:1: unknown function 'Nobody'";
+    QTest::newRow("an unknown parameter")
+        << QByteArray("cycle-ms 200\nregister 5=GuardedZone\nset 1:5:nothing=1\n")
+        << "%D/bad.t16test:3: unknown parameter 'nothing'";
     QTest::newRow("a missing configuration, with a slash of its own")
         << QByteArray("config sub/missing.t16cfg\n") << "%D/bad.t16test:1: %D/sub/missing.t16cfg: Не могу открыть файл";
   }
-  void aScenarioThatCannotRunSaysWhy() {
+  void aScenarioThatCannotRunSaysWhyAndChangesNothing() {
     QFETCH(QByteArray, scenario);
     QFETCH(QString, problem);
     WriteScenario(QStringLiteral("bad.t16test"), scenario.constData());
     SimulatorWindow window(h->session);
+    LoadConfiguration(window);
+    Trigger(window, "recordScenarioAction");
+    SimulatorHarness::Click(window, "stepButton");
+    const sim::UserConfigurationBytes before = sim::EncodeUserConfiguration(h->model());
+    h->dialogs.boxes.clear();
     RunInWindow(window, InDir("bad.t16test"));
     QString shown = problem.replace(QStringLiteral("%D"), h->dir());
 #ifdef Q_OS_WIN
     shown.replace(u'/', u'\\');
 #endif
     h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"), "Сценарий не выполнен:\n" + shown, BoxIcon::Warning);
-    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("0"));
     QVERIFY(window.scenarioOutcomes().empty());
+    QVERIFY(sim::EncodeUserConfiguration(h->model()) == before);
+    QVERIFY(h->session.configurationInFile);
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("1"));
+    QCOMPARE(SimulatorHarness::Field(window, "cycleTimeField"), QStringLiteral("1000"));
+    QVERIFY(window.recording());
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("Идет запись сценария..."));
+  }
+
+  // Whatever ends a recording, the information line stops saying it goes on.
+  void theInformationLineSaysWhenARecordingEnds() {
+    WriteScenario(QStringLiteral("short.t16test"), "config guarded_zone.t16cfg\ncycles 2\n");
+    SimulatorWindow window(h->session);
+    LoadConfiguration(window);
+    const QString stopped = QStringLiteral("Запись сценария остановлена.");
+    Trigger(window, "recordScenarioAction");
+    SimulatorHarness::Click(window, "initButton");
+    QVERIFY(!window.recording());
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), stopped);
+    Trigger(window, "recordScenarioAction");
+    Trigger(window, "recordScenarioAction");
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), stopped);
+    Trigger(window, "recordScenarioAction");
+    RunInWindow(window, InDir("short.t16test"));
+    QVERIFY(!window.recording());
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("Сценарий short.t16test: выполнено ожиданий 0 из 0"));
+    SimulatorHarness::Click(window, "initButton");
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("Сценарий short.t16test: выполнено ожиданий 0 из 0"));
+  }
+
+  // A scenario's own configuration is in its file: running another scenario
+  // after it asks nothing, until "Конф" changes it by hand.
+  void aScenariosConfigurationIsNotTakenForHandMadeBindings() {
+    WriteScenario(QStringLiteral("rays.t16test"), "cycle-ms 200\nregister 5=GuardedZone\ncycles 2\n");
+    SimulatorWindow window(h->session);
+    RunInWindow(window, InDir("rays.t16test"));
+    QVERIFY(h->model().rays[5].registered);
+    RunInWindow(window, InDir("rays.t16test"));
+    QVERIFY(h->dialogs.boxes.empty());
+    QCOMPARE(window.scenarioOutcomes().size(), std::size_t(0));
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("2"));
+
+    h->hands.push_back([](QDialog& d) {
+      SimulatorHarness::Register(static_cast<simui::SystemConfigDialog&>(d), 9, 0);
+      d.accept();
+      return d.result();
+    });
+    SimulatorHarness::Click(window, "configButton");
+    h->dialogs.answers = {BoxAnswer::Cancel};
+    RunInWindow(window, InDir("rays.t16test"));
+    QCOMPARE(h->dialogs.boxes.size(), std::size_t(1));
+    QCOMPARE(h->dialogs.boxes[0].buttons, BoxButtons::OkCancel);
+    QVERIFY(h->model().rays[9].registered);
+  }
+
+  // A long run shows its progress in Russian and stops at its button, after
+  // the cycle under way; what was decided until then stays.
+  void aLongRunShowsItsProgressAndCanBeStopped() {
+    WriteScenario(QStringLiteral("long.t16test"),
+                  "config guarded_zone.t16cfg\ncycles 1000000\nexpect 1:3:armed=FLAG_OFF\n"
+                  "expect 999999:3:armed=FLAG_OFF\n");
+    h->session.scenarioProgressDelayMs = 0;
+    SimulatorWindow window(h->session);
+    QString label, button, title;
+    QTimer::singleShot(0, &window, [&] {
+      auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("scenarioProgress"));
+      if (!progress) return;
+      label = progress->labelText();
+      title = progress->windowTitle();
+      for (auto* b : progress->findChildren<QPushButton*>()) button = b->text();
+      progress->cancel();
+    });
+    RunInWindow(window, InDir("long.t16test"));
+    QCOMPARE(label, QStringLiteral("Выполняется сценарий long.t16test..."));
+    QCOMPARE(button, QStringLiteral("Остановить"));
+    QCOMPARE(title, QStringLiteral("Сценарий"));
+    const int cycles = SimulatorHarness::Field(window, "cycleCountField").toInt();
+    QVERIFY2(cycles > 0 && cycles < 1000000, qPrintable(QString::number(cycles)));
+    const QString stopped =
+        QStringLiteral("Сценарий long.t16test остановлен после цикла %1: выполнено ожиданий 1 из 1").arg(cycles);
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), stopped);
+    // Longer than the line: its beginning shows, the tooltip has it whole.
+    auto* info = window.findChild<QLineEdit*>(QStringLiteral("infoLine"));
+    QCOMPARE(info->cursorPosition(), 0);
+    QCOMPARE(info->toolTip(), stopped);
+    QCOMPARE(window.scenarioOutcomes().size(), std::size_t(1));
+    QVERIFY(!window.findChild<QProgressDialog*>(QStringLiteral("scenarioProgress")));
+    QVERIFY(window.findChild<QPushButton*>(QStringLiteral("runButton"))->isEnabled());
   }
 
   // Bindings made by hand are not lost without a question: recording
@@ -480,6 +579,73 @@ class TestSimulatorScenarios : public QObject {
     h->dialogs.boxes.clear();
     SimulatorWindow again(h->session);
     QVERIFY(h->dialogs.boxes.empty());
+  }
+
+  // A remembered file whose times are out of range (here 0xFFFFFFFF, which
+  // would leave "Непр" waiting for ever) loads its rays and keeps the times.
+  void aRememberedConfigurationKeepsTimesOutOfRange() {
+    {
+      SimulatorWindow window(h->session);
+      LoadConfiguration(window);
+    }
+    QByteArray file = ReadBytes(InDir(kConfigFile));
+    file.replace(0, 8, QByteArray(8, '\xFF'));
+    WriteBytes(InDir(kConfigFile), file);
+    QCOMPARE(h->Compile("guarded_zone.t16", "TERM_SOUND_ATTEN", "TERM_SOUND_BAD"), int(kCompiledOk));
+    const std::uint32_t cycle = h->model().settings.cycleTime, display = h->model().settings.displayPeriod;
+    h->dialogs.boxes.clear();
+    h->dialogs.answers = {BoxAnswer::Yes};
+    SimulatorWindow window(h->session);
+    QCOMPARE(h->dialogs.boxes.size(), std::size_t(3));
+    QCOMPARE(h->dialogs.boxes[1].text,
+             QStringLiteral("Продолжительность одного цикла опроса должна \nбыть в диапазоне от 50 до 50000 мс; "
+                            "в файле 4294967295 мс, оставлено %1 мс.").arg(cycle));
+    QCOMPARE(h->dialogs.boxes[2].text,
+             QStringLiteral("Продолжительность отображения цикла опроса должна \nбыть в диапазоне от 50 до 50000 мс; "
+                            "в файле 4294967295 мс, оставлено %1 мс.").arg(display));
+    QCOMPARE(SimulatorHarness::Field(window, "cycleTimeField"), QString::number(cycle));
+    QCOMPARE(h->model().settings.displayPeriod, display);
+    QCOMPARE(window.shownRay(), kRay);
+  }
+
+  // In a folder named in Cyrillic, as an installer unpacks the Windows
+  // program: a configuration named in Cyrillic is saved and loaded, a
+  // scenario recorded over it is saved and run. Under Wine this is the
+  // Windows build's case (the names once reached Windows in its ANSI code page).
+  void filesInACyrillicFolder() {
+    const QString folder = InDir(QStringLiteral("Мои программы/Т16"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString config = folder + QStringLiteral("/Зона.t16cfg");
+    SimulatorWindow window(h->session);
+    h->hands.push_back([&](QDialog& d) {
+      SimulatorHarness::Register(static_cast<simui::SystemConfigDialog&>(d), kRay, 0);
+      h->dialogs.fileNames = {config};
+      SimulatorHarness::Click(d, "saveButton");
+      d.accept();
+      return d.result();
+    });
+    SimulatorHarness::Click(window, "configButton");
+    QVERIFY(h->dialogs.boxes.empty());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("Зона.t16cfg")});
+    QCOMPARE(QFileInfo(config).size(), qint64(sim::kUserConfigurationSize));
+
+    sim::DeleteRay(h->model(), kRay);
+    LoadConfiguration(window, config);
+    QVERIFY(h->dialogs.boxes.empty());
+    QVERIFY(h->model().rays[kRay].registered);
+
+    Trigger(window, "recordScenarioAction");
+    QVERIFY(window.recording());
+    SimulatorHarness::Click(window, "stepButton");
+    const QString scenario = folder + QStringLiteral("/Сценарий.t16test");
+    h->dialogs.fileNames = {scenario};
+    Trigger(window, "saveScenarioAction");
+    QVERIFY(h->dialogs.boxes.empty());
+    QVERIFY(QString::fromUtf8(ReadBytes(scenario)).contains(QStringLiteral("\nconfig Зона.t16cfg\n")));
+    RunInWindow(window, scenario);
+    QVERIFY(h->dialogs.boxes.empty());
+    QCOMPARE(SimulatorHarness::Field(window, "infoLine"), QStringLiteral("Сценарий Сценарий.t16test: выполнено ожиданий 0 из 0"));
+    QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("1"));
   }
 
   // The configuration file and the run speed outlive the application.

@@ -141,7 +141,7 @@ class TestSimulatorWindow : public QObject {
     QCOMPARE(SimulatorHarness::Texts(window, "globalList"), (QStringList{"any_alarm", "station_alarm"}));
     const QStringList locals = SimulatorHarness::Texts(window, "localList");
     QCOMPARE(locals.mid(locals.size() - 8, 2), (QStringList{"сохр.флаг[0]", "сохр.флаг[1]"}));
-    QCOMPARE(Zone().state, std::uint8_t(sim::SHL_NORMA));  // Init after the configuration
+    QCOMPARE(Zone().state, std::uint8_t(panel::SHL_NORMA));  // Init after the configuration
   }
 
   void reopeningAfterAnUnchangedProgramContinues() {
@@ -205,9 +205,9 @@ class TestSimulatorWindow : public QObject {
   void aLoopSetToBreakIsSeenByTheNextCycleAndReportedOnce() {
     SimulatorWindow window(h->session);
     Configure(window);
-    ChooseState(window, kZone, sim::SHL_OBRYV);
-    QCOMPARE(Zone().state, std::uint8_t(sim::SHL_OBRYV));
-    QCOMPARE(Zone().previousState, std::uint8_t(sim::SHL_NORMA));
+    ChooseState(window, kZone, panel::SHL_OBRYV);
+    QCOMPARE(Zone().state, std::uint8_t(panel::SHL_OBRYV));
+    QCOMPARE(Zone().previousState, std::uint8_t(panel::SHL_NORMA));
     SimulatorHarness::Click(window, "stepButton");
     SimulatorHarness::Click(window, "stepButton");
     QCOMPARE(SimulatorHarness::Texts(window, "eventList").count(kZoneChanged), 1);
@@ -217,7 +217,7 @@ class TestSimulatorWindow : public QObject {
     // The timeline follows the shown ray: the loop's break from the cycle it was set.
     const sim::Timeline& timeline = window.timeline();
     QCOMPARE(timeline.size(), std::size_t(3));  // cycles 0 to 2
-    QCOMPARE(timeline.ValueAt(2, kZone), std::uint8_t(sim::SHL_OBRYV));
+    QCOMPARE(timeline.ValueAt(2, kZone), std::uint8_t(panel::SHL_OBRYV));
     auto* view = window.findChild<simui::TimelineView*>(QStringLiteral("timeline"));
     view->resize(800, view->height());
     QStringList hovered;  // what hovering along the loop's row tells, left to right
@@ -229,27 +229,27 @@ class TestSimulatorWindow : public QObject {
 
     SimulatorHarness::Click(window, "clearButton");
     QVERIFY(SimulatorHarness::Texts(window, "eventList").isEmpty());
-    QCOMPARE(Zone().state, std::uint8_t(sim::SHL_OBRYV));
+    QCOMPARE(Zone().state, std::uint8_t(panel::SHL_OBRYV));
   }
 
   void cancelInAStateDialogChangesNothing() {
     SimulatorWindow window(h->session);
     Configure(window);
     SimulatorHarness::Click(window, "stepButton");
-    ChooseState(window, kZone, sim::SHL_SRABOTAL, /*ok=*/false);
-    QCOMPARE(Zone().state, std::uint8_t(sim::SHL_NORMA));
-    QCOMPARE(Zone().previousState, std::uint8_t(sim::SHL_NORMA));
+    ChooseState(window, kZone, panel::SHL_SRABOTAL, /*ok=*/false);
+    QCOMPARE(Zone().state, std::uint8_t(panel::SHL_NORMA));
+    QCOMPARE(Zone().previousState, std::uint8_t(panel::SHL_NORMA));
     QCOMPARE(h->modalTitles.last(), QStringLiteral("Изменение значения параметра: шлейф"));
   }
 
   void stateDialogsOfferOnlyStatesTheBindingAllows() {
-    StateDialog unbound(sim::kParamOutput, sim::OUT_NOT_USED);
+    StateDialog unbound(sim::kParamOutput, panel::OUT_NOT_USED);
     QCOMPARE(unbound.windowTitle(), QStringLiteral("Изменение значения параметра: выход"));
     QCOMPARE(unbound.buttons()->buttons().size(), 5);
     for (QAbstractButton* radio : unbound.buttons()->buttons()) {
       QCOMPARE(radio->isEnabled(), unbound.buttons()->id(radio) == 0);
     }
-    StateDialog key(sim::kParamKey, sim::KEY_NORMA);
+    StateDialog key(sim::kParamKey, panel::KEY_NORMA);
     QCOMPARE(key.buttons()->checkedId(), 1);
     QVERIFY(!key.buttons()->button(0)->isEnabled());
     QCOMPARE(key.buttons()->button(2)->text(), QStringLiteral("нажата"));
@@ -261,7 +261,7 @@ class TestSimulatorWindow : public QObject {
     Configure(window, "500");
     QCOMPARE(h->model().settings.displayPeriod, 500u);
     // Pressing the key arms the zone in the next cycle: the saved flag "armed" is set.
-    ChooseState(window, kArmKey, sim::KEY_PRESSED);
+    ChooseState(window, kArmKey, panel::KEY_PRESSED);
     const int armedRow = window.listModel(sim::SimList::kLocals).RowOf({sim::ListItemKind::kSavedFlag, 0});
     const qint64 before = IconKey(window, "localList", armedRow);
     SimulatorHarness::Click(window, "runButton");
@@ -312,7 +312,7 @@ class TestSimulatorWindow : public QObject {
     QCOMPARE(SimulatorHarness::Texts(window, "eventList").size(), lines);
 
     // A change of the loop is reported in the very next cycle, where the run stops.
-    ChooseState(window, kZone, sim::SHL_OBRYV);
+    ChooseState(window, kZone, panel::SHL_OBRYV);
     SimulatorHarness::Click(window, "untilEventButton");
     QCOMPARE(SimulatorHarness::Field(window, "cycleCountField"), QStringLiteral("46"));
     QVERIFY(SimulatorHarness::Texts(window, "eventList").contains(kZoneChanged));
@@ -385,7 +385,7 @@ class TestSimulatorWindow : public QObject {
     SimulatorWindow window(h->session);
     Configure(window);
     QVERIFY(SimulatorHarness::Texts(window, "eventList").isEmpty());  // nothing to mark off yet
-    ChooseState(window, kZone, sim::SHL_OBRYV);
+    ChooseState(window, kZone, panel::SHL_OBRYV);
     SimulatorHarness::Click(window, "stepButton");
     const int lines = SimulatorHarness::Texts(window, "eventList").size();
     SimulatorHarness::Click(window, "initButton");
@@ -412,17 +412,17 @@ class TestSimulatorWindow : public QObject {
       rays->setCurrentIndex(row);
       emit rays->activated(row);
     };
-    ChooseState(window, kZone, sim::SHL_OBRYV);  // ray 5
+    ChooseState(window, kZone, panel::SHL_OBRYV);  // ray 5
     for (int i = 0; i < 3; ++i) SimulatorHarness::Click(window, "stepButton");
     QCOMPARE(window.timeline().size(), std::size_t(4));
 
     show(1);
     QCOMPARE(window.shownRay(), 6);
     QCOMPARE(window.timeline().size(), std::size_t(4));  // recorded while ray 5 was shown
-    QCOMPARE(window.timeline().ValueAt(3, kZone), std::uint8_t(sim::SHL_NOT_USED));
+    QCOMPARE(window.timeline().ValueAt(3, kZone), std::uint8_t(panel::SHL_NOT_USED));
     show(0);
     QCOMPARE(window.timeline().size(), std::size_t(4));
-    QCOMPARE(window.timeline().ValueAt(3, kZone), std::uint8_t(sim::SHL_OBRYV));
+    QCOMPARE(window.timeline().ValueAt(3, kZone), std::uint8_t(panel::SHL_OBRYV));
 
     h->hands.push_back([](QDialog& d) {
       d.accept();
@@ -499,7 +499,7 @@ class TestSimulatorWindow : public QObject {
     auto* notice = window.findChild<QLabel*>(QStringLiteral("eventDropNotice"));
     QVERIFY(notice->isHidden());
     // Every change of the loop is reported in the next cycle.
-    for (int state : {sim::SHL_OBRYV, sim::SHL_NORMA, sim::SHL_OBRYV, sim::SHL_NORMA, sim::SHL_OBRYV}) {
+    for (int state : {panel::SHL_OBRYV, panel::SHL_NORMA, panel::SHL_OBRYV, panel::SHL_NORMA, panel::SHL_OBRYV}) {
       ChooseState(window, kZone, state);
       SimulatorHarness::Click(window, "stepButton");
     }
@@ -524,7 +524,7 @@ class TestSimulatorWindow : public QObject {
     SimulatorHarness::Click(window, "clearButton");
     QVERIFY(SimulatorHarness::Texts(window, "eventList").isEmpty());
     QVERIFY(notice->isHidden());
-    ChooseState(window, kZone, sim::SHL_NORMA);
+    ChooseState(window, kZone, panel::SHL_NORMA);
     SimulatorHarness::Click(window, "stepButton");
     QCOMPARE(SimulatorHarness::Texts(window, "eventList").last(), kZoneChanged);
   }
@@ -536,7 +536,7 @@ class TestSimulatorWindow : public QObject {
     Configure(window);
     SimulatorHarness::Click(window, "initButton");
     SimulatorHarness::Click(window, "stepButton");
-    ChooseState(window, kZone, sim::SHL_OBRYV);
+    ChooseState(window, kZone, panel::SHL_OBRYV);
     for (int k = 0; k < 3; ++k) SimulatorHarness::Click(window, "stepButton");
     const int cycleMs = SimulatorHarness::Field(window, "cycleTimeField").toInt();
     QVERIFY(cycleMs > 0);
@@ -552,7 +552,7 @@ class TestSimulatorWindow : public QObject {
             .match(text);
     QVERIFY2(zone.hasMatch(), qPrintable(text));
     const QString broken = QStringLiteral("b%1 %2\n")
-                               .arg(QString::number(sim::SHL_OBRYV, 2).rightJustified(zone.captured(1).toInt(), '0'),
+                               .arg(QString::number(panel::SHL_OBRYV, 2).rightJustified(zone.captured(1).toInt(), '0'),
                                     zone.captured(2));
     // The changes stamped at the end of cycle 2, up to the next stamp.
     const QString stamp = QStringLiteral("\n#%1\n").arg(2 * cycleMs);
@@ -587,7 +587,7 @@ class TestSimulatorWindow : public QObject {
     SimulatorWindow window(h->session);
     Configure(window);
     SimulatorHarness::Click(window, "stepButton");
-    ChooseState(window, kZone, sim::SHL_OBRYV);
+    ChooseState(window, kZone, panel::SHL_OBRYV);
     SimulatorHarness::Click(window, "stepButton");
     const QString path = h->dir() + "/events.txt";
     h->dialogs.fileNames = {path};

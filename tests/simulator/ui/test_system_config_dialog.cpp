@@ -2,12 +2,18 @@
 // registration and its question, copy, deletion, the range checks of the
 // binding dialogs, the two time checks and the configuration file.
 #include <QButtonGroup>
+#include <QDir>
+#include <QFile>
 #include <QRadioButton>
 
 #include "simulator/ui/binding_dialogs.h"
 #include "app/main_window.h"
 #include "tests/simulator/ui/simulator_ui_harness.h"
 #include "simulator/system_config.h"
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace t16::test {
 namespace {
@@ -378,17 +384,57 @@ class TestSystemConfigDialog : public QObject {
     QCOMPARE(SimulatorHarness::Field(*dialog, "infoLine"), QDir::toNativeSeparators(path));
   }
 
-  void aFileOfTheWrongSizeIsRefusedAndChangesNothing() {
+  // What cannot be a configuration is refused and changes nothing; a FIFO
+  // is refused before it is opened, which would wait for a writer for ever.
+  void whatIsNotAConfigurationIsRefusedAndChangesNothing_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one byte short") << "short" << "Ошибка при чтении файла";
+    QTest::newRow("a folder") << "folder" << "Не могу открыть файл: это не файл";
+#ifndef Q_OS_WIN
+    QTest::newRow("a FIFO") << "fifo" << "Не могу открыть файл: это не файл";
+#endif
+    QTest::newRow("missing") << "missing" << "Не могу открыть файл";
+  }
+  void whatIsNotAConfigurationIsRefusedAndChangesNothing() {
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
     auto dialog = Open();
     SimulatorHarness::Register(*dialog, 6, 0);
-    const QString path = h->dir() + "/short.t16";
-    WriteBytes(path, QByteArray(int(sim::kUserConfigurationSize) - 1, '\0'));
+    const QString path = h->dir() + "/" + kind + ".t16cfg";
+    if (kind == "short") WriteBytes(path, QByteArray(int(sim::kUserConfigurationSize) - 1, '\0'));
+    if (kind == "folder") QVERIFY(QDir().mkdir(path));
+#ifndef Q_OS_WIN
+    if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
     h->dialogs.fileNames = {path};
     SimulatorHarness::Click(*dialog, "loadButton");
-    h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"), QStringLiteral("Ошибка при чтении файла"), BoxIcon::Warning);
+    h->dialogs.VerifyOnlyBox(QStringLiteral("Ошибка"), message, BoxIcon::Warning);
     QVERIFY(h->model().rays[6].registered);
     QCOMPARE(SimulatorHarness::Texts(*dialog, "registeredList"), QStringList{"6"});
     QCOMPARE(SimulatorHarness::Field(*dialog, "infoLine"), QStringLiteral("новая конфигурация (рекомендуется сохранить)"));
+  }
+
+  // A time out of range in a file is named, and the time shown before the
+  // load stays; the rays load.
+  void aLoadedTimeOutOfRangeKeepsThePreviousTime() {
+    sim::SimModel saved = h->model();
+    sim::RegisterRay(saved, 2, 0);
+    saved.settings.cycleTime = 0xFFFFFFFF;
+    saved.settings.displayPeriod = 0xFFFFFFFF;
+    const QString path = h->dir() + "/times.t16cfg";
+    QCOMPARE(int(sim::SaveUserConfiguration(saved, path.toStdString())), int(sim::ConfigFileStatus::kOk));
+    auto dialog = Open();
+    h->dialogs.fileNames = {path};
+    SimulatorHarness::Click(*dialog, "loadButton");
+    QCOMPARE(BoxTexts(h->dialogs),
+             (QStringList{QStringLiteral("Продолжительность одного цикла опроса должна \nбыть в диапазоне от 50 до 50000 мс; "
+                                         "в файле 4294967295 мс, оставлено 100 мс."),
+                          QStringLiteral("Продолжительность отображения цикла опроса должна \nбыть в диапазоне от 50 до "
+                                         "50000 мс; в файле 4294967295 мс, оставлено 1000 мс.")}));
+    QCOMPARE(SimulatorHarness::Field(*dialog, "cycleTimeField"), QStringLiteral("100"));
+    QCOMPARE(SimulatorHarness::Field(*dialog, "displayPeriodField"), QStringLiteral("1000"));
+    QCOMPARE(SimulatorHarness::Texts(*dialog, "registeredList"), QStringList{"2"});
   }
 
   void exitChecksBothTimesEscapeDoesNot() {
@@ -455,6 +501,9 @@ class TestSystemConfigDialog : public QObject {
       QCOMPARE(int(sim::SaveUserConfiguration(saved, path.toStdString())), int(sim::ConfigFileStatus::kOk));
       h->dialogs.fileNames = {path};
       SimulatorHarness::Click(*dialog, "loadButton");
+      // Out of range, each time is named (aLoadedTimeOutOfRangeKeepsThePreviousTime).
+      QCOMPARE(h->dialogs.boxes.size(), std::size_t(before == "load" ? 0 : 2));
+      h->dialogs.boxes.clear();
     }
     SimulatorHarness::Type(*dialog, "cycleTimeField", cycle);
     SimulatorHarness::Type(*dialog, "displayPeriodField", display);
@@ -539,7 +588,7 @@ class TestSystemConfigDialog : public QObject {
       return d.result();
     });
     Edit(*dialog, 0, autoExhaust);
-    QCOMPARE(h->model().rays[0].function.parameters[autoExhaust].state, std::uint8_t(sim::FLAG_ON));
+    QCOMPARE(h->model().rays[0].function.parameters[autoExhaust].state, std::uint8_t(panel::FLAG_ON));
     QCOMPARE(SimulatorHarness::Row(*dialog, "parameterList", autoExhaust)->text(1), QStringLiteral("флаг \"Установлен\""));
   }
 };
