@@ -95,7 +95,7 @@ constexpr std::size_t kPieceSize = 64 * 1024;
 // the program's own spelling goes in as JSON writes it ("\u0437\u043e...").
 std::string AsciiQuoted(std::string_view name) {
   std::string out = "\"";
-  char unit[8];
+  char unit[16];  // room for any unsigned, as the compiler cannot see that code < 0x10000
   auto escape = [&](unsigned code) {
     std::snprintf(unit, sizeof unit, "\\u%04x", code);
     out += unit;

@@ -598,16 +598,19 @@ class MainWindowTest : public QObject {
     QTest::keyClick(window_->helpWindow()->searchField(), Qt::Key_Escape);
     QVERIFY(!window_->helpWindow()->isVisible());
 
-    // The Options dialog starts on its first button.
-    QWidget* focused = nullptr;
+    // The Options dialog starts on its first button. The dialog and its
+    // buttons are gone once OptionsCommand returns: the name is read while
+    // it is open.
+    std::optional<QString> focused;
     QTimer::singleShot(0, this, [&] {
       QWidget* dialog = QApplication::activeModalWidget();
-      focused = dialog ? dialog->focusWidget() : nullptr;
-      if (dialog) qobject_cast<QDialog*>(dialog)->reject();
+      if (!dialog) return;
+      if (QWidget* widget = dialog->focusWidget()) focused = widget->objectName();
+      qobject_cast<QDialog*>(dialog)->reject();
     });
     window_->OptionsCommand();
     QVERIFY(focused);
-    QCOMPARE(focused->objectName(), QStringLiteral("editorFontButton"));
+    QCOMPARE(*focused, QStringLiteral("editorFontButton"));
   }
 
   // However long the path, the File menu stays narrower than the screen.
@@ -632,6 +635,7 @@ class MainWindowTest : public QObject {
   void options() {
     QFETCH(bool, accept);
     QFETCH(bool, modified);
+    if (!PlatformHasFonts()) QSKIP("no fonts for the fields to name");
     if (modified) window_->editor()->insertPlainText(QStringLiteral("ФЛАГ а;"));
     const AppSettings before = window_->settings();
     const QFont editorBefore = window_->editor()->font();
