@@ -383,6 +383,10 @@ void EditorView::keyPressEvent(QKeyEvent* event) {
     emit completionRequested();
     return;
   }
+  if (undoHandler_ && event->matches(QKeySequence::Undo)) {
+    undoHandler_();
+    return;
+  }
   // Alt with a key is a command (a menu's mnemonic), never text; Ctrl+Alt
   // is AltGr on Windows and types.
   if ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier) &&

@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,6 +39,10 @@ class EditorView : public QPlainTextEdit {
 
  public:
   explicit EditorView(QWidget* parent = nullptr);
+
+  // What the undo key does instead of undoing here, for a window whose
+  // undo of some steps also changes files.
+  void SetUndoHandler(std::function<void()> handler) { undoHandler_ = std::move(handler); }
 
   // Face and size of the record, never bold; the modified flag stays as it was.
   void ApplyEditorFont(const LogFont& font);
@@ -109,6 +114,7 @@ class EditorView : public QPlainTextEdit {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  std::function<void()> undoHandler_;
   void InsertCompletion(const QString& word);
   // The diagnostics of the shown file on a line, and whether one is an error.
   QStringList DiagnosticsOn(int line, int column, bool wholeLine) const;

@@ -41,6 +41,7 @@
 #include "app/message_pane.h"
 #include "app/options_dialog.h"
 #include "app/outline_dock.h"
+#include "app/rename_files.h"
 #include "app/rename_preview.h"
 #include "image/cp1251.h"
 #include "knowledge/translate.h"
@@ -249,7 +250,7 @@ void MainWindow::CreateActions() {
       {C::PrintPreview, "actionPrintPreview", "Пред&варительный просмотр", "Просмотр страниц перед печатью\nПредварительный просмотр", {}, {}, [this] { PrintPreviewCommand(); }, M::kFile},
       {C::PageSetup, "actionPageSetup", "Пара&метры печати...", "Изменение параметров печати\nПараметры печати", {}, {}, [this] { PageSetupCommand(); }, M::kFile},
       {C::Exit, "actionExit", "В&ыход", "Выход из программы\nВыход", {}, {}, [this] { close(); }, M::kFile, Before::kRecentFiles},
-      {C::Undo, "actionUndo", "&Отменить\tCtrl+Z", "Отменить последнее действие\nОтменить", {K(Qt::ALT | Qt::Key_Backspace)}, {}, [e] { e->undo(); }, M::kEdit, {}, 0, false, false},
+      {C::Undo, "actionUndo", "&Отменить\tCtrl+Z", "Отменить последнее действие\nОтменить", {K(Qt::ALT | Qt::Key_Backspace)}, {}, [this] { UndoCommand(); }, M::kEdit, {}, 0, false, false},
       {C::Cut, "actionCut", "В&ырезать\tCtrl+X", "Вырезать выделенный фрагмент в буфер обмена\nВырезать", {K(Qt::SHIFT | Qt::Key_Delete)}, IconId::Cut, [e] { e->cut(); }, M::kEdit, kSep, 21, false, false},
       {C::Copy, "actionCopy", "&Копировать\tCtrl+C", "Копировать выделенный фрагмент в буфер обмена\nКопировать", {K(Qt::CTRL | Qt::Key_Insert)}, IconId::Copy, [e] { e->copy(); }, M::kEdit, {}, 22, false, false},
       {C::Paste, "actionPaste", "Вст&авить\tCtrl+V", "Вставить содержимое буфера обмена\nВставить", {K(Qt::SHIFT | Qt::Key_Insert)}, IconId::Paste, [e] { e->paste(); }, M::kEdit, {}, 23},
@@ -282,6 +283,12 @@ void MainWindow::CreateActions() {
   CreateToolBar(rows);
 
   connect(editor_, &QPlainTextEdit::undoAvailable, action(Command::Undo), &QAction::setEnabled);
+  editor_->SetUndoHandler([this] { UndoCommand(); });
+  // A step made after a rename's was undone replaces it: its files stay.
+  connect(editor_->document(), &QTextDocument::undoCommandAdded, this, [this] {
+    const int steps = editor_->document()->availableUndoSteps();
+    while (!renameSteps_.empty() && renameSteps_.back().undoSteps >= steps) renameSteps_.pop_back();
+  });
   connect(editor_, &QPlainTextEdit::copyAvailable, action(Command::Cut), &QAction::setEnabled);
   connect(editor_, &QPlainTextEdit::copyAvailable, action(Command::Copy), &QAction::setEnabled);
 }
@@ -946,37 +953,45 @@ void MainWindow::RenameCommand() {
   const knowledge::RenameResult rename = knowledge::Rename(
       analysis, 0, caret.blockNumber() + 1, caret.positionInBlock(),
       FindUnencodable(*newName) ? std::string("?") : Utf8ToCp1251(newName->toStdString()));
-  QString refusal = QString::fromStdString(rename.error);
-  // The editor holds one file: a name that stands in another one is renamed there by hand.
-  for (const knowledge::Edit& edit : rename.edits) {
-    if (edit.at.file != 0 && refusal.isEmpty()) {
-      refusal = QStringLiteral("Имя «%1» стоит и в файле %2: переименуйте его там вручную")
-                    .arg(oldName, QFileInfo(QString::fromStdString(analysis.files[edit.at.file])).fileName());
-    }
-  }
-  if (!refusal.isEmpty()) {
-    dialogs_.Message(this, QStringLiteral("Переименование"), refusal, BoxIcon::Warning, BoxButtons::Ok);
+  if (!rename.error.empty()) {
+    dialogs_.Message(this, QStringLiteral("Переименование"), QString::fromStdString(rename.error), BoxIcon::Warning,
+                     BoxButtons::Ok);
     return;
   }
-  QStringList changes;
-  for (const knowledge::Edit& edit : rename.edits) {
-    const QString line = editor_->document()->findBlockByNumber(edit.at.line - 1).text();
-    QString after = line;
-    after.replace(edit.at.column, edit.at.length, *newName);
-    changes << QStringLiteral("%1: %2 → %3").arg(edit.at.line).arg(line.trimmed(), after.trimmed());
-  }
-  RenamePreview preview(oldName, *newName, changes, this);
+  RenamePreview preview(oldName, *newName, RenameChanges(analysis, rename.edits, document_.Title()), this);
   if (preview.exec() != QDialog::Accepted) return;
+  // The included files first: one that cannot be written leaves the
+  // document as it was, and the files written before it are put back.
+  std::vector<FileRewrite> rewrites = IncludedFileRewrites(analysis, rename.edits);
+  if (!WriteRewrites(rewrites, dialogs_, this)) return;
   QTextCursor edit(editor_->document());
   edit.beginEditBlock();
   // From the last, so that the columns before each stay where they were.
   for (auto it = rename.edits.rbegin(); it != rename.edits.rend(); ++it) {
+    if (it->at.file != 0) continue;
     const QTextBlock block = editor_->document()->findBlockByNumber(it->at.line - 1);
     edit.setPosition(block.position() + it->at.column);
     edit.setPosition(block.position() + it->at.column + it->at.length, QTextCursor::KeepAnchor);
     edit.insertText(*newName);
   }
   edit.endEditBlock();
+  if (!rewrites.empty()) renameSteps_.push_back({editor_->document()->availableUndoSteps(), std::move(rewrites)});
+}
+
+// The undo of a rename's step in the document also offers to put back the
+// included files it rewrote; any other step is the editor's own.
+void MainWindow::UndoCommand() {
+  if (!renameSteps_.empty() && editor_->document()->availableUndoSteps() == renameSteps_.back().undoSteps) {
+    QStringList names;
+    for (const FileRewrite& rewrite : renameSteps_.back().files) names << QFileInfo(rewrite.path).fileName();
+    if (dialogs_.Message(this, QStringLiteral("Переименование"),
+                         QStringLiteral("Вернуть прежние имена и в файлах %1?").arg(names.join(QStringLiteral(", "))),
+                         BoxIcon::Question, BoxButtons::YesNo) == BoxAnswer::Yes) {
+      WriteRewrites(Reversed(renameSteps_.back().files), dialogs_, this);
+    }
+    renameSteps_.pop_back();
+  }
+  editor_->undo();
 }
 
 // Each changed line replaced in place, all in one undo step: the lines keep

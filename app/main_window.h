@@ -13,6 +13,7 @@
 #include "dialogs/application_title.h"
 #include "app/document.h"
 #include "app/recent_files.h"
+#include "app/rename_files.h"
 #include "compiler/parser/driver.h"
 #include "knowledge/analysis.h"
 #include "knowledge/queries.h"
@@ -144,6 +145,8 @@ class MainWindow : public QMainWindow {
   void FindUsesCommand();
   // F2: the new name asked, the changes shown, then made in one undo step.
   void RenameCommand();
+  // "Отменить": a rename's step also offers to put its included files back.
+  void UndoCommand();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -222,6 +225,13 @@ class MainWindow : public QMainWindow {
   RecentFiles recentFiles_;
   bool messagePaneVisible_ = false;
   bool offeringReload_ = false;
+  // The renames that rewrote included files, each while its step is the
+  // document's undo step number undoSteps; the latest last.
+  struct RenameStep {
+    int undoSteps = 0;
+    std::vector<FileRewrite> files;
+  };
+  std::vector<RenameStep> renameSteps_;
 
   EditorView* editor_ = nullptr;
   MessagePane* pane_ = nullptr;

@@ -3,8 +3,11 @@
 // completion list after "зона == " holds the loop's states, the outline, the
 // declaration under F12, the translation menu and the option that turns
 // checking off.
+#include <functional>
+
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -15,9 +18,11 @@
 #include "app/live_check.h"
 #include "app/main_window.h"
 #include "app/outline_dock.h"
+#include "app/rename_files.h"
 #include "app/rename_preview.h"
 #include "knowledge/translate.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/file_size_limit.h"
 
 namespace t16 {
 
@@ -50,6 +55,41 @@ QStringList Completions(EditorView* editor) {
   QAbstractItemModel* model = editor->completer()->completionModel();
   for (int row = 0; row < model->rowCount(); ++row) words << model->index(row, 0).data().toString();
   return words;
+}
+
+// The example with its timer declared in an included file of CR LF lines
+// and its flags in another of LF lines, saved in dir and opened.
+const QByteArray kTimers = QByteArray("// \xD2\xE0\xE9\xEC\xE5\xF0\xFB\r\nTIMER siren_timer;\r\n");  // "// Таймеры"
+const QByteArray kFlags = "FLAG  alarm, fault,\n      siren_on;\n";
+
+QByteArray Cp1251(const QString& text) { return QByteArray::fromStdString(Utf8ToCp1251(text.toStdString())); }
+
+void OpenProject(MainWindow& window, const QTemporaryDir& dir) {
+  QString main = Example("guarded_zone.t16");
+  main.replace(QStringLiteral("    TIMER siren_timer;"), QStringLiteral("#include \"timers.t16\""));
+  main.replace(QStringLiteral("    FLAG  alarm, fault, siren_on;"), QStringLiteral("#include \"flags.t16\""));
+  test::WriteBytes(dir.filePath(QStringLiteral("timers.t16")), kTimers);
+  test::WriteBytes(dir.filePath(QStringLiteral("flags.t16")), kFlags);
+  test::WriteBytes(dir.filePath(QStringLiteral("main.t16")), Cp1251(main));
+  QVERIFY(window.LoadDocument(dir.filePath(QStringLiteral("main.t16"))));
+}
+
+// Renames the name after `after` to newName, accepting the preview; the
+// preview's lines, and what runs just before it is accepted.
+QStringList RenameAccepted(MainWindow& window, test::ScriptedDialogs& dialogs, const QString& after,
+                           const QString& newName, std::function<void()> beforeAccept = {}) {
+  PutCaretAfter(window.editor(), after);
+  dialogs.texts.push_back(newName);
+  QStringList shown;
+  QTimer::singleShot(0, &window, [&shown, beforeAccept] {
+    auto* preview = qobject_cast<RenamePreview*>(QApplication::activeModalWidget());
+    QVERIFY(preview);
+    for (int i = 0; i < preview->list()->count(); ++i) shown << preview->list()->item(i)->text();
+    if (beforeAccept) beforeAccept();
+    preview->accept();
+  });
+  window.RenameCommand();
+  return shown;
 }
 
 }  // namespace
@@ -195,7 +235,7 @@ class LiveEditingTest : public QObject {
     QTest::keyClick(editor(), Qt::Key_F2);
     QCOMPARE(dialogs_->textRequests.back().initial, QStringLiteral("siren_timer"));
     QCOMPARE(shown.size(), 4);  // the declaration and three uses
-    QCOMPARE(shown.front(), QStringLiteral("39: TIMER siren_timer; → TIMER таймер_сирены;"));
+    QCOMPARE(shown.front(), QStringLiteral("Config(39): TIMER siren_timer; → TIMER таймер_сирены;"));
     QVERIFY(!editor()->toPlainText().contains(QStringLiteral("siren_timer")));
     QCOMPARE(editor()->toPlainText().count(QStringLiteral("таймер_сирены")), 4);
     editor()->undo();
@@ -211,6 +251,100 @@ class LiveEditingTest : public QObject {
     QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
     QCOMPARE(dialogs_->boxes.back().text, QStringLiteral("Имя «alarm» уже объявлено"));
     QCOMPARE(editor()->toPlainText(), before);
+  }
+
+  // Each included file is rewritten from its bytes, its line endings kept;
+  // the undo of the step puts the document and the files back.
+  void f2RenamesInTheIncludedFilesAndItsUndoPutsThemBack() {
+    QTemporaryDir dir;
+    OpenProject(*window_, dir);
+    const QString before = editor()->toPlainText();
+    const QString timers = dir.filePath(QStringLiteral("timers.t16"));
+    const QStringList shown = RenameAccepted(*window_, *dialogs_, QStringLiteral("SetTimerParam(siren_t"),
+                                             QStringLiteral("таймер_сирены"));
+    QCOMPARE(shown, (QStringList{
+                        QStringLiteral("main.t16(67): siren_timer = TIMER_OFF; → таймер_сирены = TIMER_OFF;"),
+                        QStringLiteral("main.t16(81): SetTimerParam(siren_timer, siren_time); → SetTimerParam(таймер_сирены, siren_time);"),
+                        QStringLiteral("main.t16(91): if (siren_on == FLAG_ON && siren_timer == TIMER_OFF) → if (siren_on == FLAG_ON && таймер_сирены == TIMER_OFF)"),
+                        QStringLiteral("timers.t16(2): TIMER siren_timer; → TIMER таймер_сирены;"),
+                    }));
+    QCOMPARE(test::ReadBytes(timers), QByteArray("// \xD2\xE0\xE9\xEC\xE5\xF0\xFB\r\nTIMER \xF2\xE0\xE9\xEC\xE5\xF0_\xF1\xE8\xF0\xE5\xED\xFB;\r\n"));
+    QCOMPARE(editor()->toPlainText().count(QStringLiteral("таймер_сирены")), 3);
+    QVERIFY(dialogs_->boxes.empty());
+
+    // A name in two included files; Ctrl+Z in the editor asks as the menu does.
+    RenameAccepted(*window_, *dialogs_, QStringLiteral("armed == FLAG_ON && al"), QStringLiteral("тревога"));
+    QCOMPARE(test::ReadBytes(dir.filePath(QStringLiteral("flags.t16"))), QByteArray("FLAG  \xF2\xF0\xE5\xE2\xEE\xE3\xE0, fault,\n      siren_on;\n"));
+    dialogs_->answers = {BoxAnswer::Yes};
+    QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(dialogs_->boxes.back().text, QStringLiteral("Вернуть прежние имена и в файлах flags.t16?"));
+    QCOMPARE(test::ReadBytes(dir.filePath(QStringLiteral("flags.t16"))), kFlags);
+    dialogs_->answers = {BoxAnswer::Yes};
+    window_->action(Command::Undo)->trigger();
+    QCOMPARE(dialogs_->boxes.back().text, QStringLiteral("Вернуть прежние имена и в файлах timers.t16?"));
+    QCOMPARE(test::ReadBytes(timers), kTimers);
+    QCOMPARE(editor()->toPlainText(), before);
+  }
+
+  // A file another program saved since the rename read it, or since the
+  // rename wrote it, is replaced only when the user says so.
+  void aFileChangedBehindTheWindowIsNotOverwrittenWithoutAsking() {
+    QTemporaryDir dir;
+    OpenProject(*window_, dir);
+    const QString before = editor()->toPlainText();
+    const QString timers = dir.filePath(QStringLiteral("timers.t16"));
+    const QByteArray theirs = QByteArray(kTimers).replace("\r\n", "\n") + "// theirs\n";
+    dialogs_->answers = {BoxAnswer::No};
+    RenameAccepted(*window_, *dialogs_, QStringLiteral("SetTimerParam(siren_t"), QStringLiteral("t1"),
+                   [&] { test::WriteBytes(timers, theirs); });
+    QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
+    QCOMPARE(dialogs_->boxes[0].caption, QStringLiteral("timers.t16"));
+    QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Файл изменен другой программой. Заменить его?"));
+    QCOMPARE(test::ReadBytes(timers), theirs);
+    QCOMPARE(editor()->toPlainText(), before);
+
+    // Written by the rename, then changed: the undo asks before putting back.
+    test::WriteBytes(timers, kTimers);
+    RenameAccepted(*window_, *dialogs_, QStringLiteral("SetTimerParam(siren_t"), QStringLiteral("t1"));
+    QCOMPARE(test::ReadBytes(timers), QByteArray(kTimers).replace("siren_timer", "t1"));
+    test::WriteBytes(timers, theirs);
+    dialogs_->answers = {BoxAnswer::Yes, BoxAnswer::No};
+    window_->action(Command::Undo)->trigger();
+    QCOMPARE(dialogs_->boxes.back().text, QStringLiteral("Файл изменен другой программой. Заменить его?"));
+    QCOMPARE(test::ReadBytes(timers), theirs);
+    QCOMPARE(editor()->toPlainText(), before);  // the document's own step is undone all the same
+  }
+
+  // A read-only file is asked about as a save asks; a write that fails is
+  // said, and the files written before it go back.
+  void aReadOnlyFileIsAskedAndAFailedWriteUndoesTheOthers() {
+    QTemporaryDir dir;
+    OpenProject(*window_, dir);
+    const QString before = editor()->toPlainText();
+    const QString timers = dir.filePath(QStringLiteral("timers.t16"));
+    const QString flags = dir.filePath(QStringLiteral("flags.t16"));
+    QVERIFY(QFile::setPermissions(timers, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    dialogs_->answers = {BoxAnswer::No};
+    RenameAccepted(*window_, *dialogs_, QStringLiteral("SetTimerParam(siren_t"), QStringLiteral("t1"));
+    QCOMPARE(dialogs_->boxes.size(), std::size_t(1));
+    QCOMPARE(dialogs_->boxes[0].text, QStringLiteral("Файл только для чтения. Заменить?"));
+    QCOMPARE(test::ReadBytes(timers), kTimers);
+    QCOMPARE(editor()->toPlainText(), before);
+    QVERIFY(QFile::setPermissions(timers, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    if (!testing::FileSizeLimit::kAvailable) QSKIP("Windows limits no process's file sizes");
+    const std::vector<FileRewrite> rewrites = {{flags, kFlags, QByteArray(kFlags).replace("alarm", "a")},
+                                               {timers, kTimers, kTimers + QByteArray(64, '/')}};
+    bool written = true;
+    {
+      const testing::FileSizeLimit limit(48);
+      QVERIFY(limit.active());
+      written = WriteRewrites(rewrites, *dialogs_, window_.get());
+    }
+    QVERIFY(!written);
+    QVERIFY(dialogs_->boxes.back().text.startsWith(QStringLiteral("Не удалось сохранить файл ")));
+    QCOMPARE(test::ReadBytes(flags), kFlags);
+    QCOMPARE(test::ReadBytes(timers), kTimers);
   }
 
   void translationIsOneUndoStep() {
