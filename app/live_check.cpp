@@ -6,16 +6,34 @@
 
 namespace t16 {
 
-std::string CheckedBytes(const QString& text) {
-  std::string bytes(static_cast<std::size_t>(text.size()), '?');
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i].unicode();
+namespace {
+
+void AppendCheckedBytes(const QString& text, std::string& bytes) {
+  for (const QChar c : text) {
+    const char16_t unit = c.unicode();
     if (unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator) {
-      bytes[static_cast<std::size_t>(i)] = '\n';
-    } else if (const std::optional<unsigned char> byte = EncodeCp1251(unit)) {
-      bytes[static_cast<std::size_t>(i)] = static_cast<char>(*byte);
+      bytes += '\n';
+    } else {
+      bytes += static_cast<char>(EncodeCp1251(unit).value_or('?'));
     }
   }
+}
+
+}  // namespace
+
+std::string CheckedBytes(const QString& text) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(text.size()));
+  AppendCheckedBytes(text, bytes);
+  return bytes;
+}
+
+std::string CheckedBytes(const TextPieces& pieces) {
+  std::string bytes;
+  std::size_t size = 0;
+  for (const auto& piece : pieces) size += static_cast<std::size_t>(piece->size());
+  bytes.reserve(size);
+  for (const auto& piece : pieces) AppendCheckedBytes(*piece, bytes);
   return bytes;
 }
 
@@ -57,7 +75,7 @@ void LiveCheck::Start(int purpose) {
   Snapshot snapshot = snapshot_();
   pool_.start([this, generation, purpose, snapshot = std::move(snapshot)] {
     knowledge::Documents documents;
-    documents.Set(snapshot.path, snapshot.bytes);
+    documents.Set(snapshot.path, CheckedBytes(snapshot.text));
     auto analysis = std::make_shared<const knowledge::Analysis>(knowledge::Analyze(documents, snapshot.path));
     // Back on the window's thread; dropped unseen if this object is gone by then.
     QMetaObject::invokeMethod(

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "app/text_pieces.h"
 #include "knowledge/analysis.h"
 
 namespace t16 {
@@ -22,16 +23,18 @@ namespace t16 {
 // of its UTF-16 units, so that a column of the check is a column of the
 // editor; what the code page cannot hold becomes '?'.
 std::string CheckedBytes(const QString& text);
+std::string CheckedBytes(const TextPieces& pieces);
 
 class LiveCheck : public QObject {
   Q_OBJECT
 
  public:
-  // What a check compiles: the main file's path and the editor's text
-  // (Windows-1251), taken on the window's thread when the check starts.
+  // What a check compiles: the main file's path and the editor's text,
+  // taken on the window's thread when the check starts as shared pieces and
+  // turned into Windows-1251 on the worker.
   struct Snapshot {
     std::string path;
-    std::string bytes;
+    TextPieces text;
   };
   static constexpr int kPauseMs = 300;
 

@@ -822,11 +822,12 @@ constexpr int kCheckForCompletion = 1;
 }  // namespace
 
 void MainWindow::CreateLiveCheck() {
+  editorText_ = new DocumentText(editor_->document(), this);
   liveCheck_ = new LiveCheck(
       [this] {
         LiveCheck::Snapshot snapshot;
         snapshot.path = MainPath();
-        snapshot.bytes = CheckedBytes(editor_->document()->toRawText());
+        snapshot.text = editorText_->pieces();
         return snapshot;
       },
       this);

@@ -32,6 +32,7 @@ class Dialogs;
 class EditorView;
 class FindDialog;
 class HelpWindow;
+class DocumentText;
 class LiveCheck;
 class MessagePane;
 class OutlineDock;
@@ -231,6 +232,7 @@ class MainWindow : public QMainWindow {
   QLabel* checkLabel_ = nullptr;
   LiveCheck* liveCheck_ = nullptr;
   OutlineDock* outline_ = nullptr;
+  DocumentText* editorText_ = nullptr;  // the editor's text as a check takes it
   int editedRevision_ = -1;
   int editedLength_ = -1;
   std::array<QAction*, static_cast<std::size_t>(Command::kCount)> actions_{};

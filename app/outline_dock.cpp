@@ -14,11 +14,10 @@ namespace {
 
 enum Role { kFileRole = Qt::UserRole, kLineRole };
 
-QTreeWidgetItem* ItemOf(const knowledge::Analysis& analysis, const knowledge::Declaration& declaration,
-                        knowledge::Language language) {
+QTreeWidgetItem* ItemOf(const knowledge::Analysis& analysis, const knowledge::Declaration& declaration) {
   auto* item = new QTreeWidgetItem;
   item->setText(0, QString::fromStdString(Cp1251ToUtf8(declaration.name)));
-  item->setText(1, QString::fromStdString(Cp1251ToUtf8(knowledge::KindKeyword(declaration, language))));
+  item->setText(1, QString::fromStdString(knowledge::KindNoun(declaration)));
   item->setText(2, QString::number(declaration.at.line));
   item->setData(0, kFileRole, QString::fromStdString(analysis.files[declaration.at.file]));
   item->setData(0, kLineRole, declaration.at.line);
@@ -42,11 +41,11 @@ OutlineDock::OutlineDock(QWidget* parent) : QDockWidget(QStringLiteral("Стру
 void OutlineDock::Show(const std::shared_ptr<const knowledge::Analysis>& analysis) {
   if (!analysis) return;
   tree_->clear();
-  // The kinds in the interface's language, whichever vocabulary the program uses.
-  const knowledge::Language language = knowledge::Language::kRussian;
+  // The kinds in the window's own words, not the program's keywords: the same
+  // column for an English and a Russian program, in one case throughout.
   for (const knowledge::OutlineItem& entry : knowledge::Outline(*analysis)) {
-    QTreeWidgetItem* item = ItemOf(*analysis, *entry.declaration, language);
-    for (const knowledge::Declaration* child : entry.children) item->addChild(ItemOf(*analysis, *child, language));
+    QTreeWidgetItem* item = ItemOf(*analysis, *entry.declaration);
+    for (const knowledge::Declaration* child : entry.children) item->addChild(ItemOf(*analysis, *child));
     tree_->addTopLevelItem(item);
   }
   tree_->expandAll();

@@ -107,12 +107,18 @@ void BM_ApplyCheck(benchmark::State& bench) {
   Label(bench);
 }
 
-// What starting a check takes from the window's thread: the editor's text in
-// the file's code page.
+// What starting a check takes from the window's thread: the editor's text
+// taken and the work handed to the worker; the check itself runs untimed.
 void BM_StartCheck(benchmark::State& bench) {
   OpenWindow open(SourceOf(bench));
+  int answers = 0;
+  QObject::connect(open.window.liveCheck(), &LiveCheck::checked, [&answers] { ++answers; });
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(CheckedBytes(open.window.editor()->document()->toRawText()));
+    const int before = answers;
+    open.window.liveCheck()->CheckNow(0);
+    bench.PauseTiming();
+    while (answers == before) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    bench.ResumeTiming();
   }
   Label(bench);
 }
@@ -153,7 +159,7 @@ void BM_CoreCompletion(benchmark::State& bench) {
 
 BENCHMARK(t16::BM_KeystrokeToPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(t16::BM_ApplyCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(t16::BM_StartCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(t16::BM_StartCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(t16::BM_CoreDiagnostics)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(t16::BM_CoreCompletion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -16,16 +16,26 @@ namespace t16::knowledge {
 namespace {
 
 // The keyword that declares each kind of element, by its token code.
+// The noun is the window's own word for the kind (UTF-8), the same whichever
+// vocabulary the program is written in.
 struct KindToken {
   std::int32_t type;
   int token;
+  const char* noun;
 };
 constexpr KindToken kKindTokens[] = {
-    {kFunctionName, TOK_FUNCTION}, {kLoop, TOK_KW_SHL},          {kKey, TOK_KW_KEY},
-    {kOutput, TOK_KW_OUT},         {kFlag, TOK_KW_FLAG},         {kTime, TOK_KW_TIME},
-    {kTimer, TOK_KW_TIMER},        {kMessage, TOK_KW_MESSAGE_TYPE}, {kEvent, TOK_KW_EVENT_TYPE},
-    {kSavedFlag, TOK_KW_SFLAG},
+    {kFunctionName, TOK_FUNCTION, "функция"},  {kLoop, TOK_KW_SHL, "шлейф"},
+    {kKey, TOK_KW_KEY, "кнопка"},              {kOutput, TOK_KW_OUT, "выход"},
+    {kFlag, TOK_KW_FLAG, "флаг"},              {kTime, TOK_KW_TIME, "время"},
+    {kTimer, TOK_KW_TIMER, "таймер"},          {kMessage, TOK_KW_MESSAGE_TYPE, "сообщение"},
+    {kEvent, TOK_KW_EVENT_TYPE, "событие"},    {kSavedFlag, TOK_KW_SFLAG, "сохраняемый флаг"},
 };
+
+const KindToken* KindOf(const Declaration& declaration) {
+  const auto* kind = std::find_if(std::begin(kKindTokens), std::end(kKindTokens),
+                                  [&](const KindToken& k) { return k.type == declaration.type; });
+  return kind == std::end(kKindTokens) ? nullptr : kind;
+}
 
 SpellingLanguage Of(Language language) {
   return language == Language::kRussian ? SpellingLanguage::kRussian : SpellingLanguage::kEnglish;
@@ -203,13 +213,17 @@ std::vector<Completion> CompleteAt(const Analysis& analysis, std::size_t file, i
 }
 
 std::string KindKeyword(const Declaration& declaration, Language language) {
-  const auto* kind = std::find_if(std::begin(kKindTokens), std::end(kKindTokens),
-                                  [&](const KindToken& k) { return k.type == declaration.type; });
-  if (kind == std::end(kKindTokens)) return {};
+  const KindToken* kind = KindOf(declaration);
+  if (!kind) return {};
   for (const VocabularyEntry& row : KeywordTable()) {
     if (row.value == kind->token && LanguageOf(row.code) == Of(language)) return row.code;
   }
   return {};
+}
+
+std::string KindNoun(const Declaration& declaration) {
+  const KindToken* kind = KindOf(declaration);
+  return kind ? kind->noun : std::string();
 }
 
 std::string HoverAt(const Analysis& analysis, std::size_t file, int line, int column, Language language) {

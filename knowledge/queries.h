@@ -53,6 +53,9 @@ std::vector<Completion> CompleteAt(const Analysis& analysis, std::size_t file, i
 // The name of a declaration's kind: the keyword that declares it, in the
 // given vocabulary (SHL, ФЛАГ, function...).
 std::string KindKeyword(const Declaration& declaration, Language language);
+// The kind as the window names it, UTF-8 and lower case ("сообщение",
+// "функция"), whichever vocabulary the program uses.
+std::string KindNoun(const Declaration& declaration);
 
 // The text shown on hovering a position, UTF-8; empty for none. A keyword
 // or constant shows its line of the language reference in the given

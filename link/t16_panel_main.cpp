@@ -198,6 +198,20 @@ std::optional<Line> OpenLine(const std::string& device) {
 // milliseconds to get there.
 constexpr std::int64_t kSoonestAnswerUs = 6000;
 
+// A panel acts on a frame before it answers. On a pseudo-terminal the frame
+// crosses at once, so the frame's time on the line plus this is all the
+// computer has between its write and the discard after it (Wine's port
+// makes a round trip to its server in between, and a loaded machine delays
+// both); it puts an answer to a command near the middle of the computer's
+// window, which ends 30 ms after the read that follows its 1.2 ms a byte.
+constexpr std::int64_t kReactionUs = 12000;
+
+// When the answer to a frame that began at frameStartUs starts.
+std::int64_t AnswerDueUs(std::int64_t frameStartUs, std::size_t frameSize, int speedUp) {
+  const std::int64_t lineUs = static_cast<std::int64_t>(frameSize) * kLineByteUs;
+  return frameStartUs + std::max(lineUs / speedUp, std::min(lineUs, kSoonestAnswerUs)) + kReactionUs / speedUp;
+}
+
 // Writes bytes[from, to) within a frame's time of the line; returns how far
 // it got. A computer that does not read fills the line, and the panel must
 // still hear a stop and take the next frame: what does not go out in time is
@@ -258,10 +272,7 @@ int Serve(const Line& line, PanelEmulator& panel, const Options& options, const 
         // any answer to the frame it completes.
         if (options.echo) pending.push_back({clock.NowUs() + kSoonestAnswerUs, Bytes(buffer, buffer + n)});
         for (auto& answer : panel.Receive(buffer, static_cast<std::size_t>(n), clock.NowUs())) {
-          const std::int64_t lineUs = static_cast<std::int64_t>(answer.frameSize) * kLineByteUs;
-          const std::int64_t due =
-              answer.frameStartUs + std::max(lineUs / speedUp, std::min(lineUs, kSoonestAnswerUs));
-          pending.push_back({due, std::move(answer.bytes)});
+          pending.push_back({AnswerDueUs(answer.frameStartUs, answer.frameSize, speedUp), std::move(answer.bytes)});
         }
       }
     } else if (ready > 0) {

@@ -143,7 +143,6 @@ class LiveEditingTest : public QObject {
     QCOMPARE(top, (QStringList{"msg_alarm", "msg_fault", "msg_armed", "msg_disarmed", "msg_refused", "ev_alarm",
                                "ev_fault", "any_alarm", "station_alarm", "GuardedZone"}));
     QTreeWidgetItem* function = tree->topLevelItem(9);
-    QCOMPARE(function->text(1), QStringLiteral("функция"));
     QStringList parameters;
     for (int i = 0; i < function->childCount(); ++i) parameters << function->child(i)->text(0);
     QCOMPARE(parameters, (QStringList{"zone", "arm_key", "alarm_out", "siren", "siren_time"}));
@@ -152,6 +151,26 @@ class LiveEditingTest : public QObject {
     QTest::keyClick(editor(), Qt::Key_Return);
     QTest::keyClicks(editor(), QStringLiteral("FLAG extra;"));
     QTRY_COMPARE(tree->topLevelItem(9)->text(0), QStringLiteral("extra"));
+  }
+
+  // The kinds in the window's words, one case, whichever vocabulary the
+  // program is written in.
+  void theOutlineNamesTheKindsAlikeForBothVocabularies() {
+    const QStringList top{"сообщение", "сообщение", "сообщение", "сообщение", "сообщение", "событие",
+                          "событие",   "флаг",      "флаг",      "функция"};
+    const QStringList parameters{"шлейф", "кнопка", "выход", "выход", "время"};
+    for (const char* example : {"guarded_zone.t16", "guarded_zone_ru.t16"}) {
+      editor()->setPlainText(Example(example));
+      QTreeWidget* tree = window_->outline()->tree();
+      QTRY_COMPARE(tree->topLevelItemCount(), top.size());
+      QStringList kinds;
+      for (int i = 0; i < tree->topLevelItemCount(); ++i) kinds << tree->topLevelItem(i)->text(1);
+      QCOMPARE(kinds, top);
+      kinds.clear();
+      QTreeWidgetItem* function = tree->topLevelItem(9);
+      for (int i = 0; i < function->childCount(); ++i) kinds << function->child(i)->text(1);
+      QCOMPARE(kinds, parameters);
+    }
   }
 
   void f12GoesToTheDeclaration() {

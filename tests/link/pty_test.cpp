@@ -157,7 +157,7 @@ TEST(PtyTransfer, FullWriteLandsInThePanelsImage) {
 }
 
 // The one test on real time: the first blocks of a write at the line's own
-// pace, against a panel that answers as fast as the line allows, take the
+// pace, against a panel that answers as soon as the line allows, take the
 // waits the protocol asks for (its sleeps and the time-outs that ended its
 // reads), and not much more. A busy machine can only make them longer, so
 // the bound above is loose and the one below is not.
@@ -397,6 +397,42 @@ TEST(PtyPanel, AnswersWithTheAddressItWasGiven) {
     EXPECT_EQ(IdentifyPanel(link), address) << option;
     ClosePort(link);
   }
+}
+
+// On a pseudo-terminal a frame crosses at once: the answer waits for the
+// frame's time on a 9600-baud line (11 bits a byte) and a panel's 12 ms to
+// act on it, which is what a loaded computer has to come to the discard after
+// its write. (Answered after the line time alone, 6 ms, a command's answer
+// was thrown away by t16c.exe under Wine on a loaded machine, twice in a row,
+// and the write ended in "Ошибка записи".) A busy machine only delays the
+// answer, so the bound is checked from below only.
+TEST(PtyPanel, AnswersAShortFrameNoSoonerThanItsLineTimeAndItsReaction) {
+  const std::pair<const char*, Bytes> cases[] = {
+      {"identify", IdentifyRequest()},
+      {"query mode", CommandFrame(0x012345, CMD_QUERY_MODE)},
+  };
+  PanelProcess panel({});
+  ASSERT_FALSE(panel.path.empty());
+  const auto port = MakeSystemSerialPort();
+  ASSERT_TRUE(port->Open(panel.path));
+  for (const auto& [name, frame] : cases) {
+    SCOPED_TRACE(name);
+    const auto soonest = std::chrono::microseconds(static_cast<std::int64_t>(frame.size()) * 11 * 1000000 / 9600) +
+                         std::chrono::milliseconds(12);
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(port->Write(frame.data(), frame.size()), frame.size());
+    std::uint8_t answer[16];
+    std::size_t got = 0;
+    while (got == 0 && std::chrono::steady_clock::now() - begin < std::chrono::seconds(5)) {
+      got = port->Read(answer, sizeof answer);
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    ASSERT_GT(got, 0u);
+    EXPECT_GE(elapsed, soonest) << std::chrono::duration<double, std::milli>(elapsed).count() << " ms";
+    while (port->Read(answer, sizeof answer) > 0) {
+    }
+  }
+  port->Close();
 }
 
 // The computer's end of a panel's line, raw and not blocking, for a test
