@@ -90,9 +90,10 @@ QFont BaseFont(const LogFont& record) {
   return font;
 }
 
+#ifdef Q_OS_WIN
 // Proportional families that draw an interface whole, in order of choice.
-constexpr const char* kInterfaceFamilies[] = {"Segoe UI",        "Tahoma",     "MS Shell Dlg 2", "Microsoft Sans Serif",
-                                              "Arial",           "Liberation Sans", "DejaVu Sans", "Noto Sans"};
+constexpr const char* kInterfaceFamilies[] = {"Segoe UI", "Tahoma",          "MS Shell Dlg 2", "Microsoft Sans Serif",
+                                              "Arial",    "Liberation Sans", "DejaVu Sans",    "Noto Sans"};
 
 bool IsInterfaceFamily(const QString& family) {
   for (const char* known : kInterfaceFamilies) {
@@ -104,6 +105,7 @@ bool IsInterfaceFamily(const QString& family) {
 bool IsInstalled(const QString& family) {
   return QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0;
 }
+#endif
 
 }  // namespace
 
