@@ -1,5 +1,6 @@
 #include "app/app_settings.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QSettings>
@@ -89,7 +90,38 @@ QFont BaseFont(const LogFont& record) {
   return font;
 }
 
+#ifdef Q_OS_WIN
+// Proportional families that draw an interface whole, in order of choice.
+constexpr const char* kInterfaceFamilies[] = {"Segoe UI", "Tahoma",          "MS Shell Dlg 2", "Microsoft Sans Serif",
+                                              "Arial",    "Liberation Sans", "DejaVu Sans",    "Noto Sans"};
+
+bool IsInterfaceFamily(const QString& family) {
+  for (const char* known : kInterfaceFamilies) {
+    if (family.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+bool IsInstalled(const QString& family) {
+  return QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0;
+}
+#endif
+
 }  // namespace
+
+void UseDrawableInterfaceFont() {
+#ifdef Q_OS_WIN
+  QFont font = QApplication::font();
+  const QString drawn = QFontInfo(font).family();
+  if (drawn.isEmpty() || drawn.compare(font.family(), Qt::CaseInsensitive) == 0 || IsInterfaceFamily(drawn)) return;
+  for (const char* family : kInterfaceFamilies) {
+    if (!IsInstalled(QLatin1String(family))) continue;
+    font.setFamily(QLatin1String(family));
+    QApplication::setFont(font);
+    return;
+  }
+#endif
+}
 
 QString UnusableSettingsFile() {
 #ifdef Q_OS_WIN

@@ -63,6 +63,14 @@ void KeepSettingsIn(const QString& folder);
 // What the user is told when the settings are kept aside.
 QString UnusableSettingsMessage(const QString& file);
 
+// On Windows, where the system's interface font is missing and drawn in a
+// stand-in that is none of the usual interface families (Wine without its
+// own fonts draws "MS Shell Dlg" in a mathematical font, whose tall glyph
+// boxes push a line edit's text out of its field), the application's font
+// becomes the first of them that is installed, at the same size. Elsewhere
+// and where the system's font is drawn as such, nothing changes.
+void UseDrawableInterfaceFont();
+
 // "Courier, 10" or "Courier, 10, полужирный", with the family the font is
 // drawn with (another where the record's is missing, see ToQFont).
 QString FontDescription(const LogFont& font);

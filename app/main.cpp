@@ -16,6 +16,7 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   t16::SetApplicationIdentity();
+  t16::UseDrawableInterfaceFont();
   t16::InstallQtTranslations();
   QCoreApplication::setApplicationVersion(QStringLiteral(T16_VERSION));
 

@@ -1,7 +1,12 @@
 // The settings' read rules, what OK writes, the font descriptions, and the
 // records that the font dialog and the two panes exchange.
+#include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QSpinBox>
+
+#include <memory>
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -264,6 +269,46 @@ class SettingsTest : public QObject {
       QCOMPARE(editor.family(), drawnAs);
     }
     QCOMPARE(FontDescription(record), editor.family() + ", 10");
+  }
+
+  // Fields draw their text in the interface font the application starts with:
+  // the text's pixels are what a field with the text shows over the same
+  // field empty (frame and background alike).
+  void fieldsDrawTheirTextInTheInterfaceFont_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a line edit") << "edit";
+    QTest::newRow("a read-only line edit") << "read-only";
+    QTest::newRow("a spin box") << "spin";
+  }
+  void fieldsDrawTheirTextInTheInterfaceFont() {
+    QFETCH(QString, kind);
+    if (!test::PlatformHasFonts()) QSKIP("this platform has no fonts");
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    UseDrawableInterfaceFont();
+    const auto drawn = [&](bool withText) {
+      std::unique_ptr<QWidget> field;
+      if (kind == u"spin") {
+        auto spin = std::make_unique<QSpinBox>();
+        spin->setRange(0, 99999);
+        spin->setSpecialValueText(withText ? QString() : QStringLiteral(" "));
+        spin->setValue(withText ? 12345 : 0);
+        field = std::move(spin);
+      } else {
+        auto edit = std::make_unique<QLineEdit>(withText ? QStringLiteral("Проверка 12345") : QString());
+        edit->setReadOnly(kind == u"read-only");
+        field = std::move(edit);
+      }
+      field->resize(160, field->sizeHint().height());
+      return field->grab().toImage();
+    };
+    const QImage empty = drawn(false), full = drawn(true);
+    QCOMPARE(full.size(), empty.size());
+    int textPixels = 0;
+    for (int y = 0; y < full.height(); ++y) {
+      for (int x = 0; x < full.width(); ++x) textPixels += full.pixel(x, y) != empty.pixel(x, y);
+    }
+    QVERIFY2(textPixels >= 40, qPrintable(QStringLiteral("%1 pixels of text in %2").arg(textPixels).arg(QFontInfo(QApplication::font()).family())));
   }
 
   // Where "Courier" is not installed the system's fixed-pitch family stands in.
