@@ -324,8 +324,7 @@ int EditorView::ReplaceAll(const SearchRequest& request, const QString& replacem
 }
 
 void EditorView::SetSourceText(const QString& text) {
-  highlighter_->HighlightLater();
-  setPlainText(text);
+  highlighter_->ReplaceText([&] { setPlainText(text); });
 }
 
 bool EditorView::HighlightingPending() const { return highlighter_->Pending(); }

@@ -84,7 +84,20 @@ void Highlighter::SetMarkedBlock(const QTextBlock& block, const QTextCharFormat&
   if (block.isValid() && block != previous) HighlightNow(block);
 }
 
-void Highlighter::HighlightLater() {
+// Watching the replacement would cost as much as colouring it: every block's
+// text is read once more. The watch is QSyntaxHighlighter's own connection,
+// made again under the name its header declares; were that name ever gone,
+// the whole text is coloured at once as before.
+void Highlighter::ReplaceText(const std::function<void()>& replace) {
+  QTextDocument* watched = document();
+  disconnect(watched, &QTextDocument::contentsChange, this, nullptr);
+  replace();
+  if (!connect(watched, SIGNAL(contentsChange(int,int,int)), this, SLOT(_q_reformatBlocks(int,int,int)))) {
+    setDocument(nullptr);
+    setDocument(watched);
+    rehighlight();
+    return;
+  }
   frontier_ = QTextCursor();
   if (pending_) return;
   pending_ = true;

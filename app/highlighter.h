@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include <QSet>
 #include <QString>
@@ -37,10 +38,10 @@ class Highlighter : public QSyntaxHighlighter {
   // modified flag stay as they are.
   void SetMarkedBlock(const QTextBlock& block, const QTextCharFormat& format);
 
-  // Call before the document's whole text is replaced: instead of all at
-  // once, the new text is coloured in order a slice of blocks at a time from
-  // the event loop, and a block shown before its slice is coloured by Show.
-  void HighlightLater();
+  // Replaces the document's whole text by `replace`, which the highlighter
+  // does not watch: the new text is coloured in order a slice of blocks at a
+  // time from the event loop, and a block shown before its slice by Show.
+  void ReplaceText(const std::function<void()>& replace);
   // Colours a block the slices have not reached yet, as its predecessor
   // leaves off; its slice colours it again in order.
   void Show(const QTextBlock& block);
