@@ -131,12 +131,19 @@ class HighlighterTest : public QObject {
   // the slices ran, both before and after the slice that was next.
   void slicesEndAsEagerColouring_data() {
     QTest::addColumn<bool>("edit");
-    QTest::newRow("as opened") << false;
-    QTest::newRow("edited meanwhile") << true;
+    QTest::addColumn<QString>("before");
+    QTest::newRow("as opened") << false << QString();
+    QTest::newRow("edited meanwhile") << true << QString();
+    QTest::newRow("in place of a coloured text") << false << QStringLiteral("/* ЕСЛИ\n\"ФЛАГ\n12");
   }
   void slicesEndAsEagerColouring() {
     QFETCH(bool, edit);
+    QFETCH(QString, before);
     EditorView view;
+    if (!before.isEmpty()) {
+      view.SetSourceText(before);
+      QTRY_VERIFY(!view.HighlightingPending());
+    }
     view.SetSourceText(ManyBlocks());
     QVERIFY(view.HighlightingPending());
     QTextDocument& document = *view.document();
