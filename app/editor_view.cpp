@@ -323,6 +323,21 @@ int EditorView::ReplaceAll(const SearchRequest& request, const QString& replacem
   return count;
 }
 
+void EditorView::SetSourceText(const QString& text) {
+  highlighter_->ReplaceText([&] { setPlainText(text); });
+}
+
+bool EditorView::HighlightingPending() const { return highlighter_->Pending(); }
+
+void EditorView::paintEvent(QPaintEvent* event) {
+  const int bottom = viewport()->height();
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    if (blockBoundingGeometry(block).translated(contentOffset()).top() > bottom) break;
+    highlighter_->Show(block);
+  }
+  QPlainTextEdit::paintEvent(event);
+}
+
 void UseDefaultPrintMargins(QPrinter* printer) {
   printer->setPageMargins(QMarginsF(kPrintMarginInches, kPrintMarginInches, kPrintMarginInches, kPrintMarginInches),
                           QPageLayout::Inch);

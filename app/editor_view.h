@@ -72,6 +72,10 @@ class EditorView : public QPlainTextEdit {
   // that it moves with them when lines are added or removed above; a line
   // typed in has none (nullopt).
   void SetLineEndings(const std::vector<LineEnding>& endings);
+  // Replaces the whole text; a long one is coloured in slices, what is shown
+  // first.
+  void SetSourceText(const QString& text);
+  bool HighlightingPending() const;
   std::vector<std::optional<LineEnding>> LineEndings() const;
 
   // A check of the text shown (the document is the analysis's main file):
@@ -109,6 +113,7 @@ class EditorView : public QPlainTextEdit {
   void mouseReleaseEvent(QMouseEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;

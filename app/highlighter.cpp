@@ -4,6 +4,8 @@
 #include <bitset>
 
 #include <QColor>
+#include <QTextDocument>
+#include <QTimer>
 
 #include "image/cp1251.h"
 
@@ -30,6 +32,12 @@ bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 bool StartsComment(const QString& text, int at) {
   return at + 1 < text.size() && text[at] == u'/' && (text[at + 1] == u'/' || text[at + 1] == u'*');
 }
+
+// About a millisecond of work between two turns of the event loop.
+constexpr int kSliceBlocks = 400;
+
+// The state of a block no pass has coloured yet.
+constexpr int kNeverColoured = -1;
 
 // The words a "#" may introduce, each followed by a blank or tab.
 constexpr std::array<const char16_t*, 3> kDirectiveWords = {u"include", u"define", u"line"};
@@ -72,11 +80,67 @@ void Highlighter::SetMarkedBlock(const QTextBlock& block, const QTextCharFormat&
   const QTextBlock previous = mark_.isNull() ? QTextBlock() : mark_.block();
   mark_ = block.isValid() ? QTextCursor(block) : QTextCursor();
   markFormat_ = format;
-  if (previous.isValid()) rehighlightBlock(previous);
-  if (block.isValid() && block != previous) rehighlightBlock(block);
+  if (previous.isValid()) HighlightNow(previous);
+  if (block.isValid() && block != previous) HighlightNow(block);
+}
+
+// Watching the replacement would cost as much as colouring it: every block's
+// text is read once more. The watch is QSyntaxHighlighter's own connection,
+// made again under the name its header declares; were that name ever gone,
+// the whole text is coloured at once as before.
+void Highlighter::ReplaceText(const std::function<void()>& replace) {
+  QTextDocument* watched = document();
+  disconnect(watched, &QTextDocument::contentsChange, this, nullptr);
+  replace();
+  if (!connect(watched, SIGNAL(contentsChange(int,int,int)), this, SLOT(_q_reformatBlocks(int,int,int)))) {
+    setDocument(nullptr);
+    setDocument(watched);
+    rehighlight();
+    return;
+  }
+  frontier_ = QTextCursor();
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, this, &Highlighter::HighlightSlice);
+}
+
+void Highlighter::Show(const QTextBlock& block) {
+  if (Waiting(block)) HighlightNow(block);
+}
+
+bool Highlighter::Waiting(const QTextBlock& block) const {
+  if (!pending_ || block == now_ || block.userState() != kNeverColoured) return false;
+  return frontier_.isNull() || block.blockNumber() > frontier_.blockNumber();
+}
+
+void Highlighter::HighlightNow(const QTextBlock& block) {
+  now_ = block;
+  rehighlightBlock(block);
+  now_ = QTextBlock();
+}
+
+// Each block once, in order, so that every one starts from the state its
+// predecessor really ends in; the frontier moves with the text as it is
+// edited meanwhile.
+void Highlighter::HighlightSlice() {
+  if (!pending_ || !document()) return;
+  QTextBlock block = frontier_.isNull() ? document()->begin() : frontier_.block();
+  for (int n = 0; n < kSliceBlocks && block.isValid(); ++n, block = block.next()) {
+    frontier_ = QTextCursor(block);
+    rehighlightBlock(block);
+  }
+  if (!block.isValid()) {
+    pending_ = false;
+    frontier_ = QTextCursor();
+    return;
+  }
+  frontier_ = QTextCursor(block);
+  QTimer::singleShot(0, this, &Highlighter::HighlightSlice);
 }
 
 void Highlighter::highlightBlock(const QString& text) {
+  // Left as it is, the state ends the run of blocks here.
+  if (Waiting(currentBlock())) return;
   HighlightTokens(text);
   if (mark_.isNull() || currentBlock() != mark_.block()) return;
   for (int i = 0; i < text.size(); ++i) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include <QSet>
 #include <QString>
@@ -37,6 +38,15 @@ class Highlighter : public QSyntaxHighlighter {
   // modified flag stay as they are.
   void SetMarkedBlock(const QTextBlock& block, const QTextCharFormat& format);
 
+  // Replaces the document's whole text by `replace`, which the highlighter
+  // does not watch: the new text is coloured in order a slice of blocks at a
+  // time from the event loop, and a block shown before its slice by Show.
+  void ReplaceText(const std::function<void()>& replace);
+  // Colours a block the slices have not reached yet, as its predecessor
+  // leaves off; its slice colours it again in order.
+  void Show(const QTextBlock& block);
+  bool Pending() const { return pending_; }
+
  protected:
   void highlightBlock(const QString& text) override;
 
@@ -44,6 +54,9 @@ class Highlighter : public QSyntaxHighlighter {
   enum BlockState { kNormal = 0, kInComment = 1, kInString = 2 };
 
   void HighlightTokens(const QString& text);
+  bool Waiting(const QTextBlock& block) const;
+  void HighlightNow(const QTextBlock& block);
+  void HighlightSlice();
 
   int HighlightComment(const QString& text, int from, int searchFrom);
   int HighlightString(const QString& text, int from);
@@ -60,6 +73,11 @@ class Highlighter : public QSyntaxHighlighter {
   // A cursor rather than the block: it stays valid whatever edits follow.
   QTextCursor mark_;
   QTextCharFormat markFormat_;
+  // While pending, the blocks before the frontier are coloured in order; a
+  // block after it that was never coloured waits for its slice.
+  bool pending_ = false;
+  QTextCursor frontier_;
+  QTextBlock now_;  // coloured at once although waiting
 };
 
 // A letter of Windows-1251: Latin, Cyrillic and the code page's other letters.

@@ -450,7 +450,7 @@ bool MainWindow::ReadDocument(const QString& path) {
     return false;
   }
   editor_->RemoveMark();
-  editor_->setPlainText(source.text);
+  editor_->SetSourceText(source.text);
   editor_->SetLineEndings(source.endings);
   editor_->document()->setModified(false);
   document_.Assign(QFileInfo(path).absoluteFilePath(), source.ending);
@@ -491,7 +491,7 @@ void MainWindow::OpenExample(const QString& name, const QByteArray& bytes) {
   if (!MaybeSave()) return;
   StartNewDocument();
   const SourceText source = DecodeSource(bytes);
-  editor_->setPlainText(source.text);
+  editor_->SetSourceText(source.text);
   editor_->SetLineEndings(source.endings);
   // Not yet a file of the user's: saving asks where, and leaving asks first.
   editor_->document()->setModified(true);

@@ -3,11 +3,14 @@
 // letter, string literals over several lines, comments also inside strings,
 // and the three directives.
 #include <QAbstractTextDocumentLayout>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include "tests/app/app_test_support.h"
+#include "app/editor_view.h"
 #include "app/highlighter.h"
 #include "app/main_window.h"
 
@@ -30,6 +33,34 @@ QString Classes(const QTextBlock& block) {
     }
   }
   return map;
+}
+
+// Enough lines for several slices, with comments and strings that run over
+// lines, so that every slice has to start from where the one before ended.
+QString ManyBlocks() {
+  QStringList lines;
+  for (int k = 0; k < 1500; ++k) {
+    lines << QStringLiteral("ЕСЛИ (a%1 == SHL_NORMA) ИНАЧЕ 12; // ФЛАГ").arg(k);
+    if (k % 97 == 0) lines << QStringLiteral("/* ЕСЛИ") << QStringLiteral("7 */ if 3");
+    if (k % 131 == 0) lines << QStringLiteral("\"строка // ФЛАГ") << QStringLiteral("ЕСЛИ\" flag 5");
+  }
+  lines << QStringLiteral("ФЛАГ f; 42");
+  return lines.join(u'\n');
+}
+
+// Each block's formats and state as a highlighter attached beforehand gives
+// them, the whole text at once.
+void CompareWithEager(const QTextDocument& lazy) {
+  QTextDocument eager;
+  eager.documentLayout();
+  Highlighter highlighter(&eager, LanguageVocabulary());
+  eager.setPlainText(lazy.toPlainText());
+  QCOMPARE(lazy.blockCount(), eager.blockCount());
+  for (QTextBlock a = lazy.begin(), b = eager.begin(); a.isValid(); a = a.next(), b = b.next()) {
+    const QByteArray where = "block " + QByteArray::number(a.blockNumber());
+    QVERIFY2(a.layout()->formats() == b.layout()->formats(), where.constData());
+    QVERIFY2(a.userState() == b.userState(), where.constData());
+  }
 }
 
 }  // namespace
@@ -93,6 +124,55 @@ class HighlighterTest : public QObject {
     QTextCursor(document.findBlockByNumber(0)).insertText(QStringLiteral("/*"));
     QCOMPARE(Classes(document.findBlockByNumber(1)), QStringLiteral("RRRR"));
     QCOMPARE(Classes(document.findBlockByNumber(2)), QStringLiteral("RR.N"));
+  }
+
+  // A whole text set at once is coloured in slices; in the end every block
+  // looks as if it had been coloured at once, also after edits made while
+  // the slices ran, both before and after the slice that was next.
+  void slicesEndAsEagerColouring_data() {
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("as opened") << false << QString();
+    QTest::newRow("edited meanwhile") << true << QString();
+    QTest::newRow("in place of a coloured text") << false << QStringLiteral("/* ЕСЛИ\n\"ФЛАГ\n12");
+  }
+  void slicesEndAsEagerColouring() {
+    QFETCH(bool, edit);
+    QFETCH(QString, before);
+    EditorView view;
+    if (!before.isEmpty()) {
+      view.SetSourceText(before);
+      QTRY_VERIFY(!view.HighlightingPending());
+    }
+    view.SetSourceText(ManyBlocks());
+    QVERIFY(view.HighlightingPending());
+    QTextDocument& document = *view.document();
+    QCOMPARE(document.lastBlock().layout()->formats().size(), 0);
+    if (edit) {
+      QCoreApplication::processEvents();  // at least one slice
+      QTextCursor(document.findBlockByNumber(3)).insertText(QStringLiteral("/*"));
+      QTextCursor(document.findBlockByNumber(900)).insertText(QStringLiteral("*/ "));
+      QTextCursor cut(document.findBlockByNumber(1200));
+      cut.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, 40);
+      cut.insertText(QStringLiteral("\"ЕСЛИ\n"));
+    }
+    QTRY_VERIFY(!view.HighlightingPending());
+    CompareWithEager(document);
+  }
+
+  // What the window shows is coloured before the slices reach it.
+  void shownBlockIsColouredFirst() {
+    EditorView view;
+    view.resize(600, 400);
+    view.show();
+    view.SetSourceText(ManyBlocks());
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    QPixmap shot(view.viewport()->size());
+    view.viewport()->render(&shot);
+    QVERIFY(view.HighlightingPending());
+    QCOMPARE(Classes(view.document()->lastBlock()), QStringLiteral("KKKK....NN"));
+    const QTextBlock middle = view.document()->findBlockByNumber(view.document()->blockCount() / 2);
+    QCOMPARE(Classes(middle), QString(middle.length() - 1, u'.'));
   }
 };
 
